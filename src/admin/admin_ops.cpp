@@ -1,0 +1,124 @@
+#include "admin/admin_ops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "schema/ddl.h"
+
+namespace qv::admin {
+
+namespace {
+const QString kSetupConnection = QStringLiteral("quorvel_admin_setup");
+
+bool validIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return re.match(name).hasMatch();
+}
+
+Status createPostgresDatabase(const DbConfig &config, bool force)
+{
+    if (!validIdentifier(config.database))
+        return Status::failure(QStringLiteral("数据库名称不合法：") + config.database);
+    DbConfig maintenance = config;
+    maintenance.database = QStringLiteral("postgres");
+    auto db = Db::open(maintenance, kSetupConnection);
+    if (!db) return Status::failure(QStringLiteral("无法连接数据库服务器：") + db.message());
+    Status result = Status::success();
+    {
+        Query exists(*db, QStringLiteral("select count(*) from pg_database where datname=:n"));
+        exists.bind(":n", config.database);
+        if (!exists.exec() || !exists.next()) {
+            result = exists.status();
+        } else if (exists.value(0).toInt() > 0 && !force) {
+            result = Status::failure(QStringLiteral("数据库 %1 已经存在；要重建请加 --force")
+                                         .arg(config.database));
+        } else {
+            // The name was checked above; identifiers cannot be bound as values.
+            if (exists.value(0).toInt() > 0)
+                result = execSql(*db, QStringLiteral("drop database \"%1\" with (force)")
+                                          .arg(config.database));
+            // C collation: the same ordering as the embedded database, and prefix
+            // searches (like 'CW240305%') can use the indexes.
+            if (result)
+                result = execSql(*db, QStringLiteral("create database \"%1\" encoding 'UTF8' "
+                                                     "lc_collate 'C' lc_ctype 'C' template template0")
+                                          .arg(config.database));
+        }
+    }
+    db = Db();
+    Db::close(kSetupConnection);
+    return result;
+}
+}  // namespace
+
+Result<Db> openCentral(const DbConfig &config, const QString &connectionName)
+{
+    return Db::open(config, connectionName);
+}
+
+Status initialiseLocal(const QString &home, bool force)
+{
+    const QString path = QDir(home).filePath(QStringLiteral("kelDemo.db"));
+    if (QFileInfo::exists(path)) {
+        if (!force) return Status::failure(QStringLiteral("本地打印数据库已经存在：%1；要重建请加 --force").arg(path));
+        if (!QFile::remove(path)) return Status::failure(QStringLiteral("无法删除：") + path);
+    }
+    QDir().mkpath(home);
+    DbConfig c;
+    c.file = path;
+    Status s;
+    {
+        auto db = Db::open(c, kSetupConnection, false);
+        if (!db) return Status::failure(db.message());
+        s = schema::createLocalSchema(*db);
+    }
+    Db::close(kSetupConnection);
+    if (!s) QFile::remove(path);
+    return s;
+}
+
+Status initialise(const InitOptions &options, QString *report)
+{
+    DbConfig central = options.central;
+    if (central.backend == Backend::Sqlite) {
+        if (QFileInfo::exists(central.file)) {
+            if (!options.force)
+                return Status::failure(QStringLiteral("中心数据库已经存在：%1；要重建请加 --force")
+                                           .arg(central.file));
+            if (!QFile::remove(central.file))
+                return Status::failure(QStringLiteral("无法删除：") + central.file);
+        }
+        QDir().mkpath(QFileInfo(central.file).absolutePath());
+    } else if (auto s = createPostgresDatabase(central, options.force); !s) {
+        return s;
+    }
+
+    Status s;
+    {
+        auto db = Db::open(central, kSetupConnection, false);
+        if (!db) return Status::failure(db.message());
+        s = schema::createCentralSchema(*db);
+        if (s) s = schema::loadInstallationData(*db);
+    }
+    Db::close(kSetupConnection);
+    if (!s) {
+        if (central.backend == Backend::Sqlite) QFile::remove(central.file);
+        return s;
+    }
+    if (auto l = initialiseLocal(options.home, options.force); !l) return l;
+    if (report) {
+        *report = central.backend == Backend::Sqlite
+                      ? QStringLiteral("central database: %1\n").arg(central.file)
+                      : QStringLiteral("central database: %1 on %2:%3\n")
+                            .arg(central.database, central.host)
+                            .arg(central.port);
+        *report += QStringLiteral("local print database: %1\n")
+                       .arg(QDir(options.home).filePath(QStringLiteral("kelDemo.db")));
+    }
+    return Status::success();
+}
+
+}  // namespace qv::admin

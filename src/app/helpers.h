@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers every window shares: splitting, rounding, amounts in Chinese
+// capitals and the numeric key filter.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// Pieces in order; a separator at the end yields an empty last piece.
+QStringList splitText(const QString &text, QChar separator);
+
+// value * 10^n rounded half to even, divided by 10^n (2.5 -> 2, 3.5 -> 4).
+double roundHalfEven(double value, int decimals);
+
+// Chinese financial capitals of an amount given as decimal text:
+// 1234 -> 壹仟贰佰叁拾肆元整, 10.05 -> 壹拾元零伍分.
+QString amountInCapitals(const QString &amount);
+
+// Keys a numeric field accepts: "-", ".", digits, backspace and escape.
+bool numericKeyAllowed(QChar c);
+
+// Dates as the program shows, types and passes them.
+inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+inline const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd H:mm:ss");
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// The one seam for everything modal: message boxes, questions, file dialogs, the
+// date picker, modal dialogs, the desktop's file manager and ending the program.
+// Windows never call QMessageBox or QDialog::exec themselves; tests script answers.
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class QDialog;
+
+namespace qv {
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+    // Message with an OK button; title "提示" unless a window uses another.
+    virtual void inform(QWidget *parent, const QString &text,
+                        const QString &title = QStringLiteral("提示")) = 0;
+    virtual void warn(QWidget *parent, const QString &text,
+                      const QString &title = QStringLiteral("提示")) = 0;
+    // Yes/No question with a question icon; true for Yes.
+    virtual bool ask(QWidget *parent, const QString &text,
+                     const QString &title = QStringLiteral("询问")) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    // The date picker TBrDateForm; nullopt when cancelled.
+    virtual std::optional<QDate> pickDate(QWidget *parent, const QDate &start) = 0;
+    // Shows a modal dialog and returns its result code.
+    virtual int exec(QDialog *dialog) = 0;
+    // Opens a folder or file with the desktop's default application; false if none.
+    virtual bool openWithDesktop(const QString &path) = 0;
+    // Ends the program at once (after a fatal start-up or login failure).
+    virtual void terminate(int code) = 0;
+};
+
+// What production uses: real dialogs.
+class DesktopInteraction : public Interaction {
+public:
+    void inform(QWidget *parent, const QString &text, const QString &title) override;
+    void warn(QWidget *parent, const QString &text, const QString &title) override;
+    bool ask(QWidget *parent, const QString &text, const QString &title) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    std::optional<QDate> pickDate(QWidget *parent, const QDate &start) override;
+    int exec(QDialog *dialog) override;
+    bool openWithDesktop(const QString &path) override;
+    void terminate(int code) override;
+};
+
+}  // namespace qv

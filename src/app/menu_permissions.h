@@ -1,0 +1,41 @@
+#pragma once
+// The main menu as data, and the permission algorithm that gates it by the
+// operator's rows of yhqxb. Kept apart from the widgets so it can be tested alone.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv {
+
+struct MenuEntry {
+    QString name;     // component name, e.g. "s_xydj"
+    QString caption;  // e.g. "学员登记"; empty for separators
+    bool separator = false;
+    bool hidden = false;  // present but never shown
+    bool enabled = true;
+};
+
+struct TopMenu {
+    QString name;  // e.g. "m_rccl"
+    QString caption;
+    bool hidden = false;
+    bool enabled = true;
+    std::vector<MenuEntry> entries;
+};
+
+// The seven top-level menus with every entry of the main window, in menu order.
+std::vector<TopMenu> mainMenuDefinition();
+
+// Two passes over the rows, as the login has always applied them: the first opens
+// each named top menu and closes all its entries, the second reopens the named
+// entries. Top menus are never disabled; the last menu (exit) is left alone.
+// An operator without rows keeps everything enabled.
+void applyMenuPermissions(std::vector<TopMenu> &menus, const QStringList &funcenames);
+
+// Help and exit stay usable whatever the permissions say.
+void enableHelpAndExit(std::vector<TopMenu> &menus);
+
+const MenuEntry *findEntry(const std::vector<TopMenu> &menus, const QString &name);
+
+}  // namespace qv

@@ -1,0 +1,12 @@
+#include "app/permission_lines.h"
+
+#include "app/helpers.h"
+
+namespace qv {
+
+PermissionLines PermissionLines::fromList(const QString &permissionList)
+{
+    return PermissionLines(splitText(permissionList, QLatin1Char('|')));
+}
+
+}  // namespace qv

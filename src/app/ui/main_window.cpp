@@ -1,0 +1,329 @@
+#include "app/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/helpers.h"
+#include "app/login_session.h"
+#include "app/ui/login_window.h"
+
+namespace qv {
+
+namespace {
+// Entries whose handler first tests that the entry itself is enabled.
+const QStringList kCheckedEntries = {
+    "s_xtbmsz", "s_fwlxsz", "s_xxcx",  "s_jldj", "s_clxxsz", "s_dyjz", "s_xydj",  "s_zlsl",
+    "s_fpjl",   "s_fkgl",   "s_xskjdgl", "s_kssq", "s_yk",   "s_ek",   "s_sk",    "s_xygl",
+    "s_xyjdgl", "s_tkgl",   "s_fycxtj"};
+
+struct ButtonDef {
+    const char *name;
+    const char *caption;
+    bool hidden;
+};
+const ButtonDef kButtons[] = {
+    {"spSkinSpeedButton1", "教练信息图", false},   {"spSkinSpeedButton2", "费用管理", false},
+    {"spSkinSpeedButton3", "学员考试情况查询", false}, {"spSkinSpeedButton4", "学员登记", false},
+    {"spSkinSpeedButton8", "导入基础数据", false},   {"spSkinSpeedButton12", "3年快到期查询", false},
+    {"spSkinSpeedButton5", "提成统计", true},        {"spSkinSpeedButton6", "分校名称设置", false},
+    {"spSkinSpeedButton7", "收费项目设置", false},   {"spSkinSpeedButton9", "欠款管理", true},
+    {"spSkinSpeedButton10", "欠款查询", true},       {"spSkinSpeedButton11", "学员考试次数查询", false},
+};
+}  // namespace
+
+TFormmainjx::TFormmainjx(AppContext &context, const WindowRegistry &registry, QWidget *parent)
+    : QMainWindow(parent), ctx_(context), registry_(registry)
+{
+    setObjectName(QStringLiteral("TFormmainjx"));
+    setWindowTitle(QStringLiteral("Quorvel驾校管理系统"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    mdi_->setBackground(QBrush(QColor(0x2d, 0x5f, 0x8a)));
+    setCentralWidget(mdi_);
+
+    memo2_ = new QPlainTextEdit(this);
+    memo2_->setObjectName(QStringLiteral("Memo2"));
+    memo2_->setVisible(false);
+
+    loginTimer_ = new QTimer(this);
+    loginTimer_->setObjectName(QStringLiteral("Timer1"));
+    loginTimer_->setSingleShot(true);
+    loginTimer_->setInterval(1000);
+    connect(loginTimer_, &QTimer::timeout, this, [this] { runLogin(); });
+
+    menus_ = mainMenuDefinition();
+    buildMenu();
+    buildButtons();
+    buildStatusBar();
+}
+
+void TFormmainjx::buildMenu()
+{
+    auto *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const TopMenu &top : menus_) {
+        QMenu *menu = bar->addMenu(top.caption);
+        menu->setObjectName(top.name);
+        menu->menuAction()->setObjectName(top.name);
+        menu->menuAction()->setVisible(!top.hidden);
+        topMenus_[top.name] = menu;
+        for (const MenuEntry &e : top.entries) {
+            QAction *a = e.separator ? menu->addSeparator() : menu->addAction(e.caption);
+            a->setObjectName(e.name);
+            if (e.hidden) a->setVisible(false);
+            if (e.separator) continue;
+            if (e.name == QLatin1String("N9")) a->setShortcut(QKeySequence(Qt::Key_F1));
+            actions_[e.name] = a;
+            const QString name = e.name;
+            connect(a, &QAction::triggered, this, [this, name] { openEntry(name); });
+        }
+    }
+}
+
+void TFormmainjx::buildButtons()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("spSkinPanel1"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    for (const ButtonDef &b : kButtons) {
+        auto *button = new QToolButton(panel);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setMinimumSize(150, 44);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setVisible(!b.hidden);
+        const QString name = button->objectName();
+        connect(button, &QToolButton::clicked, this, [this, name] { buttonClicked(name); });
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    auto *dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("ButtonColumn"));
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setWidget(panel);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+void TFormmainjx::buildStatusBar()
+{
+    auto *sb = statusBar();
+    sb->setObjectName(QStringLiteral("sb1"));
+    const QString texts[4] = {QStringLiteral("当前操作员："), QString(), QStringLiteral("日期："),
+                              QString()};
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel(texts[i], sb);
+        panels_[i]->setObjectName(QStringLiteral("sb1_%1").arg(i));
+        panels_[i]->setMinimumWidth(i % 2 ? 120 : 0);
+        sb->addWidget(panels_[i]);
+    }
+}
+
+void TFormmainjx::syncActions()
+{
+    for (const TopMenu &top : menus_) {
+        if (QMenu *m = topMenus_.value(top.name)) m->menuAction()->setEnabled(top.enabled);
+        for (const MenuEntry &e : top.entries)
+            if (QAction *a = actions_.value(e.name)) a->setEnabled(e.enabled);
+    }
+}
+
+void TFormmainjx::applyPermissions(const QStringList &funcenames)
+{
+    applyMenuPermissions(menus_, funcenames);
+    syncActions();
+}
+
+void TFormmainjx::enableHelpAndExit()
+{
+    qv::enableHelpAndExit(menus_);
+    syncActions();
+}
+
+void TFormmainjx::showLoginStatus(const QString &operatorCode, const QDate &day)
+{
+    panels_[1]->setText(operatorCode);
+    panels_[3]->setText(day.toString(kDateFormat));
+}
+
+void TFormmainjx::setPermissionLines(const PermissionLines &lines)
+{
+    ctx_.lines = lines;
+    memo2_->clear();
+    memo2_->setPlainText(lines.text());
+}
+
+void TFormmainjx::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShown_) return;
+    firstShown_ = true;
+    // After the window is on screen, as the frame always did.
+    QTimer::singleShot(0, this, &TFormmainjx::startUp);
+}
+
+void TFormmainjx::startUp()
+{
+    QDir(ctx_.dbhouse.homeDir()).mkpath(QStringLiteral("jlpic"));
+    if (!ctx_.dbhouse.openLocal()) {
+        ctx_.ui.inform(this, QStringLiteral("bd_data error"));
+        ctx_.ui.terminate(1);
+        return;
+    }
+    setWindowTitle(ctx_.settings.str("strjbt"));
+    loginTimer_->start();
+}
+
+bool TFormmainjx::runLogin()
+{
+    loginTimer_->stop();
+    Tloginfm login(ctx_, this);
+    ctx_.ui.exec(&login);
+    const bool ok = login.succeeded();
+    if (!ok) {
+        close();
+    } else {
+        setPermissionLines(PermissionLines::fromList(ctx_.login().permissionList));
+    }
+    Q_EMIT loginFinished(ok);
+    return ok;
+}
+
+bool TFormmainjx::isChecked(const QString &entryName) const
+{
+    return kCheckedEntries.contains(entryName);
+}
+
+void TFormmainjx::openEntry(const QString &entryName)
+{
+    QAction *a = actions_.value(entryName);
+    if (!a) return;
+    if (isChecked(entryName) && !a->isEnabled()) {
+        ctx_.ui.inform(this, QStringLiteral("您没有此使用权限，请和管理员联系！"));
+        return;
+    }
+    performEntry(entryName);
+}
+
+void TFormmainjx::performEntry(const QString &entryName)
+{
+    if (entryName == QLatin1String("s_tc")) {
+        close();
+        ctx_.ui.terminate(0);
+        return;
+    }
+    if (entryName == QLatin1String("N9")) {
+        const QString help = QDir(ctx_.dbhouse.homeDir()).filePath(QStringLiteral("帮助说明"));
+        if (!ctx_.ui.openWithDesktop(help))
+            ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
+        return;
+    }
+    const WindowSpec *spec = registry_.find(entryName);
+    if (!spec) {
+        const QAction *a = actions_.value(entryName);
+        const QString caption = a ? a->text() : entryName;
+        ctx_.ui.inform(this, QStringLiteral("“%1”功能尚未开通。").arg(caption));
+        return;
+    }
+    showWindow(entryName, *spec);
+}
+
+void TFormmainjx::showWindow(const QString &entryName, const WindowSpec &spec)
+{
+    Q_UNUSED(entryName);
+    closeOthers();
+    if (spec.modal) {
+        QWidget *w = spec.create(ctx_, this);
+        if (auto *dialog = qobject_cast<QDialog *>(w)) ctx_.ui.exec(dialog);
+        delete w;
+        return;
+    }
+    if (QWidget *existing = open_.value(spec.className)) {
+        existing->show();
+        return;
+    }
+    QWidget *w = spec.create(ctx_, nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = mdi_->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    open_[spec.className] = w;
+    sub->move(1, 1);
+    sub->show();
+}
+
+QWidget *TFormmainjx::openWindow(const QString &className) const
+{
+    return open_.value(className).data();
+}
+
+void TFormmainjx::closeOthers()
+{
+    for (QMdiSubWindow *sub : mdi_->subWindowList()) sub->close();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->isModal() && w->isWindow() &&
+            !qobject_cast<QMenu *>(w))
+            w->close();
+}
+
+void TFormmainjx::buttonClicked(const QString &button)
+{
+    // Buttons that perform a menu entry do nothing while that entry is disabled;
+    // those that act "as" an entry run its handler, which tests and says so.
+    auto perform = [this](const QString &entry) {
+        if (QAction *a = actions_.value(entry); a && a->isEnabled()) performEntry(entry);
+    };
+    if (button == QLatin1String("spSkinSpeedButton2")) return perform(QStringLiteral("s_fycxtj"));
+    if (button == QLatin1String("spSkinSpeedButton4")) return perform(QStringLiteral("s_xydj"));
+    if (button == QLatin1String("spSkinSpeedButton3") || button == QLatin1String("spSkinSpeedButton5"))
+        return openEntry(QStringLiteral("s_fpjl"));
+    if (button == QLatin1String("spSkinSpeedButton8")) return openEntry(QStringLiteral("s_dyjz"));
+    if (button == QLatin1String("spSkinSpeedButton7")) {
+        QAction *a = actions_.value(QStringLiteral("N90"));
+        if (a && !a->isEnabled()) {
+            ctx_.ui.inform(this, QStringLiteral("您没有此使用权限，请和管理员联系！"));
+            return;
+        }
+        return performEntry(QStringLiteral("N90"));
+    }
+    if (button == QLatin1String("spSkinSpeedButton9")) return openEntry(QStringLiteral("N11"));
+    if (button == QLatin1String("spSkinSpeedButton10")) return openEntry(QStringLiteral("N12"));
+    if (button == QLatin1String("spSkinSpeedButton6")) {
+        if (ctx_.login().operatorCode.toUpper() != QLatin1String("ADMIN")) {
+            ctx_.ui.inform(this, QStringLiteral("您不是admin操作员不能使用本功能！"));
+            return;
+        }
+    }
+    // The remaining buttons open their own windows without a menu entry.
+    if (const WindowSpec *spec = registry_.find(button)) {
+        if (button == QLatin1String("spSkinSpeedButton12")) {
+            // The reminder opens beside whatever is open, and never stops the program.
+            if (!open_.value(spec->className)) showWindow(button, *spec);
+            return;
+        }
+        showWindow(button, *spec);
+        return;
+    }
+    const QToolButton *b = findChild<QToolButton *>(button);
+    ctx_.ui.inform(this, QStringLiteral("“%1”功能尚未开通。").arg(b ? b->text() : button));
+}
+
+void TFormmainjx::closeEvent(QCloseEvent *event)
+{
+    closeOthers();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace qv

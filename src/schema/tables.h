@@ -1,0 +1,45 @@
+#pragma once
+// The table definitions of both databases, written once and turned into DDL
+// for SQLite and PostgreSQL by ddl.cpp, so the two backends cannot drift apart.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv::schema {
+
+enum class ColumnKind {
+    Text,      // plain text; length 0 means unbounded
+    YesNo,     // "是" / "否" text
+    Integer,   // whole number
+    Amount,    // money, exact to the cent
+    Decimal,   // other decimals (rates, percentages, hours), 4 places
+    Date,      // calendar date (SQLite: "yyyy-MM-dd" text, PostgreSQL: date)
+    DateTime,  // date with time (SQLite: "yyyy-MM-dd HH:mm:ss" text, PostgreSQL: timestamp)
+    Blob,      // binary data (photos, pictures)
+};
+
+struct Column {
+    const char *name;
+    ColumnKind kind;
+    int length = 0;                    // Text only
+    const char *defaultValue = nullptr;  // SQL literal, e.g. "'否'" or "0"
+};
+
+struct Index {
+    QStringList columns;
+    bool unique = false;
+};
+
+struct Table {
+    const char *name;
+    std::vector<Column> columns;  // every table also gets the identity column iid, first
+    std::vector<Index> indexes;
+};
+
+// Tables of the central database (embedded file or PostgreSQL server).
+const std::vector<Table> &centralTables();
+// Tables of the local print database kelDemo.db (always SQLite).
+const std::vector<Table> &localTables();
+
+}  // namespace qv::schema

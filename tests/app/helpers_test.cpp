@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "app/helpers.h"
+#include "app/money.h"
+#include "app/pinyin.h"
+#include "support/printers.h"
+
+using namespace qv;
+
+TEST(AmountInCapitals, WritesFinancialCapitals)
+{
+    const struct {
+        const char *amount;
+        const char *capitals;
+    } cases[] = {
+        {"1234", "壹仟贰佰叁拾肆元整"},
+        {"100100", "壹拾万零壹佰元整"},
+        {"10.05", "壹拾元零伍分"},
+        {"0.5", "零元伍角整"},
+        {"0.05", "零元零伍分"},
+        {"0", "零元整"},
+        {"3000.00", "叁仟元整"},
+        {"200000000", "贰亿元整"},
+        {"120000001.23", "壹亿贰仟万零壹元贰角叁分"},
+        {"1005", "壹仟零伍元整"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(amountInCapitals(QString::fromUtf8(c.amount)), QString::fromUtf8(c.capitals))
+            << c.amount;
+}
+
+TEST(RoundHalfEven, TiesGoToTheEvenNeighbour)
+{
+    EXPECT_EQ(roundHalfEven(2.5, 0), 2.0);
+    EXPECT_EQ(roundHalfEven(3.5, 0), 4.0);
+    EXPECT_EQ(roundHalfEven(-2.5, 0), -2.0);
+    EXPECT_DOUBLE_EQ(roundHalfEven(1.005, 2), 1.0);  // 100.5 cents is a tie
+    EXPECT_DOUBLE_EQ(roundHalfEven(1.015, 2), 1.02);
+    EXPECT_DOUBLE_EQ(roundHalfEven(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(roundHalfEven(2.6751, 2), 2.68);
+}
+
+TEST(SplitText, KeepsTheEmptyLastPiece)
+{
+    EXPECT_EQ(splitText(QStringLiteral("所有|修改|"), QLatin1Char('|')),
+              (QStringList{"所有", "修改", ""}));
+    EXPECT_EQ(splitText(QStringLiteral("所有"), QLatin1Char('|')), QStringList{"所有"});
+    EXPECT_EQ(splitText(QString(), QLatin1Char('|')), QStringList{""});
+}
+
+TEST(NumericKeyFilter, AcceptsOnlyNumberKeys)
+{
+    for (QChar c : QStringLiteral("-.0123456789")) EXPECT_TRUE(numericKeyAllowed(c)) << int(c.unicode());
+    EXPECT_TRUE(numericKeyAllowed(QChar(8)));
+    EXPECT_TRUE(numericKeyAllowed(QChar(27)));
+    for (QChar c : QStringLiteral("aZ+ ,元")) EXPECT_FALSE(numericKeyAllowed(c)) << int(c.unicode());
+}
+
+TEST(Money, ParsesAndPrintsExactCents)
+{
+    EXPECT_EQ(Money::parse("12")->cents(), 1200);
+    EXPECT_EQ(Money::parse(" 1,200.5 ")->cents(), 120050);
+    EXPECT_EQ(Money::parse("-0.05")->cents(), -5);
+    EXPECT_EQ(Money::parse("")->cents(), 0);
+    EXPECT_EQ(Money::parse("0.125")->cents(), 12);  // half to even
+    EXPECT_EQ(Money::parse("0.135")->cents(), 14);
+    EXPECT_FALSE(Money::parse("12a"));
+    EXPECT_FALSE(Money::parse("."));
+    EXPECT_EQ(Money::fromCents(120050).toText(), "1200.5");
+    EXPECT_EQ(Money::fromCents(1200).toText(), "12");
+    EXPECT_EQ(Money::fromCents(-5).toText(), "-0.05");
+    EXPECT_EQ(Money::fromCents(1200).toFixed2(), "12.00");
+    // Ten thousand times 0.1 is exactly 1000 here, unlike in binary floating point.
+    Money sum;
+    for (int i = 0; i < 10000; ++i) sum += *Money::parse("0.1");
+    EXPECT_EQ(sum.toText(), "1000");
+    EXPECT_EQ(Money::fromDouble(0.1 + 0.2).toText(), "0.3");
+}
+
+TEST(Pinyin, InitialsOfNamesWithLettersAndDigitsPassingThrough)
+{
+    const struct {
+        const char *text;
+        const char *initials;
+    } cases[] = {
+        {"张三", "zs"},     {"欧阳娜娜", "oynn"}, {"李小龙", "lxl"}, {"王2号A", "w2ha"},
+        {"爱", "a"},        {"吕", "l"},         {"Abc", "abc"},    {"李 四", "ls"},
+        {"𠀀", "h"},        {"龘", "d"},         {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials))
+            << c.text;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Interaction seam for tests: records every message and answers from a script.
+
+#include <QDialog>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/interaction.h"
+
+namespace qv::test {
+
+class ScriptedInteraction : public Interaction {
+public:
+    struct Message {
+        QString kind;  // "inform", "warn", "ask"
+        QString text;
+        QString title;
+    };
+
+    void inform(QWidget *, const QString &text, const QString &title) override
+    {
+        messages.push_back({QStringLiteral("inform"), text, title});
+    }
+    void warn(QWidget *, const QString &text, const QString &title) override
+    {
+        messages.push_back({QStringLiteral("warn"), text, title});
+    }
+    bool ask(QWidget *, const QString &text, const QString &title) override
+    {
+        messages.push_back({QStringLiteral("ask"), text, title});
+        if (answers.empty()) return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return popFile();
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return popFile();
+    }
+    std::optional<QDate> pickDate(QWidget *, const QDate &) override
+    {
+        ++datePicks;
+        if (dates.empty()) return std::nullopt;
+        auto d = dates.front();
+        dates.pop_front();
+        return d;
+    }
+    int exec(QDialog *dialog) override
+    {
+        execed << dialog->objectName();
+        if (onExec) return onExec(dialog);
+        return QDialog::Rejected;
+    }
+    bool openWithDesktop(const QString &path) override
+    {
+        opened << path;
+        return desktopWorks;
+    }
+    void terminate(int code) override { terminated = code; }
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &m : messages) t << m.text;
+        return t;
+    }
+    QString lastText() const { return messages.empty() ? QString() : messages.back().text; }
+
+    std::vector<Message> messages;
+    std::deque<bool> answers;
+    std::deque<std::optional<QDate>> dates;
+    std::deque<QString> files;
+    std::function<int(QDialog *)> onExec;
+    QStringList execed;
+    QStringList opened;
+    bool desktopWorks = true;
+    int datePicks = 0;
+    int terminated = -1;
+
+private:
+    QString popFile()
+    {
+        if (files.empty()) return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+}  // namespace qv::test
