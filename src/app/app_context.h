@@ -20,7 +20,7 @@ struct AppContext {
     const LoginValues &login() const { return dbhouse.login; }
     // The current branch (strfgs) and whether this operator may choose another.
     QString branch() const { return settings.str("strfgs"); }
-    bool allBranches() const { return branch() == QLatin1String("所有分校"); }
+    bool allBranches() const { return branch() == QStringLiteral("所有分校"); }
 };
 
 }  // namespace qv

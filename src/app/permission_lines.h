@@ -17,7 +17,7 @@ public:
     bool allows(const QString &word) const
     {
         for (const QString &l : lines_)
-            if (l == QLatin1String("所有") || l == word) return true;
+            if (l == QStringLiteral("所有") || l == word) return true;
         return false;
     }
     const QStringList &lines() const { return lines_; }

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "app/login_session.h"
+#include "app/password.h"
+#include "schema/ddl.h"
+#include "support/test_env.h"
+
+using namespace qv;
+using Outcome = qv::LoginSession::Outcome;
+using qv::test::BackendTest;
+
+namespace {
+void addOperator(const Db &db, const QString &code, const QString &password, const QString &branch,
+                 const QString &rights, const QString &userid = "007")
+{
+    Query q(db, "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) "
+                "values(:dm,:n,:pd,:id,:f,:q)");
+    q.bind(":dm", code);
+    q.bind(":n", QStringLiteral("测试员"));
+    q.bind(":pd", hashPassword(password));
+    q.bind(":id", userid);
+    q.bind(":f", branch);
+    q.bind(":q", rights);
+    ASSERT_TRUE(q.exec()) << q.error().toStdString();
+}
+}  // namespace
+
+class Login : public BackendTest {
+protected:
+    LoginSession::Step attempt(LoginSession &s, const QString &code, const QString &pw)
+    {
+        return s.attempt(code, pw, env->server());
+    }
+};
+
+TEST_P(Login, AdminWithTheInitialPasswordGetsIn)
+{
+    LoginSession s(env->dbhouse());
+    auto step = attempt(s, "admin", schema::kInitialPassword);
+    EXPECT_EQ(step.outcome, Outcome::Success);
+    EXPECT_TRUE(step.closeWindow);
+    EXPECT_TRUE(s.succeeded());
+    const LoginValues &v = env->dbhouse().login;
+    EXPECT_EQ(v.operatorCode, "admin");
+    EXPECT_EQ(v.operatorId, "001");
+    EXPECT_EQ(v.permissionList, "所有|");
+    EXPECT_EQ(v.allOperatorsFlag, "是");
+    EXPECT_EQ(env->settings().str("strfgs"), "所有分校");
+    EXPECT_EQ(env->settings().str("str_jxmc"), "所有分校");
+    EXPECT_EQ(env->settings().str("str_pass"), "905718");
+}
+
+TEST_P(Login, PasswordIsComparedAsTypedText)
+{
+    addOperator(env->db(), "li", "0012", "总校区", "修改|");
+    addOperator(env->db(), "wang", "12", "总校区", "修改|", "008");
+    LoginSession s(env->dbhouse());
+    EXPECT_EQ(attempt(s, "li", "12").outcome, Outcome::WrongPassword);
+    EXPECT_EQ(attempt(s, "wang", "0012").outcome, Outcome::WrongPassword);
+    LoginSession s2(env->dbhouse());
+    EXPECT_EQ(attempt(s2, "li", "0012").outcome, Outcome::Success);
+    EXPECT_EQ(env->settings().str("strfgs"), "总校区");
+}
+
+TEST_P(Login, EmptyOrNonNumericInputIsRefusedWithoutCounting)
+{
+    LoginSession s(env->dbhouse());
+    const struct {
+        const char *code;
+        const char *pw;
+        Outcome outcome;
+        const char *message;
+        const char *focus;
+    } cases[] = {
+        {"admin", "", Outcome::Incomplete, "请输和用户名和密码", "Edit1"},
+        {"", "1", Outcome::Incomplete, "请输和用户名和密码", "Edit1"},
+        {"admin", "abc", Outcome::NotNumeric, "密码必须为数字值！", "Edit2"},
+        {"admin", "1' or '1'='1", Outcome::NotNumeric, "密码必须为数字值！", "Edit2"},
+    };
+    for (const auto &c : cases) {
+        auto step = attempt(s, QString::fromUtf8(c.code), QString::fromUtf8(c.pw));
+        EXPECT_EQ(step.outcome, c.outcome) << c.code << "/" << c.pw;
+        EXPECT_EQ(step.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(step.focus, QString::fromUtf8(c.focus));
+        EXPECT_FALSE(step.closeWindow);
+    }
+    EXPECT_EQ(s.failures(), 0);
+    EXPECT_FALSE(s.attemptMade());
+}
+
+TEST_P(Login, ThirdFailureEndsTheLoginButTwoFailuresThenSuccessGetIn)
+{
+    LoginSession s(env->dbhouse());
+    EXPECT_EQ(attempt(s, "admin", "99").message, "口令错误!,请核对后重新输入！");
+    EXPECT_EQ(attempt(s, "nobody", "99").message, "用户或密码输入不对！");
+    auto third = attempt(s, "admin", "98");
+    EXPECT_TRUE(third.closeWindow);
+    EXPECT_FALSE(s.succeeded());
+    EXPECT_EQ(s.failures(), 3);
+
+    LoginSession t(env->dbhouse());
+    EXPECT_FALSE(attempt(t, "admin", "99").closeWindow);
+    EXPECT_FALSE(attempt(t, "admin", "99").closeWindow);
+    EXPECT_EQ(attempt(t, "admin", schema::kInitialPassword).outcome, Outcome::Success);
+}
+
+TEST_P(Login, OperatorCodeReachesSqlOnlyAsAValue)
+{
+    LoginSession s(env->dbhouse());
+    auto step = attempt(s, "x' or '1'='1", "1");
+    EXPECT_EQ(step.outcome, Outcome::UnknownOperator);
+}
+
+TEST_P(Login, ServerAndOperatorAreSavedEvenWhenTheLoginFails)
+{
+    LoginSession s(env->dbhouse());
+    attempt(s, "zhang", "5");
+    TGlobal reread(env->settings().path());
+    EXPECT_EQ(reread.str("strjczyz"), "zhang");
+    EXPECT_EQ(reread.str("str_server"), env->server());
+    EXPECT_EQ(reread.str("str_pass"), "905718");
+}
+
+TEST_P(Login, OldReceiptFlagIsRewritten)
+{
+    Query q(env->db(), "update lbb set lbmc=:v where iid=1");
+    q.bind(":v", QStringLiteral("普通收据"));
+    ASSERT_TRUE(q.exec());
+    LoginSession s(env->dbhouse());
+    attempt(s, "admin", schema::kInitialPassword);
+    EXPECT_EQ(env->dbhouse().login.allOperatorsFlag, "是");
+    Query check(env->db(), "select lbmc from lbb where iid=1");
+    ASSERT_TRUE(check.exec() && check.next());
+    EXPECT_EQ(check.text("lbmc"), "是");
+}
+
+TEST_P(Login, MenuRowsOfTheOperatorComeBackForTheMenu)
+{
+    addOperator(env->db(), "clerk", "3", "总校区", "新增保存|");
+    Query g(env->db(), "insert into yhqxb(loginuser,funcename,funccname) values('clerk','s_xydj','学员登记')");
+    ASSERT_TRUE(g.exec());
+    LoginSession s(env->dbhouse());
+    auto step = attempt(s, "clerk", "3");
+    EXPECT_TRUE(step.applyMenu);
+    EXPECT_EQ(step.menuRows, QStringList{"s_xydj"});
+}
+
+QV_BOTH_BACKENDS(Login);
+
+TEST(LoginConnection, UnreachableServerSaysSoAndEnds)
+{
+    qv::test::TestEnv env(Backend::Sqlite, false);
+    ASSERT_TRUE(env.ok());
+    env.settings().setValue("db_type", "postgres");
+    env.settings().setValue("db_port", "1");  // nothing listens there
+    LoginSession s(env.dbhouse());
+    auto step = s.attempt("admin", "1", "127.0.0.1");
+    EXPECT_EQ(step.outcome, Outcome::ConnectFailed);
+    EXPECT_EQ(step.message, "SQL数据库连接不对！");
+}
+
+TEST(LoginConnection, ForeignOrDamagedDatabaseFileIsRefused)
+{
+    qv::test::TestEnv env(Backend::Sqlite, false);
+    ASSERT_TRUE(env.ok());
+    const QString file = env.dbhouse().centralFile();
+    ASSERT_TRUE(QFile::remove(file));
+    QFile junk(file);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    LoginSession s(env.dbhouse());
+    EXPECT_EQ(s.attempt("admin", "1", "127.0.0.1").outcome, Outcome::ConnectFailed);
+}
+
+TEST(LocalDatabase, MissingFileIsBdDataError)
+{
+    qv::test::TestEnv env(Backend::Sqlite, false);
+    ASSERT_TRUE(env.ok());
+    ASSERT_TRUE(QFile::remove(env.dbhouse().localFile()));
+    auto s = env.dbhouse().openLocal();
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.message, "bd_data error");
+    EXPECT_FALSE(QFile::exists(env.dbhouse().localFile()));  // never created silently
+}
