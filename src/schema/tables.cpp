@@ -720,6 +720,7 @@ std::vector<Table> buildCentral() {
     // Central work tables: emptied and refilled by one window, read back by iid.
     t.push_back({"jx_sldyb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      integer("xh"),
                      text("xyxm", kName),
                      text("xb", kCode),
@@ -729,9 +730,10 @@ std::vector<Table> buildCentral() {
                      text("bz", kAddress),
                      text("dwmc", kBranch),
                  },
-                 {}});
+                 {index({"gzz"})}});
     t.push_back({"jx_ykdyb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      integer("xh"),
                      text("xyxm", kName),
                      text("xb", kCode),
@@ -741,10 +743,11 @@ std::vector<Table> buildCentral() {
                      text("bz", kAddress),
                      text("dwmc", kBranch),
                  },
-                 {}});
+                 {index({"gzz"})}});
     // The sign-up sheet takes every student value as text, dates included.
     t.push_back({"xjx_dyb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      integer("xh"),
                      text("xyxm", kName),
                      text("xb", kCode),
@@ -761,17 +764,18 @@ std::vector<Table> buildCentral() {
                      dateText("km3pxrq"),
                      text("bzsm", kRemark),
                  },
-                 {}});
+                 {index({"gzz"})}});
     // Emptied per branch, so several branches can keep their totals side by side.
     t.push_back({"x_khqkb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      text("khmc", kName),
                      text("lxdh", kPhone),
                      amount("yqkje"),
                      text("sfzh", kIdNo),
                      text("fxmc", kBranch),
                  },
-                 {index({"fxmc"})}});
+                 {index({"gzz"}), index({"fxmc"})}});
 
     return t;
 }

@@ -55,8 +55,12 @@ public:
     int exec(QDialog *dialog) override
     {
         execed << dialog->objectName();
-        if (onExec) return onExec(dialog);
-        return QDialog::Rejected;
+        // Shown as a modal dialog would be, so its "when shown" steps run.
+        dialog->setResult(0);
+        dialog->show();
+        const int result = onExec ? onExec(dialog) : int(QDialog::Rejected);
+        dialog->hide();
+        return result;
     }
     bool openWithDesktop(const QString &path) override
     {

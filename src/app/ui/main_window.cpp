@@ -272,6 +272,8 @@ QWidget *TFormmainjx::openWindow(const QString &className) const
 void TFormmainjx::closeOthers()
 {
     for (QMdiSubWindow *sub : mdi_->subWindowList()) sub->close();
+    // Closed windows free themselves; their slots are empty from now on.
+    open_.clear();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && !w->isModal() && w->isWindow() &&
             !qobject_cast<QMenu *>(w))
