@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScreen>
 
 #include "app/app_context.h"
 #include "app/dbhouse.h"
@@ -33,6 +34,9 @@ int main(int argc, char *argv[])
         qv::registerWindows(registry);
 
         qv::TFormmainjx mainWindow(context, registry);
+        // Without a window manager "maximized" means nothing; fill the screen ourselves.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            mainWindow.setGeometry(screen->availableGeometry());
         mainWindow.showMaximized();
         code = app.exec();
     }  // the settings are written back here

@@ -1,0 +1,427 @@
+#include "app/ui/pick_list.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+
+namespace qv {
+
+namespace {
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
+    : QDialog(parent), ctx_(context), config_(std::move(config))
+{
+    setObjectName(config_.className);
+    setWindowTitle(config_.caption);
+
+    model_ = new QSqlQueryModel(this);
+    proxy_ = new GridProxy(this);
+    QList<GridColumn> columns = config_.columns;
+    for (const QString &hidden : config_.hiddenColumns) columns << GridColumn{hidden, {}};
+    proxy_->setColumns(columns);
+    proxy_->setSourceModel(model_);
+
+    searchField_ = new QLineEdit(this);
+    searchField_->setObjectName(QStringLiteral("Edit1"));
+    searchButton_ = makeButton(this, "SearchButton", config_.searchCaption);
+    chooseButton_ = makeButton(this, "ChooseButton", config_.chooseCaption);
+    backButton_ = makeButton(this, "BackButton", config_.backCaption);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setModel(proxy_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->horizontalHeader()->setDefaultSectionSize(120);
+    grid_->installEventFilter(this);
+    if (config_.wheelMovesRow) installWheelAsArrowKeys(grid_);
+
+    auto *searchRow = new QHBoxLayout;
+    for (int i = 0; i < config_.labels.size(); ++i) {
+        auto *label = new QLabel(config_.labels.at(i), this);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        if (i == 1) searchRow->addWidget(searchField_, 1);
+        searchRow->addWidget(label);
+    }
+    if (config_.labels.size() < 2) searchRow->addWidget(searchField_, 1);
+    searchRow->addWidget(searchButton_);
+
+    auto *buttonRow = new QHBoxLayout;
+    if (!config_.deleteSql.isEmpty()) {
+        deleteButton_ = makeButton(this, "DeleteButton", QStringLiteral("删除"));
+        buttonRow->addWidget(deleteButton_);
+        connect(deleteButton_, &QPushButton::clicked, this, &PickList::deleteCurrent);
+    }
+    buttonRow->addStretch();
+    buttonRow->addWidget(chooseButton_);
+    buttonRow->addWidget(backButton_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
+    layout->addWidget(grid_, 1);
+    if (!config_.hint.isEmpty()) {
+        auto *hint = new QLabel(config_.hint, this);
+        hint->setObjectName(QStringLiteral("HintLabel"));
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
+    }
+    layout->addLayout(buttonRow);
+    resize(560, 400);
+
+    connect(searchButton_, &QPushButton::clicked, this, &PickList::searchClicked);
+    // Enter in the search field searches rather than closing the dialog.
+    connect(searchField_, &QLineEdit::returnPressed, this, &PickList::searchClicked);
+    connect(chooseButton_, &QPushButton::clicked, this, &PickList::choose);
+    connect(backButton_, &QPushButton::clicked, this, &PickList::back);
+    connect(grid_, &QTableView::doubleClicked, this, &PickList::chooseFromGrid);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &PickList::hideColumns);
+    hideColumns();
+}
+
+PickList::~PickList() = default;
+
+bool PickList::open(const QString &sql, const Bindings &values)
+{
+    const Db &db = ctx_.central();
+    QSqlQuery query(db.handle());
+    bool ok = query.prepare(sql);
+    for (const auto &[name, value] : values) {
+        const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+        QVariant bound = value;
+        if (value.typeId() == QMetaType::QDate)
+            bound = dbv::date(db.backend(), value.toDate());
+        else if (value.typeId() == QMetaType::QDateTime)
+            bound = dbv::dateTime(db.backend(), value.toDateTime());
+        query.bindValue(key, bound);
+    }
+    ok = ok && query.exec();
+    if (!ok) {
+        ctx_.ui.warn(this, query.lastError().text());
+        return false;
+    }
+    model_->setQuery(std::move(query));
+    lastSql_ = sql;
+    lastValues_ = values;
+    setCurrentRow(0);
+    return true;
+}
+
+bool PickList::search(const QString &text)
+{
+    Bindings values;
+    for (const QString &parameter : config_.parameters) {
+        const QString typed =
+            config_.lowerCaseParameters.contains(parameter) ? text.toLower() : text;
+        values << qMakePair(parameter, config_.match == PickListConfig::Match::Prefix
+                                           ? typed + QLatin1Char('%')
+                                           : QLatin1Char('%') + typed + QLatin1Char('%'));
+    }
+    return open(config_.searchSql, values);
+}
+
+void PickList::closeResult()
+{
+    model_->clear();
+    lastSql_.clear();
+    lastValues_.clear();
+}
+
+void PickList::reopen()
+{
+    if (!lastSql_.isEmpty()) open(lastSql_, lastValues_);
+}
+
+PickList::Outcome PickList::pick(const QString &sql, const Bindings &values, Counting counting)
+{
+    if (!open(sql, values)) return Outcome::Failed;
+    if (counting == Counting::TakeSingleRow) {
+        const int rows = rowCount(2);
+        if (rows == 0) return Outcome::NoRows;
+        if (rows == 1) return Outcome::OneRow;
+    }
+    return ctx_.ui.exec(this) == Yes ? Outcome::Chosen : Outcome::Cancelled;
+}
+
+bool PickList::isOpen() const { return !lastSql_.isEmpty(); }
+
+bool PickList::isEmpty() const { return rowCount(1) == 0; }
+
+int PickList::rowCount(int fetchUpTo) const
+{
+    while (model_->rowCount() < fetchUpTo && model_->canFetchMore()) model_->fetchMore();
+    return model_->rowCount();
+}
+
+int PickList::currentRow() const
+{
+    const QModelIndex current = grid_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PickList::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount(row + 1)) return;
+    grid_->setCurrentIndex(proxy_->index(row, 0));
+}
+
+QVariant PickList::value(const QString &column) const
+{
+    const int row = currentRow();
+    if (row < 0) return {};
+    return model_->record(row).value(column);
+}
+
+QString PickList::text(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QDate) return dbv::dateText(v);
+    if (v.typeId() == QMetaType::QDateTime) return dbv::dateTimeText(v);
+    return v.toString();
+}
+
+void PickList::searchClicked() { search(searchField_->text()); }
+
+void PickList::choose() { done(Yes); }
+
+void PickList::back() { done(No); }
+
+void PickList::chooseFromGrid()
+{
+    if (!isOpen() || isEmpty()) return;
+    choose();
+}
+
+void PickList::deleteCurrent()
+{
+    if (config_.deleteSql.isEmpty() || !isOpen() || isEmpty()) return;
+    if (!config_.deleteQuestion.isEmpty() &&
+        !ctx_.ui.ask(this, config_.deleteQuestion, QStringLiteral("询问")))
+        return;
+    Query del(ctx_.central(), config_.deleteSql);
+    del.bind(QStringLiteral(":iid"), value(QStringLiteral("iid")));
+    if (!del.exec()) {
+        ctx_.ui.warn(this, del.error());
+        return;
+    }
+    reopen();
+}
+
+void PickList::hideColumns()
+{
+    for (int c = 0; c < proxy_->columnCount(); ++c) grid_->setColumnHidden(c, false);
+    for (const QString &hidden : config_.hiddenColumns)
+        if (const int c = proxy_->columnOf(hidden); c >= 0) grid_->setColumnHidden(c, true);
+}
+
+void PickList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!config_.shownSql.isEmpty()) open(config_.shownSql);
+    grid_->setFocus();
+}
+
+bool PickList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseFromGrid();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The eight configurations.
+
+namespace {
+
+PickListConfig dcxy()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdcxy");
+    c.caption = QStringLiteral("学员信息查询");
+    c.labels = {QStringLiteral("输入姓名或助记符")};
+    c.searchCaption = QStringLiteral("查询");
+    c.chooseCaption = QStringLiteral("确定");
+    c.backCaption = QStringLiteral("取消");
+    c.searchSql = QStringLiteral(
+        "select * from xjx_xyb where xyxm like :xyxm or pyzjh like :pyzjh order by bmrq ");
+    c.parameters = {QStringLiteral("xyxm"), QStringLiteral("pyzjh")};
+    c.lowerCaseParameters = {QStringLiteral("pyzjh")};
+    c.columns = {{QStringLiteral("xyxm"), QStringLiteral("姓名")},
+                 {QStringLiteral("sfzh"), QStringLiteral("身份证号")},
+                 {QStringLiteral("bkcx"), QStringLiteral("报考车型")}};
+    c.wheelMovesRow = true;
+    return c;
+}
+
+PickListConfig dcjlxx()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdcjlxx");
+    c.caption = QStringLiteral("教练信息查询");
+    c.labels = {QStringLiteral("输入车牌号或姓名")};
+    c.searchCaption = QStringLiteral("查询");
+    c.chooseCaption = QStringLiteral("选择");
+    c.backCaption = QStringLiteral("返回");
+    c.shownSql = QStringLiteral("select * from jx_jlb  order by iid ");
+    c.searchSql =
+        QStringLiteral("select * from jx_jlb where jlxm like :jlxm or cphm like :cphm ");
+    c.parameters = {QStringLiteral("jlxm"), QStringLiteral("cphm")};
+    c.columns = {{QStringLiteral("jlxm"), QStringLiteral("教练姓名")},
+                 {QStringLiteral("cphm"), QStringLiteral("车牌号")},
+                 {QStringLiteral("lxdh"), QStringLiteral("联系电话")}};
+    c.wheelMovesRow = true;
+    return c;
+}
+
+PickListConfig dcsp()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdcsp");
+    c.caption = QStringLiteral("商品信息");
+    c.labels = {QStringLiteral("输入名称")};
+    c.hint = QStringLiteral("提示：可以用键盘上的上、下方向键选择记录，选择好后直接回车！");
+    c.searchSql = QStringLiteral("select * from jx_fymcb  where mc like :mc ");
+    c.parameters = {QStringLiteral("mc")};
+    c.match = PickListConfig::Match::Anywhere;
+    c.columns = {{QStringLiteral("mc"), QStringLiteral("名称")},
+                 {QStringLiteral("dw"), QStringLiteral("单位")},
+                 {QStringLiteral("dj"), QStringLiteral("单价"), GridFormat::Amount},
+                 {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")}};
+    c.hiddenColumns = {QStringLiteral("pyzjh")};
+    c.deleteSql = QStringLiteral("delete from jx_fymcb where iid= :iid ");
+    c.deleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗");
+    return c;
+}
+
+PickListConfig dcbkyy()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdcbkyy");
+    c.caption = QStringLiteral("补考原因信息");
+    c.labels = {QStringLiteral("输入补考原因（支持模糊查询）")};
+    c.shownSql = QStringLiteral("select * from xjx_bkyyb   order by iid ");
+    c.searchSql = QStringLiteral("select * from xjx_bkyyb where bkyy like :bkyy  order by iid ");
+    c.parameters = {QStringLiteral("bkyy")};
+    c.match = PickListConfig::Match::Anywhere;
+    c.columns = {{QStringLiteral("bkyy"), QStringLiteral("补考原因")}};
+    c.deleteSql = QStringLiteral("delete from xjx_bkyyb where iid= :iid ");
+    c.deleteQuestion = QStringLiteral("您确定要删除此条记录吗？");
+    return c;
+}
+
+PickListConfig dckhxx()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdckhxx");
+    c.caption = QStringLiteral("信息查询");
+    c.labels = {QStringLiteral("车牌号码查询")};
+    c.searchSql = QStringLiteral("select * from jx_clb where cphm like :cphm  ");
+    c.parameters = {QStringLiteral("cphm")};
+    c.columns = {{QStringLiteral("cphm"), QStringLiteral("车牌号")},
+                 {QStringLiteral("cx"), QStringLiteral("车型")},
+                 {QStringLiteral("clmc"), QStringLiteral("车辆名称")},
+                 {QStringLiteral("gmrq"), QStringLiteral("购买日期")},
+                 {QStringLiteral("syr"), QStringLiteral("使用人")}};
+    return c;
+}
+
+PickListConfig dcclxx()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdcclxx");
+    c.caption = QStringLiteral("信息查询");
+    c.labels = {QStringLiteral("输入车牌号")};
+    c.searchSql = QStringLiteral("select * from jx_clb where cphm like :cphm   order by iid ");
+    c.parameters = {QStringLiteral("cphm")};
+    c.columns = {{QStringLiteral("Cphm"), QStringLiteral("车牌号码")},
+                 {QStringLiteral("syr"), QStringLiteral("教练姓名")}};
+    return c;
+}
+
+PickListConfig dczyxx()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("TFormdczyxx");
+    c.caption = QStringLiteral("摘要信息查询");
+    c.labels = {QStringLiteral("摘要名称"), QStringLiteral("(支持模糊查询)")};
+    c.searchSql = QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc ");
+    c.parameters = {QStringLiteral("zymc")};
+    c.columns = {{QStringLiteral("zymc"), QStringLiteral("摘要名称")}};
+    c.deleteSql = QStringLiteral("delete from x_zyb where iid= :iid ");
+    return c;
+}
+
+PickListConfig dcxyxx()
+{
+    PickListConfig c;
+    c.className = QStringLiteral("Tformdcxyxx");
+    c.caption = QStringLiteral("信息查询");
+    c.labels = {QStringLiteral("学员姓名或编号")};
+    c.searchSql = QStringLiteral(
+        "select * from xjx_xyb where xyxm like :xyxm or lxdh like :lxdh or dabh like :dabh    "
+        "order by iid ");
+    c.parameters = {QStringLiteral("xyxm"), QStringLiteral("lxdh"), QStringLiteral("dabh")};
+    c.columns = {{QStringLiteral("xyxm"), QStringLiteral("学员姓名")},
+                 {QStringLiteral("lxdh"), QStringLiteral("联系电话")},
+                 {QStringLiteral("sfzh"), QStringLiteral("身份证号")},
+                 {QStringLiteral("dabh"), QStringLiteral("档案编号")}};
+    c.wheelMovesRow = true;
+    return c;
+}
+
+}  // namespace
+
+TFormdcxy::TFormdcxy(AppContext &context, QWidget *parent) : PickList(context, dcxy(), parent) {}
+TFormdcjlxx::TFormdcjlxx(AppContext &context, QWidget *parent)
+    : PickList(context, dcjlxx(), parent)
+{
+}
+TFormdcsp::TFormdcsp(AppContext &context, QWidget *parent) : PickList(context, dcsp(), parent) {}
+TFormdcbkyy::TFormdcbkyy(AppContext &context, QWidget *parent)
+    : PickList(context, dcbkyy(), parent)
+{
+}
+TFormdckhxx::TFormdckhxx(AppContext &context, QWidget *parent)
+    : PickList(context, dckhxx(), parent)
+{
+}
+TFormdcclxx::TFormdcclxx(AppContext &context, QWidget *parent)
+    : PickList(context, dcclxx(), parent)
+{
+}
+TFormdczyxx::TFormdczyxx(AppContext &context, QWidget *parent)
+    : PickList(context, dczyxx(), parent)
+{
+}
+Tformdcxyxx::Tformdcxyxx(AppContext &context, QWidget *parent)
+    : PickList(context, dcxyxx(), parent)
+{
+}
+
+}  // namespace qv
