@@ -74,7 +74,7 @@ void DateField::pick()
 void DateField::moveFocusOn()
 {
     button_->setVisible(false);
-    edit_->focusNextChild();
+    static_cast<Edit *>(edit_)->focusNextChild();
 }
 
 bool DateField::eventFilter(QObject *watched, QEvent *event)

@@ -44,7 +44,7 @@ private:
     void moveFocusOn();
 
     AppContext &ctx_;
-    Edit *edit_;
+    QLineEdit *edit_;
     QToolButton *button_;
     bool awayInOtherWindow_ = false;
 };

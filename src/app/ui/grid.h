@@ -10,21 +10,11 @@
 #include <QString>
 #include <QVector>
 
+#include "app/grid_column.h"
+
 class QAbstractItemView;
 
 namespace qv {
-
-enum class GridFormat {
-    Auto,    // dates as yyyy-MM-dd, date-times as yyyy-MM-dd H:mm:ss, numbers without artefacts
-    Text,    // the source value as it stands
-    Amount,  // shortest decimal text, exact to the cent
-};
-
-struct GridColumn {
-    QString name;     // source column, matched without regard to case (Cphm = cphm)
-    QString caption;  // header text; empty keeps the source's header
-    GridFormat format = GridFormat::Auto;
-};
 
 // A flat-table proxy. Column 0 is the row number when a caption for it is set; the
 // number is the row's position, never stored. Rows are forwarded as they come (a

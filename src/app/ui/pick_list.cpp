@@ -1,5 +1,7 @@
 #include "app/ui/pick_list.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,7 +38,12 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
     model_ = new QSqlQueryModel(this);
     proxy_ = new GridProxy(this);
     QList<GridColumn> columns = config_.columns;
-    for (const QString &hidden : config_.hiddenColumns) columns << GridColumn{hidden, {}};
+    for (const QString &hidden : config_.hiddenColumns) {
+        const bool listed = std::any_of(columns.cbegin(), columns.cend(), [&](const GridColumn &c) {
+            return c.name.compare(hidden, Qt::CaseInsensitive) == 0;
+        });
+        if (!listed) columns << GridColumn{hidden, {}};
+    }
     proxy_->setColumns(columns);
     proxy_->setSourceModel(model_);
 

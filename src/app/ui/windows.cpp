@@ -1,10 +1,20 @@
 #include "app/ui/windows.h"
 
+#include "students/ui/student_windows.h"
+
+#include "app/ui/org_settings.h"
+
 namespace qv {
 
 void registerWindows(WindowRegistry &registry)
 {
-    Q_UNUSED(registry);
+    // "分校名称设置": the main window tests for the administrator first.
+    registry.add(QStringLiteral("spSkinSpeedButton6"),
+                 {QStringLiteral("TFormdwmcsz"), true, false,
+                  [](AppContext &context, QWidget *parent) -> QWidget * {
+                      return new TFormdwmcsz(context, parent);
+                  }});
+    students::registerStudentWindows(registry);
 }
 
 }  // namespace qv

@@ -1,0 +1,55 @@
+#pragma once
+// The student list's queries: the start list, the 42 fixed conditions with the
+// operator and branch filters and the three sort orders, and the advanced query.
+
+#include <QDate>
+#include <QStringList>
+
+#include "app/paged_model.h"
+#include "app/result.h"
+
+namespace qv::students {
+
+enum class SortOrder { ByEnrolment, ByRegistration, ByName };
+
+struct ConditionInfo {
+    QString text;        // as listed in ComboBox1
+    bool licenceClass;   // Edit1 is a licence-class prefix ("车型")
+    bool date;           // Edit1 holds a date; the date button is shown
+    bool operatorFilter; // honours the operator box
+};
+
+// The 42 conditions in list order.
+const std::vector<ConditionInfo> &conditions();
+
+struct ListFilter {
+    int condition = -1;  // -1: no condition chosen
+    QString value;       // Edit1
+    QString operatorCode;  // ComboBox2; empty matches every operator
+    QString branch;        // ComboBox8; "所有分校" means every branch
+    SortOrder sort = SortOrder::ByEnrolment;
+};
+
+// Students enrolled in the last 1600 days up to today, by name and date.
+BoundSql startList(const QDate &today = QDate::currentDate());
+// The condition query; a date condition without a date or with text that is not a
+// date fails with the window's message.
+Result<BoundSql> conditionQuery(const ListFilter &filter);
+
+struct AdvancedFilter {
+    QDate from, to;
+    QString dabh, branch, sylx, xxmc, xmz, nj, bj, tjr;
+    QString bkcx = QStringLiteral("所有");
+    QString sftj = QStringLiteral("所有");
+};
+BoundSql advancedQuery(const AdvancedFilter &filter);
+
+// Columns of the student grid, in order, with their titles.
+const QList<GridColumn> &gridColumns();
+
+// The examination date printed on the sign-up sheet for one row: under condition 27
+// the last of the subject 2/3 dates equal to the searched date, under 32 the last
+// subject 1 date equal to it, otherwise km2yyksrq.
+QString signUpExamDate(const QVariantMap &row, int condition, const QString &searched);
+
+}  // namespace qv::students

@@ -1,0 +1,52 @@
+#include "students/student_store.h"
+
+#include "students/student_query.h"
+
+namespace qv::students {
+
+Status deleteStudent(const Db &db, const QString &sfzh)
+{
+    for (const char *sql : {"select count(*) from jx_fyb where sfzh= :sfzh ",
+                            "select count(*) from x_qcjeb where sfzh= :sfzh "}) {
+        Query q(db, QString::fromLatin1(sql));
+        q.bind(QStringLiteral(":sfzh"), sfzh);
+        if (!q.exec() || !q.next()) return q.status();
+        if (q.value(0).toInt() > 0)
+            return Status::failure(QStringLiteral("该学员已有收费记录，不能删除！"));
+    }
+    Transaction tx(db);
+    for (const char *sql : {"delete from x_xpb where sfzh= :sfzh ", "delete from xjx_xyb where sfzh= :sfzh "}) {
+        Query q(db, QString::fromLatin1(sql));
+        q.bind(QStringLiteral(":sfzh"), sfzh);
+        if (!q.exec()) return q.status();
+    }
+    if (!tx.commit()) return Status::failure(QStringLiteral("删除失败，数据没有改变。"));
+    return Status::success();
+}
+
+Status fillSignUpSheet(const Db &db, const PagedTableModel &list, int condition,
+                       const QString &searched, const QString &workstation)
+{
+    Transaction tx(db);
+    Query clear(db, QStringLiteral("delete from xjx_dyb where gzz= :gzz"));
+    clear.bind(QStringLiteral(":gzz"), workstation);
+    if (!clear.exec()) return clear.status();
+    Query ins(db, QStringLiteral(
+                      "insert into xjx_dyb(gzz,xh,xyxm,xb,sfzh,lxdh,bkcx,jlcph,jlxm,sfwd,km1slrq,km1jnzrq,"
+                      "km1pbrq,km3yyksrq,km3pxrq,bzsm ) values(:gzz,:xh,:xyxm,:xb,:sfzh,:lxdh,:bkcx,:jlcph,"
+                      ":jlxm,:sfwd,:km1slrq,:km1jnzrq,:km1pbrq,:km3yyksrq,:km3pxrq,:bzsm )"));
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QVariantMap row = list.rowValues(r);
+        ins.bind(QStringLiteral(":gzz"), workstation);
+        ins.bind(QStringLiteral(":xh"), r + 1);
+        for (const char *c : {"xyxm", "xb", "sfzh", "lxdh", "bkcx", "jlcph", "jlxm", "sfwd", "km1slrq",
+                              "km1jnzrq", "km1pbrq", "km3pxrq", "bzsm"})
+            ins.bind(QLatin1Char(':') + QLatin1String(c), row.value(QLatin1String(c)).toString());
+        ins.bind(QStringLiteral(":km3yyksrq"), signUpExamDate(row, condition, searched));
+        if (!ins.exec()) return ins.status();
+    }
+    if (!tx.commit()) return Status::failure(QStringLiteral("打印数据准备失败。"));
+    return Status::success();
+}
+
+}  // namespace qv::students

@@ -1,0 +1,20 @@
+#include "students/ui/student_editor_launch.h"
+
+#include "app/app_context.h"
+#include "students/student_cursor.h"
+#include "students/ui/student_editor.h"
+
+namespace qv::students {
+
+void openStudentEditor(AppContext &context, QWidget *parent, StudentCursor *cursor, bool changeMode)
+{
+    if (changeMode && (!cursor || cursor->isEmpty())) return;
+    TFormxzxyqk editor(context, cursor, changeMode ? EditMode::Change : EditMode::Add, parent);
+    editor.reset();
+    editor.loadPickLists();
+    // Change mode: the amounts are brought up to date before the student is shown.
+    if (changeMode && !editor.showStudent(cursor->sfzh())) return;
+    context.ui.exec(&editor);
+}
+
+}  // namespace qv::students

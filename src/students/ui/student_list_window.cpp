@@ -1,0 +1,279 @@
+#include "students/ui/student_list_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+
+#include "app/app_context.h"
+#include "app/helpers.h"
+#include "app/ui/branch_combo.h"
+#include "students/student_store.h"
+#include "students/ui/advanced_query_dialog.h"
+#include "students/ui/student_editor_launch.h"
+
+namespace qv::students {
+
+namespace {
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
+    : ListWindow(context, QStringLiteral("TFormxyzlx"), QStringLiteral("DBGrid1"), Lines::Copied,
+                 parent),
+      model_(context.central(), QStringLiteral("xjx_xyb"), gridColumns(), this),
+      cursor_(model_, this)
+{
+    setWindowTitle(QStringLiteral("学员信息查询"));
+
+    conditionBox_ = new QComboBox(this);
+    conditionBox_->setObjectName(QStringLiteral("ComboBox1"));
+    conditionBox_->setMaxVisibleItems(40);
+    conditionBox_->addItem(QString());
+    for (const ConditionInfo &c : conditions()) conditionBox_->addItem(c.text);
+    conditionBox_->setMinimumContentsLength(14);
+    valueEdit_ = new QLineEdit(this);
+    valueEdit_->setObjectName(QStringLiteral("Edit1"));
+    valueLabel_ = new QLabel(QStringLiteral("包含"), this);
+    valueLabel_->setObjectName(QStringLiteral("Label2"));
+    dateButton_ = button(this, "brq", QStringLiteral("日期"));
+    dateButton_->setVisible(false);
+    operatorBox_ = new QComboBox(this);
+    operatorBox_->setObjectName(QStringLiteral("ComboBox2"));
+    operatorBox_->setEditable(true);
+    operatorBox_->setMinimumContentsLength(8);
+    branchBox_ = new BranchCombo(context, QStringLiteral("ComboBox8"), this);
+    branchBox_->setMinimumContentsLength(10);
+    byEnrolment_ = new QRadioButton(QStringLiteral("按报名日期排序"), this);
+    byEnrolment_->setObjectName(QStringLiteral("rb1"));
+    byEnrolment_->setChecked(true);
+    byRegistration_ = new QRadioButton(QStringLiteral("按登记顺序排序"), this);
+    byRegistration_->setObjectName(QStringLiteral("rb2"));
+    byName_ = new QRadioButton(QStringLiteral("按姓名排序"), this);
+    byName_->setObjectName(QStringLiteral("rb3"));
+
+    auto *filters = new QGridLayout;
+    filters->addWidget(new QLabel(QStringLiteral("查询条件"), this), 0, 0);
+    filters->addWidget(conditionBox_, 0, 1);
+    filters->addWidget(valueLabel_, 0, 2);
+    filters->addWidget(valueEdit_, 0, 3);
+    filters->addWidget(dateButton_, 0, 4);
+    filters->addWidget(new QLabel(QStringLiteral("操作员"), this), 0, 5);
+    filters->addWidget(operatorBox_, 0, 6);
+    filters->addWidget(new QLabel(QStringLiteral("(为空则查询所有)"), this), 0, 7);
+    filters->addWidget(new QLabel(QStringLiteral("驾校名称"), this), 1, 0);
+    filters->addWidget(branchBox_, 1, 1);
+    auto *sorts = new QHBoxLayout;
+    for (auto *rb : {byEnrolment_, byRegistration_, byName_}) sorts->addWidget(rb);
+    sorts->addStretch();
+    filters->addLayout(sorts, 1, 2, 1, 6);
+    filters->setColumnStretch(3, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const struct {
+        const char *name;
+        const char *caption;
+        void (TFormxyzlx::*slot)();
+    } defs[] = {
+        {"spSkinButton1", "查询", &TFormxyzlx::runQuery},
+        {"spSkinButton10", "全部", &TFormxyzlx::showStartList},
+        {"spSkinButton11", "高级查询", &TFormxyzlx::advancedQuery},
+        {"spSkinButton3", "新增", &TFormxyzlx::addStudent},
+        {"spSkinButton4", "修改", &TFormxyzlx::changeStudent},
+        {"spSkinButton5", "删除", &TFormxyzlx::deleteStudent},
+        {"spSkinButton6", "导出Excel", &TFormxyzlx::exportExcel},
+        {"spSkinButton8", "打印", &TFormxyzlx::printSheet},
+    };
+    for (const auto &d : defs) {
+        auto *b = button(this, d.name, QString::fromUtf8(d.caption));
+        connect(b, &QPushButton::clicked, this, d.slot);
+        buttons->addWidget(b);
+    }
+    auto *close = button(this, "spSkinButton2", QStringLiteral("返回"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(close);
+    buttons->addStretch();
+
+    auto *box = new QGroupBox(this);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->addLayout(filters);
+    boxLayout->addLayout(buttons);
+    topArea()->addWidget(box);
+
+    statusPanel(0)->setText(QStringLiteral("合计记录数："));
+    addStatusPanel()->setObjectName(QStringLiteral("sb1_2"));
+    addStatusPanel()->setObjectName(QStringLiteral("sb1_3"));
+
+    setModel(&model_, {}, false);
+
+    connect(conditionBox_, &QComboBox::currentIndexChanged, this, &TFormxyzlx::conditionChanged);
+    connect(dateButton_, &QPushButton::clicked, this, [this] {
+        if (auto d = ctx_.ui.pickDate(this, QDate::currentDate()))
+            valueEdit_->setText(d->toString(kDateFormat));
+    });
+    connect(grid(), &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (cursor_.isEmpty() || !index.isValid()) return;
+        cursor_.setRow(index.row());
+        selectedId_ = cursor_.sfzh();
+    });
+    connect(grid(), &QTableView::doubleClicked, this, [this] { openEditor(true); });
+    connect(&cursor_, &StudentCursor::rowChanged, this, &TFormxyzlx::followCursor);
+
+    // Operator codes and branches, then the start list.
+    {
+        Query q(ctx_.central(), QStringLiteral("select dm from userk order by dm"));
+        operatorBox_->addItem(QString());
+        if (q.exec())
+            while (q.next()) operatorBox_->addItem(q.text(QStringLiteral("dm")));
+        operatorBox_->setCurrentIndex(0);
+    }
+    branchBox_->fill();
+    showStartList();
+}
+
+void TFormxyzlx::conditionChanged(int index)
+{
+    valueEdit_->clear();
+    const int c = index - 1;
+    const bool valid = c >= 0 && c < int(conditions().size());
+    dateButton_->setVisible(valid && conditions()[c].date);
+    valueLabel_->setText(valid && conditions()[c].licenceClass ? QStringLiteral("车型")
+                                                               : QStringLiteral("包含"));
+}
+
+void TFormxyzlx::showCount()
+{
+    statusPanel(1)->setText(QString::number(model_.rowCount()));
+}
+
+void TFormxyzlx::followCursor(int row)
+{
+    if (row < 0 || row >= model_.rowCount()) return;
+    const QModelIndex current = gridModel()->index(row, 1);
+    grid()->setCurrentIndex(current);
+    grid()->scrollTo(current);
+}
+
+void TFormxyzlx::showStartList()
+{
+    lastCondition_ = -1;
+    if (auto s = model_.setQuery(startList()); !s) ctx_.ui.warn(this, s.message);
+    cursor_.setRow(0);
+    showCount();
+}
+
+void TFormxyzlx::runQuery()
+{
+    statusPanel(2)->clear();
+    statusPanel(3)->clear();
+    ListFilter f;
+    f.condition = conditionBox_->currentIndex() - 1;
+    f.value = valueEdit_->text();
+    f.operatorCode = operatorBox_->currentText();
+    f.branch = branchBox_->branch();
+    f.sort = byRegistration_->isChecked() ? SortOrder::ByRegistration
+             : byName_->isChecked()       ? SortOrder::ByName
+                                          : SortOrder::ByEnrolment;
+    auto query = conditionQuery(f);
+    if (!query) {
+        ctx_.ui.inform(this, query.message());
+        valueEdit_->setFocus();
+        return;
+    }
+    if (auto s = model_.setQuery(*query); !s) {
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
+    lastCondition_ = f.condition;
+    lastValue_ = f.value;
+    cursor_.setRow(0);
+    if (f.condition >= 0 && model_.rowCount() == 0)
+        ctx_.ui.inform(this, QStringLiteral("没有查询到您需要的记录!"));
+    showCount();
+}
+
+void TFormxyzlx::advancedQuery()
+{
+    TFormgjcx dialog(ctx_, this);
+    if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
+    statusPanel(2)->setText(QStringLiteral("合成提成金额"));
+    statusPanel(3)->clear();
+    const BoundSql query = students::advancedQuery(dialog.filter());
+    if (auto s = model_.setQuery(query); !s) {
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
+    lastCondition_ = -1;
+    cursor_.setRow(0);
+    showCount();
+    Query total(ctx_.central(), QStringLiteral("select sum(tjje) as expr1001 from xjx_xyb where ") + query.where);
+    bindAll(total, query.binds);
+    if (total.exec() && total.next()) statusPanel(3)->setText(dbv::money(total.value(0)).toText());
+}
+
+void TFormxyzlx::addStudent()
+{
+    if (!allowed(QStringLiteral("新增保存"))) return;
+    openStudentEditor(ctx_, this, &cursor_, false);
+}
+
+void TFormxyzlx::changeStudent()
+{
+    if (!allowed(QStringLiteral("修改"))) return;
+    openEditor(true);
+}
+
+void TFormxyzlx::openEditor(bool changeMode)
+{
+    if (cursor_.isEmpty()) return;
+    if (selectedId_.isEmpty()) selectedId_ = cursor_.sfzh();
+    openStudentEditor(ctx_, this, &cursor_, changeMode);
+    cursor_.refreshOn(selectedId_);
+    showCount();
+}
+
+void TFormxyzlx::deleteStudent()
+{
+    if (!allowed(QStringLiteral("删除"))) return;
+    if (cursor_.isEmpty()) return;
+    const QVariantMap row = cursor_.current();
+    const QString name = row.value(QStringLiteral("xyxm")).toString();
+    const QString id = row.value(QStringLiteral("sfzh")).toString();
+    if (!ctx_.ui.ask(this, QStringLiteral("您确定要删除学员“%1”(身份证号%2)的记录吗？").arg(name, id)))
+        return;
+    if (auto s = students::deleteStudent(ctx_.central(), id); !s) {
+        ctx_.ui.inform(this, s.message);
+        return;
+    }
+    const int row_ = cursor_.row();
+    model_.refresh();
+    cursor_.setRow(row_);
+    showCount();
+}
+
+void TFormxyzlx::exportExcel()
+{
+    if (!allowed(QStringLiteral("导出Excel"))) return;
+    if (cursor_.isEmpty()) return;
+    if (!exportGrid(true)) ctx_.ui.inform(this, QStringLiteral("导出功能尚未开通。"));
+}
+
+void TFormxyzlx::printSheet()
+{
+    if (cursor_.isEmpty()) return;
+    ctx_.ui.inform(this, QStringLiteral("打印功能尚未开通。"));
+}
+
+}  // namespace qv::students

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+
+#include "students/ui/student_list_window.h"
+#include "support/test_env.h"
+
+using namespace qv;
+using namespace qv::students;
+using qv::test::BackendTest;
+
+namespace {
+void addStudent(const Db &db, const QString &name, const QString &id, const QDate &enrolled)
+{
+    Query q(db, "insert into xjx_xyb(xyxm,pyzjh,sfzh,bmrq,czy,fxmc) values(:n,'x',:s,:b,'admin','总校区')");
+    q.bind(":n", name);
+    q.bind(":s", id);
+    q.bindDate(":b", enrolled);
+    ASSERT_TRUE(q.exec()) << q.error().toStdString();
+}
+QString countText(QWidget *w)
+{
+    auto labels = w->findChild<QStatusBar *>("sb1")->findChildren<QLabel *>();
+    return labels.size() > 1 ? labels.at(1)->text() : QString();
+}
+}  // namespace
+
+class StudentListWindow : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (!env) return;
+        addStudent(env->db(), "张三", "110101199003071234", QDate::currentDate());
+        addStudent(env->db(), "李四", "110101199003071235", QDate::currentDate().addDays(-10));
+        env->loginAs("admin");
+    }
+    void click(QWidget &w, const char *name) { w.findChild<QPushButton *>(name)->click(); }
+};
+
+TEST_P(StudentListWindow, OpensOnTheStartListWithItsCount)
+{
+    TFormxyzlx w(env->ctx());
+    EXPECT_EQ(countText(&w), "2");
+    EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
+    EXPECT_EQ(w.gridModel()->headerData(0, Qt::Horizontal).toString(), "序号");
+    EXPECT_EQ(w.gridModel()->headerData(1, Qt::Horizontal).toString(), "学员姓名");
+}
+
+TEST_P(StudentListWindow, ConditionBoxSetsLabelDateButtonAndClearsTheValue)
+{
+    TFormxyzlx w(env->ctx());
+    w.show();
+    auto *box = w.findChild<QComboBox *>("ComboBox1");
+    auto *edit = w.findChild<QLineEdit *>("Edit1");
+    edit->setText("abc");
+    box->setCurrentText("报名时间");
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(w.findChild<QPushButton *>("brq")->isVisible());
+    EXPECT_EQ(w.findChild<QLabel *>("Label2")->text(), "包含");
+    box->setCurrentText("男");
+    EXPECT_FALSE(w.findChild<QPushButton *>("brq")->isVisible());
+    EXPECT_EQ(w.findChild<QLabel *>("Label2")->text(), "车型");
+}
+
+TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing)
+{
+    TFormxyzlx w(env->ctx());
+    w.findChild<QComboBox *>("ComboBox1")->setCurrentText("报名时间");
+    click(w, "spSkinButton1");
+    EXPECT_EQ(env->ui().lastText(), "日期不能为空！");
+    env->ui().dates.push_back(QDate(2001, 1, 1));
+    click(w, "brq");
+    EXPECT_EQ(w.findChild<QLineEdit *>("Edit1")->text(), "2001-01-01");
+    click(w, "spSkinButton1");
+    EXPECT_EQ(env->ui().lastText(), "没有查询到您需要的记录!");
+    EXPECT_EQ(countText(&w), "0");
+    w.findChild<QComboBox *>("ComboBox1")->setCurrentText("姓名或拼音助记符");
+    w.findChild<QLineEdit *>("Edit1")->setText("李");
+    click(w, "spSkinButton1");
+    EXPECT_EQ(countText(&w), "1");
+}
+
+TEST_P(StudentListWindow, GuardedButtonsNeedThePermissionWords)
+{
+    env->ctx().lines = PermissionLines::fromList("修改|");
+    TFormxyzlx w(env->ctx());
+    for (const char *b : {"spSkinButton3", "spSkinButton5", "spSkinButton6"}) {
+        env->ui().messages.clear();
+        click(w, b);
+        EXPECT_EQ(env->ui().lastText(), "您没有此权限！") << b;
+    }
+}
+
+TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts)
+{
+    Query r(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk) values('CW1','110101199003071234',100,'否')");
+    ASSERT_TRUE(r.exec());
+    TFormxyzlx w(env->ctx());
+    ASSERT_EQ(w.model().text(0, "xyxm"), "张三");
+    env->ui().answers.push_back(true);
+    click(w, "spSkinButton5");
+    EXPECT_EQ(env->ui().lastText(), "该学员已有收费记录，不能删除！");
+    EXPECT_EQ(countText(&w), "2");
+
+    w.cursor().setRow(1);  // 李四 has none
+    env->ui().answers.push_back(false);
+    click(w, "spSkinButton5");
+    EXPECT_EQ(countText(&w), "2");  // answered No
+    env->ui().answers.push_back(true);
+    click(w, "spSkinButton5");
+    EXPECT_EQ(countText(&w), "1");
+    EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
+}
+
+QV_BOTH_BACKENDS(StudentListWindow);
