@@ -25,8 +25,9 @@ public:
                      const QString &title = QStringLiteral("询问")) = 0;
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
+    // confirmOverwrite false: the caller asks its own question about an existing file.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
+                                 const QString &filter, bool confirmOverwrite = true) = 0;
     // The date picker TBrDateForm; nullopt when cancelled.
     virtual std::optional<QDate> pickDate(QWidget *parent, const QDate &start) = 0;
     // Shows a modal dialog and returns its result code.
@@ -46,7 +47,7 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
+                         const QString &filter, bool confirmOverwrite = true) override;
     std::optional<QDate> pickDate(QWidget *parent, const QDate &start) override;
     int exec(QDialog *dialog) override;
     bool openWithDesktop(const QString &path) override;

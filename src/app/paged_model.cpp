@@ -145,6 +145,8 @@ QVariant PagedTableModel::data(const QModelIndex &index, int role) const
     if (!p) return {};
     const QVariantMap &row = p->rows[index.row() % kPageSize];
     const QString field = columns_.at(index.column()).name.toLower();
+    // The grid shows text; exports read the stored value to keep numbers numbers.
+    if (role == Qt::EditRole) return row.value(field);
     return display(field, row.value(field));
 }
 

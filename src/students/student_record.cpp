@@ -22,15 +22,13 @@ const QString kNo = QStringLiteral("否");
 const QString kAllBranches = QStringLiteral("所有分校");
 
 // Qt binds a null QString as NULL; an empty box must reach the column as "".
-QVariant textValue(const QString &text)
-{
+QVariant textValue(const QString &text) {
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 }  // namespace
 
-const std::vector<EditorField> &editorFields()
-{
+const std::vector<EditorField> &editorFields() {
     static const std::vector<EditorField> fields = {
         // Registration ("学员基本信息", "学员类型").
         {"Edit1", "xyxm"},
@@ -152,50 +150,47 @@ const std::vector<EditorField> &editorFields()
     return fields;
 }
 
-const EditorField *fieldOfControl(const QString &control)
-{
+const EditorField *fieldOfControl(const QString &control) {
     for (const EditorField &f : editorFields())
         if (control == QLatin1String(f.control)) return &f;
     return nullptr;
 }
 
-const EditorField *fieldOfColumn(const QString &column)
-{
+const EditorField *fieldOfColumn(const QString &column) {
     for (const EditorField &f : editorFields())
         if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0) return &f;
     return nullptr;
 }
 
-const QStringList &insertColumns()
-{
-    static const QStringList columns = QStringLiteral(
-        "xyxm,pyzjh,xb,bkcx,jtaddr,bmrq,sfzh,lxdh,jlcph,jlxm,sfwd,xfje,km1slrq,km1jnzrq,km1pxrq,"
-        "km1pxcjf,km2pxrq,km2pxcjf,km3pxrq,km3pxcjf,"
-        "km1yyksrq,km1yyksjgf,km1bkksrq1,km1bkksjgf1,km1bkyy1,km1bkksrq2,km1bkksjgf2,km1bkyy2,"
-        "km1pbrq,km2yyksrq,km2yyksjgf,km2bkksrq1,km2bkje1,km2bkksjgf1,km2bkyy1,km2bkksrq2,"
-        "km2bkje2,km2bkksjgf2,km2bkyy2,"
-        "km3yyksrq,km3yyksjgf,km3bkksrq1,km3bkje1,km3bkksjgf1,km3bkyy1,km3bkksrq2,km3bkje2,"
-        "km3bkksjgf2,km3bkyy2,jszcbrq,sflq,lqr,bzsm,csrq,km4yyksrq,km4yyksjgf,km4bkksrq1,"
-        "km4bkje1,km4bkksjgf1,km4bkyy1,dacf,crsj,qcsj,"
-        "km2bkksrq3,km2bkje3,km2bkksjgf3,km2bkyy3,km2bkksrq4,km2bkje4,km2bkksjgf4,km2bkyy4,"
-        "km3bkksrq3,km3bkje3,km3bkksjgf3,km3bkyy3,km3bkksrq4,km3bkje4,km3bkksjgf4,km3bkyy4,"
-        "dabh,czy,sffk,fxmc,gddh,yzbm,jlxm3,"
-        "km1bkje1,km1bkje2,km4bkksrq2,km4bkje2,km4bkksjgf2,km4bkyy2,cphm3,ksxh2,ksxh3,"
-        "sylx,xxmc,xmz,nj,bj,tjr,tjje,yfkje,qkje,bjmc,sfmq,qtje,skfs,skbz,sftj")
-                                          .split(QLatin1Char(','));
+const QStringList &insertColumns() {
+    static const QStringList columns =
+        QStringLiteral(
+            "xyxm,pyzjh,xb,bkcx,jtaddr,bmrq,sfzh,lxdh,jlcph,jlxm,sfwd,xfje,km1slrq,km1jnzrq,"
+            "km1pxrq,"
+            "km1pxcjf,km2pxrq,km2pxcjf,km3pxrq,km3pxcjf,"
+            "km1yyksrq,km1yyksjgf,km1bkksrq1,km1bkksjgf1,km1bkyy1,km1bkksrq2,km1bkksjgf2,km1bkyy2,"
+            "km1pbrq,km2yyksrq,km2yyksjgf,km2bkksrq1,km2bkje1,km2bkksjgf1,km2bkyy1,km2bkksrq2,"
+            "km2bkje2,km2bkksjgf2,km2bkyy2,"
+            "km3yyksrq,km3yyksjgf,km3bkksrq1,km3bkje1,km3bkksjgf1,km3bkyy1,km3bkksrq2,km3bkje2,"
+            "km3bkksjgf2,km3bkyy2,jszcbrq,sflq,lqr,bzsm,csrq,km4yyksrq,km4yyksjgf,km4bkksrq1,"
+            "km4bkje1,km4bkksjgf1,km4bkyy1,dacf,crsj,qcsj,"
+            "km2bkksrq3,km2bkje3,km2bkksjgf3,km2bkyy3,km2bkksrq4,km2bkje4,km2bkksjgf4,km2bkyy4,"
+            "km3bkksrq3,km3bkje3,km3bkksjgf3,km3bkyy3,km3bkksrq4,km3bkje4,km3bkksjgf4,km3bkyy4,"
+            "dabh,czy,sffk,fxmc,gddh,yzbm,jlxm3,"
+            "km1bkje1,km1bkje2,km4bkksrq2,km4bkje2,km4bkksjgf2,km4bkyy2,cphm3,ksxh2,ksxh3,"
+            "sylx,xxmc,xmz,nj,bj,tjr,tjje,yfkje,qkje,bjmc,sfmq,qtje,skfs,skbz,sftj")
+            .split(QLatin1Char(','));
     return columns;
 }
 
-const QStringList &carriedColumns()
-{
+const QStringList &carriedColumns() {
     static const QStringList columns = {QStringLiteral("sftx"), QStringLiteral("tcjs2"),
                                         QStringLiteral("tcjs3"), QStringLiteral("bkje"),
                                         QStringLiteral("rs")};
     return columns;
 }
 
-const std::vector<Attempt> &attemptsOf(int subject)
-{
+const std::vector<Attempt> &attemptsOf(int subject) {
     static const std::array<std::vector<Attempt>, 4> all = [] {
         std::array<std::vector<Attempt>, 4> a;
         for (int n = 1; n <= 4; ++n) {
@@ -212,17 +207,15 @@ const std::vector<Attempt> &attemptsOf(int subject)
     return subject >= 1 && subject <= 4 ? all[subject - 1] : none;
 }
 
-const QStringList &rememberedReasonColumns()
-{
+const QStringList &rememberedReasonColumns() {
     // The first two make-ups of subjects 1 to 3 only.
-    static const QStringList columns = {
-        QStringLiteral("km1bkyy1"), QStringLiteral("km1bkyy2"), QStringLiteral("km2bkyy1"),
-        QStringLiteral("km2bkyy2"), QStringLiteral("km3bkyy1"), QStringLiteral("km3bkyy2")};
+    static const QStringList columns = {QStringLiteral("km1bkyy1"), QStringLiteral("km1bkyy2"),
+                                        QStringLiteral("km2bkyy1"), QStringLiteral("km2bkyy2"),
+                                        QStringLiteral("km3bkyy1"), QStringLiteral("km3bkyy2")};
     return columns;
 }
 
-const std::vector<CodeCategory> &codeCategories()
-{
+const std::vector<CodeCategory> &codeCategories() {
     static const std::vector<CodeCategory> categories = {
         {QStringLiteral("学校名称"), QStringLiteral("xxmc"), QStringLiteral("ComboBox24")},
         {QStringLiteral("系名"), QStringLiteral("xmz"), QStringLiteral("ComboBox25")},
@@ -233,8 +226,7 @@ const std::vector<CodeCategory> &codeCategories()
     return categories;
 }
 
-std::optional<QDate> parseDateText(const QString &text)
-{
+std::optional<QDate> parseDateText(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]\d{1,2}:\d{1,2}(?::\d{1,2}(?:\.\d+)?)?)?$)"));
     const QRegularExpressionMatch m = pattern.match(text.trimmed());
@@ -244,17 +236,16 @@ std::optional<QDate> parseDateText(const QString &text)
     return d;
 }
 
-std::optional<IdDerived> deriveFromId(const QString &id)
-{
+std::optional<IdDerived> deriveFromId(const QString &id) {
     if (id.length() != 18 || !id.at(16).isDigit()) return std::nullopt;
     IdDerived d;
     d.sex = id.at(16).digitValue() % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女");
-    d.birthDate = id.mid(6, 4) + QLatin1Char('-') + id.mid(10, 2) + QLatin1Char('-') + id.mid(12, 2);
+    d.birthDate =
+        id.mid(6, 4) + QLatin1Char('-') + id.mid(10, 2) + QLatin1Char('-') + id.mid(12, 2);
     return d;
 }
 
-IdCardTexts idCardTexts(const IdCard &card)
-{
+IdCardTexts idCardTexts(const IdCard &card) {
     IdCardTexts t;
     t.name = card.name.trimmed();
     t.sex = card.sexCode == QLatin1String("1") ? QStringLiteral("男") : QStringLiteral("女");
@@ -265,31 +256,29 @@ IdCardTexts idCardTexts(const IdCard &card)
     return t;
 }
 
-void StudentRecord::reset(const QDate &today)
-{
+void StudentRecord::reset(const QDate &today) {
     for (const EditorField &f : editorFields()) {
         const QString column = QString::fromLatin1(f.column);
         switch (f.reset) {
-        case R::Keep:
-            break;
-        case R::Clear:
-            set(column, QString());
-            break;
-        case R::Today:
-            set(column, today.toString(QStringLiteral("yyyy-MM-dd")));
-            break;
-        case R::Zero:
-            set(column, QStringLiteral("0"));
-            break;
-        case R::No:
-            set(column, kNo);
-            break;
+            case R::Keep:
+                break;
+            case R::Clear:
+                set(column, QString());
+                break;
+            case R::Today:
+                set(column, today.toString(QStringLiteral("yyyy-MM-dd")));
+                break;
+            case R::Zero:
+                set(column, QStringLiteral("0"));
+                break;
+            case R::No:
+                set(column, kNo);
+                break;
         }
     }
 }
 
-Result<StudentRecord> StudentRecord::load(const Db &db, const QString &sfzh)
-{
+Result<StudentRecord> StudentRecord::load(const Db &db, const QString &sfzh) {
     Query q(db, QStringLiteral("select * from xjx_xyb where sfzh= :sfzh "));
     q.bind(QStringLiteral(":sfzh"), sfzh);
     if (!q.exec()) return q.status();
@@ -301,17 +290,17 @@ Result<StudentRecord> StudentRecord::load(const Db &db, const QString &sfzh)
         QString text;
         if (!v.isNull()) {
             switch (f.storage) {
-            case S::Date:
-                text = dbv::dateText(v);
-                break;
-            case S::Amount:
-            case S::AmountOrNull:
-            case S::Shown:
-                text = dbv::money(v).toText();
-                break;
-            case S::Text:
-                text = q.text(column);
-                break;
+                case S::Date:
+                    text = dbv::dateText(v);
+                    break;
+                case S::Amount:
+                case S::AmountOrNull:
+                case S::Shown:
+                    text = dbv::money(v).toText();
+                    break;
+                case S::Text:
+                    text = q.text(column);
+                    break;
             }
         }
         r.set(column, text);
@@ -322,8 +311,7 @@ Result<StudentRecord> StudentRecord::load(const Db &db, const QString &sfzh)
     return r;
 }
 
-Status StudentRecord::check() const
-{
+Status StudentRecord::check() const {
     auto empty = [this](const char *column) { return value(QLatin1String(column)).isEmpty(); };
     if (empty("sffk")) return Status::failure(QStringLiteral("是否发卡不能为空！"), "cbfk");
     if (empty("xyxm")) return Status::failure(QStringLiteral("姓名不能为空！"));
@@ -345,8 +333,7 @@ Status StudentRecord::check() const
     return Status::success();
 }
 
-std::array<std::optional<QString>, 4> StudentRecord::passDates() const
-{
+std::array<std::optional<QString>, 4> StudentRecord::passDates() const {
     std::array<std::optional<QString>, 4> dates;
     for (int n = 1; n <= 4; ++n) {
         for (const Attempt &a : attemptsOf(n)) {
@@ -372,8 +359,7 @@ struct ColumnValue {
     Money money;
 };
 
-Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &operatorCode)
-{
+Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &operatorCode) {
     std::vector<ColumnValue> out;
     out.reserve(insertColumns().size());
     for (const QString &column : insertColumns()) {
@@ -388,35 +374,35 @@ Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &
             if (!f) return Status::failure(QStringLiteral("未知的列：") + column);
             const QString text = r.value(column);
             switch (f->storage) {
-            case S::Text:
-            case S::Shown:
-                v.text = text.isEmpty() ? QString::fromLatin1(f->emptyText) : text;
-                break;
-            case S::Date: {
-                v.kind = ColumnValue::Kind::Date;
-                if (text.trimmed().isEmpty()) break;
-                const std::optional<QDate> d = parseDateText(text);
-                if (!d)
-                    return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text),
-                                           QString::fromLatin1(f->control));
-                v.date = *d;
-                break;
-            }
-            case S::Amount:
-            case S::AmountOrNull: {
-                if (text.trimmed().isEmpty()) {
-                    v.kind = f->storage == S::Amount ? ColumnValue::Kind::Money
-                                                     : ColumnValue::Kind::Null;
+                case S::Text:
+                case S::Shown:
+                    v.text = text.isEmpty() ? QString::fromLatin1(f->emptyText) : text;
+                    break;
+                case S::Date: {
+                    v.kind = ColumnValue::Kind::Date;
+                    if (text.trimmed().isEmpty()) break;
+                    const std::optional<QDate> d = parseDateText(text);
+                    if (!d)
+                        return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text),
+                                               QString::fromLatin1(f->control));
+                    v.date = *d;
                     break;
                 }
-                const std::optional<Money> m = Money::parse(text);
-                if (!m)
-                    return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(text),
-                                           QString::fromLatin1(f->control));
-                v.kind = ColumnValue::Kind::Money;
-                v.money = *m;
-                break;
-            }
+                case S::Amount:
+                case S::AmountOrNull: {
+                    if (text.trimmed().isEmpty()) {
+                        v.kind = f->storage == S::Amount ? ColumnValue::Kind::Money
+                                                         : ColumnValue::Kind::Null;
+                        break;
+                    }
+                    const std::optional<Money> m = Money::parse(text);
+                    if (!m)
+                        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(text),
+                                               QString::fromLatin1(f->control));
+                    v.kind = ColumnValue::Kind::Money;
+                    v.money = *m;
+                    break;
+                }
             }
         }
         out.push_back(std::move(v));
@@ -424,35 +410,34 @@ Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &
     return out;
 }
 
-void bindValue(Query &q, const ColumnValue &v)
-{
+void bindValue(Query &q, const ColumnValue &v) {
     const QString name = QLatin1Char(':') + v.column;
     switch (v.kind) {
-    case ColumnValue::Kind::Text:
-        q.bind(name, textValue(v.text));
-        break;
-    case ColumnValue::Kind::Date:
-        q.bindDate(name, v.date);
-        break;
-    case ColumnValue::Kind::Money:
-        q.bindMoney(name, v.money);
-        break;
-    case ColumnValue::Kind::Null:
-        q.bind(name, QVariant(QMetaType(QMetaType::Double)));
-        break;
+        case ColumnValue::Kind::Text:
+            q.bind(name, textValue(v.text));
+            break;
+        case ColumnValue::Kind::Date:
+            q.bindDate(name, v.date);
+            break;
+        case ColumnValue::Kind::Money:
+            q.bindMoney(name, v.money);
+            break;
+        case ColumnValue::Kind::Null:
+            q.bind(name, QVariant(QMetaType(QMetaType::Double)));
+            break;
     }
 }
 
-Status failed(const Query &q) { return Status::failure(q.error()); }
+Status failed(const Query &q) {
+    return Status::failure(q.error());
+}
 
 }  // namespace
 
-Status StudentRecord::save(const Db &db, const SaveRequest &request) const
-{
+Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     if (Status s = check(); !s) return s;
     const QString sfzh = value(QStringLiteral("sfzh"));
-    if (request.mode == EditMode::Change && !request.changing.isEmpty() &&
-        request.changing != sfzh)
+    if (request.mode == EditMode::Change && !request.changing.isEmpty() && request.changing != sfzh)
         return Status::failure(QStringLiteral("身份证号不能修改！"), "Edit4");
 
     // Everything that can be refused is converted before the first statement.
@@ -515,7 +500,8 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const
 
     for (int n = 0; n < 4; ++n) {
         if (!passes[n]) continue;
-        Query up(db, QStringLiteral("update xjx_xyb set km%1hgsj= :t0 where sfzh= :sfzh ").arg(n + 1));
+        Query up(db,
+                 QStringLiteral("update xjx_xyb set km%1hgsj= :t0 where sfzh= :sfzh ").arg(n + 1));
         up.bind(QStringLiteral(":t0"), textValue(*passes[n]));
         up.bind(QStringLiteral(":sfzh"), sfzh);
         if (!up.exec()) return failed(up);
@@ -523,7 +509,8 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const
 
     for (const QString &column : rememberedReasonColumns()) {
         const QVariant reason = textValue(value(column));
-        Query count(db, QStringLiteral("select count(*) as expr1001 from xjx_bkyyb where bkyy= :bkyy "));
+        Query count(
+            db, QStringLiteral("select count(*) as expr1001 from xjx_bkyyb where bkyy= :bkyy "));
         count.bind(QStringLiteral(":bkyy"), reason);
         if (!count.exec() || !count.next()) return failed(count);
         if (count.value(0).toInt() > 0) continue;
@@ -547,8 +534,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const
     return Status::success();
 }
 
-Result<QStringList> licenceClasses(const Db &db)
-{
+Result<QStringList> licenceClasses(const Db &db) {
     Query q(db, QStringLiteral("select * from x_bkcxb order by bkcx "));
     if (!q.exec()) return q.status();
     QStringList out;
@@ -556,8 +542,7 @@ Result<QStringList> licenceClasses(const Db &db)
     return out;
 }
 
-Result<QStringList> classTypes(const Db &db)
-{
+Result<QStringList> classTypes(const Db &db) {
     Query q(db, QStringLiteral("select * from jx_bjb   order by bjmc "));
     if (!q.exec()) return q.status();
     QStringList out;
@@ -565,8 +550,7 @@ Result<QStringList> classTypes(const Db &db)
     return out;
 }
 
-Result<QStringList> codeValues(const Db &db, const QString &category)
-{
+Result<QStringList> codeValues(const Db &db, const QString &category) {
     Query q(db, QStringLiteral("select * from xjx_bzb where bz= :bz   order by nr "));
     q.bind(QStringLiteral(":bz"), category);
     if (!q.exec()) return q.status();
@@ -575,16 +559,14 @@ Result<QStringList> codeValues(const Db &db, const QString &category)
     return out;
 }
 
-Status forgetCodeValue(const Db &db, const QString &category, const QString &value)
-{
+Status forgetCodeValue(const Db &db, const QString &category, const QString &value) {
     Query q(db, QStringLiteral("delete from xjx_bzb where bz= :bz and nr= :nr "));
     q.bind(QStringLiteral(":bz"), category);
     q.bind(QStringLiteral(":nr"), textValue(value));
     return q.exec() ? Status::success() : q.status();
 }
 
-Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc)
-{
+Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc) {
     if (bjmc.isEmpty()) return std::optional<QString>(QStringLiteral("0"));
     Query q(db, QStringLiteral("select * from jx_bjb where bjmc= :bjmc "));
     q.bind(QStringLiteral(":bjmc"), bjmc);
@@ -593,8 +575,7 @@ Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc)
     return std::optional<QString>(q.money(QStringLiteral("dj")).toText());
 }
 
-Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh)
-{
+Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh) {
     Query q(db, QStringLiteral("select * from x_xpb where sfzh= :sfzh "));
     q.bind(QStringLiteral(":sfzh"), sfzh);
     if (!q.exec()) return q.status();
@@ -604,8 +585,7 @@ Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh)
     return QImage::fromData(data).isNull() ? QByteArray() : data;
 }
 
-QByteArray toJpeg(const QImage &image)
-{
+QByteArray toJpeg(const QImage &image) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -613,13 +593,13 @@ QByteArray toJpeg(const QImage &image)
     return data;
 }
 
-Result<QByteArray> placeholderPhoto(const QString &homeDir)
-{
+Result<QByteArray> placeholderPhoto(const QString &homeDir) {
     const QString path = QDir(homeDir).filePath(QStringLiteral("zhaop.bmp"));
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())
-        return Status::failure(QStringLiteral("无法读取照片文件%1：%2").arg(path, reader.errorString()));
+        return Status::failure(
+            QStringLiteral("无法读取照片文件%1：%2").arg(path, reader.errorString()));
     const QByteArray jpeg = toJpeg(image);
     if (jpeg.isEmpty()) return Status::failure(QStringLiteral("照片无法转换为JPEG格式"));
     return jpeg;

@@ -31,33 +31,29 @@ namespace {
 
 const QString kId = QStringLiteral("110101199003071234");
 
-QLineEdit *line(QWidget &w, const char *name)
-{
+QLineEdit *line(QWidget &w, const char *name) {
     auto *e = w.findChild<QLineEdit *>(name);
     EXPECT_NE(e, nullptr) << name;
     return e;
 }
-QComboBox *box(QWidget &w, const char *name)
-{
+QComboBox *box(QWidget &w, const char *name) {
     auto *c = w.findChild<QComboBox *>(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
 }
-void click(QWidget &w, const char *name)
-{
+void click(QWidget &w, const char *name) {
     auto *b = w.findChild<QAbstractButton *>(name);
     ASSERT_NE(b, nullptr) << name;
     b->click();
 }
-QStringList items(QComboBox *c)
-{
+QStringList items(QComboBox *c) {
     QStringList out;
     for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
     return out;
 }
 
-void fillRequired(QWidget &e, const QString &name = QStringLiteral("张三"), const QString &id = kId)
-{
+void fillRequired(QWidget &e, const QString &name = QStringLiteral("张三"),
+                  const QString &id = kId) {
     line(e, "Edit1")->setText(name);
     line(e, "Edit4")->setText(id);
     box(e, "ComboBox2")->setCurrentText("C1");
@@ -66,12 +62,12 @@ void fillRequired(QWidget &e, const QString &name = QStringLiteral("张三"), co
 }
 
 // Captions whose text is wider than the room their control gives them.
-QStringList cutCaptions(QWidget *window)
-{
+QStringList cutCaptions(QWidget *window) {
     QStringList cut;
     for (QLabel *l : window->findChildren<QLabel *>()) {
         if (!l->isVisibleTo(window) || l->text().isEmpty() || l->wordWrap()) continue;
-        if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width()) cut << l->text();
+        if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+            cut << l->text();
     }
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (!b->isVisibleTo(window) || b->text().isEmpty()) continue;
@@ -88,8 +84,7 @@ QStringList cutCaptions(QWidget *window)
 
 class StudentEditor : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         test::installPlaceholder(env->home());
@@ -98,8 +93,7 @@ protected:
 
     // Stores a student enrolled today, so the list's start list shows him.
     void addStudent(const QString &id, const QString &name, const QString &extraColumn = {},
-                    const QString &extraValue = {})
-    {
+                    const QString &extraValue = {}) {
         StudentRecord r = test::validStudent(id, name);
         r.set("bmrq", QDate::currentDate().toString("yyyy-MM-dd"));
         if (!extraColumn.isEmpty()) r.set(extraColumn, extraValue);
@@ -107,8 +101,7 @@ protected:
     }
 
     // What happens while the editor is open; other modal dialogs go to `nested`.
-    void whileOpen(std::function<void(TFormxzxyqk &)> inside)
-    {
+    void whileOpen(std::function<void(TFormxzxyqk &)> inside) {
         env->ui().onExec = [this, inside](QDialog *d) -> int {
             if (auto *editor = qobject_cast<TFormxzxyqk *>(d)) {
                 ++editorsShown;
@@ -119,8 +112,7 @@ protected:
         };
     }
     // Chooses a row in a pick list.
-    void chooseRow(int row)
-    {
+    void chooseRow(int row) {
         nested = [row](QDialog *d) {
             static_cast<PickList *>(d)->setCurrentRow(row);
             return int(PickList::Yes);
@@ -131,8 +123,7 @@ protected:
     int editorsShown = 0;
 };
 
-TEST_P(StudentEditor, AddModeOpensOnAFreshFormWithItsPickLists)
-{
+TEST_P(StudentEditor, AddModeOpensOnAFreshFormWithItsPickLists) {
     run(env->db(), "insert into jx_bjb(bjmc,dj) values('标准班',3800)");
     run(env->db(), "insert into xjx_bzb(bz,nr) values('推荐人','王五')");
     TFormxyzlx list(env->ctx());
@@ -154,18 +145,21 @@ TEST_P(StudentEditor, AddModeOpensOnAFreshFormWithItsPickLists)
         EXPECT_TRUE(box(e, "ComboBox29")->isEnabled());
         EXPECT_FALSE(e.hasPhoto());
         // Hidden boxes exist for their columns but are never shown.
-        for (const char *hidden : {"Edit10", "Edit68", "Edit69", "Edit70", "Edit71", "Edit72", "Edit26", "Edit66"})
+        for (const char *hidden :
+             {"Edit10", "Edit68", "Edit69", "Edit70", "Edit71", "Edit72", "Edit26", "Edit66"})
             EXPECT_FALSE(line(e, hidden)->isVisibleTo(&e)) << hidden;
     });
     list.addStudent();
     EXPECT_EQ(editorsShown, 1);
 }
 
-TEST_P(StudentEditor, ABranchOperatorCannotChangeTheBranchBoxWhichShowsTheMainSchool)
-{
+TEST_P(StudentEditor, ABranchOperatorCannotChangeTheBranchBoxWhichShowsTheMainSchool) {
     run(env->db(), "insert into jx_dwmcb(dwmc) values('城东分校')");
-    run(env->db(), "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) values(:dm,:n,:pd,'002',:f,'所有|')",
-        {{":dm", QStringLiteral("cd01")}, {":n", QStringLiteral("城东")}, {":pd", hashPassword("1")},
+    run(env->db(),
+        "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) values(:dm,:n,:pd,'002',:f,'所有|')",
+        {{":dm", QStringLiteral("cd01")},
+         {":n", QStringLiteral("城东")},
+         {":pd", hashPassword("1")},
          {":f", QStringLiteral("城东分校")}});
     env->loginAs("cd01");
     TFormxyzlx list(env->ctx());
@@ -177,8 +171,7 @@ TEST_P(StudentEditor, ABranchOperatorCannotChangeTheBranchBoxWhichShowsTheMainSc
     EXPECT_EQ(editorsShown, 1);
 }
 
-TEST_P(StudentEditor, TypingTheIdNumberSetsSexAndBirthDateOnlyForEighteenCharacters)
-{
+TEST_P(StudentEditor, TypingTheIdNumberSetsSexAndBirthDateOnlyForEighteenCharacters) {
     TFormxyzlx list(env->ctx());
     whileOpen([](TFormxzxyqk &e) {
         QTest::keyClicks(line(e, "Edit4"), "110101900307123");
@@ -192,8 +185,7 @@ TEST_P(StudentEditor, TypingTheIdNumberSetsSexAndBirthDateOnlyForEighteenCharact
     list.addStudent();
 }
 
-TEST_P(StudentEditor, ClassTypeFillsTheTuitionAndClearingItMakesTheSaveRefuse)
-{
+TEST_P(StudentEditor, ClassTypeFillsTheTuitionAndClearingItMakesTheSaveRefuse) {
     run(env->db(), "insert into jx_bjb(bjmc,dj) values('标准班',3800.5)");
     TFormxyzlx list(env->ctx());
     whileOpen([this](TFormxzxyqk &e) {
@@ -214,8 +206,7 @@ TEST_P(StudentEditor, ClassTypeFillsTheTuitionAndClearingItMakesTheSaveRefuse)
     EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_xyb"), 0);
 }
 
-TEST_P(StudentEditor, AnAddedStudentIsSavedAndTheFormStartsAgain)
-{
+TEST_P(StudentEditor, AnAddedStudentIsSavedAndTheFormStartsAgain) {
     addStudent("110101199003071200", "阿一");
     TFormxyzlx list(env->ctx());
     whileOpen([this, &list](TFormxzxyqk &e) {
@@ -244,7 +235,8 @@ TEST_P(StudentEditor, AnAddedStudentIsSavedAndTheFormStartsAgain)
         EXPECT_FALSE(e.findChild<QCheckBox *>("cblz")->isChecked());
         EXPECT_EQ(line(e, "Edit3")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
         EXPECT_EQ(box(e, "cbfk")->currentText(), "否");
-        for (const char *zero : {"Edit69", "Edit70", "Edit72"}) EXPECT_EQ(line(e, zero)->text(), "0") << zero;
+        for (const char *zero : {"Edit69", "Edit70", "Edit72"})
+            EXPECT_EQ(line(e, zero)->text(), "0") << zero;
         EXPECT_FALSE(e.hasPhoto());
         EXPECT_EQ(box(e, "cbtj")->currentText(), "否");
         EXPECT_EQ(box(e, "cbfs")->currentText(), "现金");
@@ -268,11 +260,12 @@ TEST_P(StudentEditor, AnAddedStudentIsSavedAndTheFormStartsAgain)
     EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_bkyyb where bkyy='倒库压线'"), 1);
 }
 
-TEST_P(StudentEditor, AChangeRefreshesTheAmountsAndKeepsTheDropOutFlag)
-{
+TEST_P(StudentEditor, AChangeRefreshesTheAmountsAndKeepsTheDropOutFlag) {
     addStudent(kId, "张三");
-    run(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values('CW1',:s,1000,'否','否')", {{":s", kId}});
-    run(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values('CW2',:s,80,'是','否')", {{":s", kId}});
+    run(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values('CW1',:s,1000,'否','否')",
+        {{":s", kId}});
+    run(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values('CW2',:s,80,'是','否')",
+        {{":s", kId}});
     run(env->db(), "update xjx_xyb set sftx='是', tcjs2='是' where sfzh= :s", {{":s", kId}});
     TFormxyzlx list(env->ctx());
     int result = -1;
@@ -304,8 +297,7 @@ TEST_P(StudentEditor, AChangeRefreshesTheAmountsAndKeepsTheDropOutFlag)
     EXPECT_EQ(list.model().text(list.cursor().row(), "lxdh"), "13911112222");
 }
 
-TEST_P(StudentEditor, NavigationWalksTheListAndSaysWhenItEnds)
-{
+TEST_P(StudentEditor, NavigationWalksTheListAndSaysWhenItEnds) {
     addStudent("110101199003071200", "阿一", "lxdh", "111");
     addStudent("110101199003071300", "阿二", "lxdh", "222");
     TFormxyzlx list(env->ctx());
@@ -331,8 +323,7 @@ TEST_P(StudentEditor, NavigationWalksTheListAndSaysWhenItEnds)
     EXPECT_EQ(storedRow(env->db(), "110101199003071200").value("lxdh").toString(), "111");
 }
 
-TEST_P(StudentEditor, PickersFillTheirBoxesAndMoveTheFocusOn)
-{
+TEST_P(StudentEditor, PickersFillTheirBoxesAndMoveTheFocusOn) {
     run(env->db(), "insert into jx_jlb(jlxm,cphm) values('李教练','京A1234学')");
     run(env->db(), "insert into jx_jlb(jlxm,cphm) values('王教练','京A5678学')");
     run(env->db(), "insert into xjx_bkyyb(bkyy) values('倒库压线')");
@@ -355,8 +346,10 @@ TEST_P(StudentEditor, PickersFillTheirBoxesAndMoveTheFocusOn)
         const struct {
             const char *edit, *button, *next;
             int page;
-        } dates[] = {{"Edit3", "BitBtn20", "Edit4", 0}, {"Edit42", "BitBtn32", "Edit43", 0},
-                     {"Edit40", "BitBtn15", "Edit41", 0}, {"Edit21", "BitBtn27", "Edit22", 1}};
+        } dates[] = {{"Edit3", "BitBtn20", "Edit4", 0},
+                     {"Edit42", "BitBtn32", "Edit43", 0},
+                     {"Edit40", "BitBtn15", "Edit41", 0},
+                     {"Edit21", "BitBtn27", "Edit22", 1}};
         for (const auto &d : dates) {
             env->ui().dates.push_back(QDate(2024, 3, 6));
             e.findChild<QTabWidget *>("PageControl1")->setCurrentIndex(d.page);
@@ -371,8 +364,7 @@ TEST_P(StudentEditor, PickersFillTheirBoxesAndMoveTheFocusOn)
     EXPECT_EQ(env->ui().execed.count("TFormdcbkyy"), 2);
 }
 
-TEST_P(StudentEditor, ARememberedReasonIsOfferedByTheReasonPicker)
-{
+TEST_P(StudentEditor, ARememberedReasonIsOfferedByTheReasonPicker) {
     TFormxyzlx list(env->ctx());
     QStringList offered;
     whileOpen([this, &offered](TFormxzxyqk &e) {
@@ -396,8 +388,7 @@ TEST_P(StudentEditor, ARememberedReasonIsOfferedByTheReasonPicker)
     EXPECT_FALSE(offered.contains("坡道停车"));
 }
 
-TEST_P(StudentEditor, CodeValueDeleteButtonsForgetTheShownValue)
-{
+TEST_P(StudentEditor, CodeValueDeleteButtonsForgetTheShownValue) {
     for (const char *pair : {"学校名称|城市职业学院", "推荐人|王五", "年级|2023级"}) {
         const QStringList p = QString::fromUtf8(pair).split('|');
         run(env->db(), "insert into xjx_bzb(bz,nr) values(:b,:n)", {{":b", p[0]}, {":n", p[1]}});
@@ -422,8 +413,7 @@ TEST_P(StudentEditor, CodeValueDeleteButtonsForgetTheShownValue)
     EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_bzb"), 0);
 }
 
-TEST_P(StudentEditor, PhotoFromFileReachesTheDatabaseOnSave)
-{
+TEST_P(StudentEditor, PhotoFromFileReachesTheDatabaseOnSave) {
     QImage picture(90, 120, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     const QString file = QDir(env->home()).filePath("me.png");
@@ -448,8 +438,7 @@ TEST_P(StudentEditor, PhotoFromFileReachesTheDatabaseOnSave)
     EXPECT_EQ(back.size(), QSize(90, 120));
 }
 
-TEST_P(StudentEditor, DevicesThatAreMissingSaySoAndChangeNothing)
-{
+TEST_P(StudentEditor, DevicesThatAreMissingSaySoAndChangeNothing) {
     TFormxyzlx list(env->ctx());
     whileOpen([this](TFormxzxyqk &e) {
         line(e, "Edit1")->setText("原名");
@@ -461,8 +450,8 @@ TEST_P(StudentEditor, DevicesThatAreMissingSaySoAndChangeNothing)
         EXPECT_FALSE(e.hasPhoto());
 
         e.setIdCardHook([](QWidget *) {
-            return std::optional<IdCard>(IdCard{"王小明         ", "1", "19900307", "北京市东城区   ",
-                                                "11010119900307124X"});
+            return std::optional<IdCard>(IdCard{"王小明         ", "1", "19900307",
+                                                "北京市东城区   ", "11010119900307124X"});
         });
         e.setCameraHook([](QWidget *) {
             QImage frame(40, 50, QImage::Format_RGB32);
@@ -482,8 +471,7 @@ TEST_P(StudentEditor, DevicesThatAreMissingSaySoAndChangeNothing)
     list.addStudent();
 }
 
-TEST_P(StudentEditor, ReferrerSettingsReloadThePickListsAndKeepTheBranch)
-{
+TEST_P(StudentEditor, ReferrerSettingsReloadThePickListsAndKeepTheBranch) {
     run(env->db(), "insert into jx_dwmcb(dwmc) values('城东分校')");
     TFormxyzlx list(env->ctx());
     whileOpen([this](TFormxzxyqk &e) {
@@ -501,12 +489,13 @@ TEST_P(StudentEditor, ReferrerSettingsReloadThePickListsAndKeepTheBranch)
     EXPECT_TRUE(env->ui().execed.contains("TFormdwmcsz"));
 }
 
-TEST_P(StudentEditor, ABadDateStopsTheSaveOnItsBoxAndKeepsTheStudent)
-{
+TEST_P(StudentEditor, ABadDateStopsTheSaveOnItsBoxAndKeepsTheStudent) {
     addStudent(kId, "张三");
-    const QVariantMap before = storedRow(env->db(), kId);
     TFormxyzlx list(env->ctx());
-    whileOpen([this](TFormxzxyqk &e) {
+    QVariantMap before;
+    whileOpen([this, &before](TFormxzxyqk &e) {
+        // As the editor opened it, after the amount refresh.
+        before = storedRow(env->db(), kId);
         line(e, "Edit1")->setText("李四");
         line(e, "Edit35")->setText("2024-02-30");
         click(e, "BitBtn16");
@@ -516,19 +505,37 @@ TEST_P(StudentEditor, ABadDateStopsTheSaveOnItsBoxAndKeepsTheStudent)
         EXPECT_TRUE(e.isVisible());
     });
     list.changeStudent();
-    EXPECT_EQ(storedRow(env->db(), kId), before);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(storedRow(env->db(), kId) == before);
 }
 
-TEST_P(StudentEditor, TheFormShowsItsCaptionsWhole)
-{
+TEST_P(StudentEditor, TheFormShowsItsCaptionsWhole) {
     run(env->db(), "insert into jx_bjb(bjmc,dj) values('标准班',3800)");
-    TFormxzxyqk e(env->ctx(), nullptr, EditMode::Add);
+    StudentRecord r = test::validStudent();
+    for (const auto &[column, value] :
+         QList<QPair<QString, QString>>{{"jtaddr", "北京市东城区东华门大街12号"},
+                                        {"bjmc", "标准班"},
+                                        {"xb", "男"},
+                                        {"csrq", "1990-03-07"},
+                                        {"km1yyksrq", "2024-04-02"},
+                                        {"km1yyksjgf", "是"},
+                                        {"km2yyksrq", "2024-05-10"},
+                                        {"km2yyksjgf", "否"},
+                                        {"km2bkksrq1", "2024-05-24"},
+                                        {"km2bkksjgf1", "是"},
+                                        {"km2bkyy1", "倒库压线"}})
+        r.set(column, value);
+    ASSERT_TRUE(r.save(env->db(), test::saveRequest(*env)).ok);
+    TFormxzxyqk e(env->ctx(), nullptr, EditMode::Change);
     e.reset();
     e.loadPickLists();
+    ASSERT_TRUE(e.showStudent(kId));
     e.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
-    EXPECT_LE(e.width(), 1280);
-    EXPECT_LE(e.height(), 800);
+    // As on the smallest screen the office uses, 1280x800 with room for the frame.
+    EXPECT_LE(e.minimumSizeHint().width(), 1240);
+    EXPECT_LE(e.minimumSizeHint().height(), 740);
+    e.resize(1240, 740);
     auto *pages = e.findChild<QTabWidget *>("PageControl1");
     const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
     for (int i = 0; i < pages->count(); ++i) {
@@ -537,7 +544,8 @@ TEST_P(StudentEditor, TheFormShowsItsCaptionsWhole)
         EXPECT_EQ(cutCaptions(&e), QStringList()) << "page " << i;
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
-            EXPECT_TRUE(e.grab().save(QDir(dir).filePath(QStringLiteral("TFormxzxyqk-%1.png").arg(i))));
+            EXPECT_TRUE(
+                e.grab().save(QDir(dir).filePath(QStringLiteral("TFormxzxyqk-%1.png").arg(i))));
         }
     }
 }

@@ -7,8 +7,8 @@
 #include <QImageReader>
 #include <functional>
 
-#include "students/student_record.h"
 #include "student_support.h"
+#include "students/student_record.h"
 
 using namespace qv;
 using namespace qv::students;
@@ -22,21 +22,20 @@ using qv::test::validStudent;
 namespace {
 const QString kId = QStringLiteral("110101199003071234");
 
-QString dateOf(const QVariant &v) { return dbv::dateText(v); }
+QString dateOf(const QVariant &v) {
+    return dbv::dateText(v);
+}
 }  // namespace
 
-TEST(StudentRecordRules, IdNumberOfEighteenCharactersGivesSexAndBirthDate)
-{
+TEST(StudentRecordRules, IdNumberOfEighteenCharactersGivesSexAndBirthDate) {
     struct Case {
         QString id;
         std::optional<QString> sex;
         QString birth;
     };
     const Case cases[] = {
-        {"11010119900307124X", "女", "1990-03-07"},
-        {"110101199003071234", "男", "1990-03-07"},
-        {"320102200512310010", "女", "2005-12-31"},
-        {"320102200512310090", "男", "2005-12-31"},
+        {"11010119900307124X", "女", "1990-03-07"}, {"110101199003071234", "男", "1990-03-07"},
+        {"320102200512310020", "女", "2005-12-31"}, {"320102200512310090", "男", "2005-12-31"},
         {"110101900307123", std::nullopt, {}},      // 15 characters: nothing derived
         {"11010119900307123", std::nullopt, {}},    // 17
         {"1101011990030712345", std::nullopt, {}},  // 19
@@ -51,21 +50,21 @@ TEST(StudentRecordRules, IdNumberOfEighteenCharactersGivesSexAndBirthDate)
     }
 }
 
-TEST(StudentRecordRules, DateBoxesAcceptDatesWithOrWithoutTime)
-{
+TEST(StudentRecordRules, DateBoxesAcceptDatesWithOrWithoutTime) {
     const std::pair<QString, QDate> good[] = {
-        {"2024-03-06", QDate(2024, 3, 6)},        {"2024-3-6", QDate(2024, 3, 6)},
-        {"2024/03/06", QDate(2024, 3, 6)},        {" 2024-03-06 ", QDate(2024, 3, 6)},
+        {"2024-03-06", QDate(2024, 3, 6)},         {"2024-3-6", QDate(2024, 3, 6)},
+        {"2024/03/06", QDate(2024, 3, 6)},         {" 2024-03-06 ", QDate(2024, 3, 6)},
         {"2024-03-06 0:00:00", QDate(2024, 3, 6)}, {"2024-03-06T08:30:00", QDate(2024, 3, 6)},
     };
-    for (const auto &[text, date] : good) EXPECT_EQ(parseDateText(text), date) << text.toStdString();
+    for (const auto &[text, date] : good)
+        EXPECT_EQ(parseDateText(text), date) << text.toStdString();
     for (const QString bad : {"2024-02-30", "2024-13-01", "06.03.2024", "abc", "20240306", ""})
         EXPECT_FALSE(parseDateText(bad)) << bad.toStdString();
 }
 
-TEST(StudentRecordRules, IdCardFieldsAreTrimmedAndTheBirthDateWrittenInChinese)
-{
-    const IdCardTexts t = idCardTexts({"王小明       ", "2", "19900307", "北京市东城区  ", "11010119900307124X "});
+TEST(StudentRecordRules, IdCardFieldsAreTrimmedAndTheBirthDateWrittenInChinese) {
+    const IdCardTexts t =
+        idCardTexts({"王小明       ", "2", "19900307", "北京市东城区  ", "11010119900307124X "});
     EXPECT_EQ(t.name, "王小明");
     EXPECT_EQ(t.sex, "女");
     EXPECT_EQ(t.birthDate, "1990年03月07日");
@@ -74,8 +73,7 @@ TEST(StudentRecordRules, IdCardFieldsAreTrimmedAndTheBirthDateWrittenInChinese)
     EXPECT_EQ(idCardTexts({"a", "1", "20000101", "b", "c"}).sex, "男");
 }
 
-TEST(StudentRecordRules, EveryBoxButTheMakeUpFeeTotalIsInTheInsert)
-{
+TEST(StudentRecordRules, EveryBoxButTheMakeUpFeeTotalIsInTheInsert) {
     QStringList written = insertColumns();
     written.removeAll("pyzjh");
     written.removeAll("czy");
@@ -91,10 +89,10 @@ TEST(StudentRecordRules, EveryBoxButTheMakeUpFeeTotalIsInTheInsert)
     EXPECT_FALSE(insertColumns().contains("bkje"));
 }
 
-TEST(StudentRecordRules, ResetKeepsTheBoxesThatAreNotReset)
-{
+TEST(StudentRecordRules, ResetKeepsTheBoxesThatAreNotReset) {
     StudentRecord r = validStudent();
-    for (const char *kept : {"sftj", "bjmc", "skfs", "fxmc", "sylx", "xxmc", "xmz", "nj", "bj", "tjr"})
+    for (const char *kept :
+         {"sftj", "bjmc", "skfs", "fxmc", "sylx", "xxmc", "xmz", "nj", "bj", "tjr"})
         r.set(kept, QStringLiteral("v_") + kept);
     r.set("sflq", "是");
     r.set("km3bkyy2", "压线");
@@ -113,22 +111,20 @@ TEST(StudentRecordRules, ResetKeepsTheBoxesThatAreNotReset)
 
 class StudentRecordDb : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         test::installPlaceholder(env->home());
     }
     const Db &db() { return env->db(); }
-    Status save(const StudentRecord &r, EditMode mode = EditMode::Add, const QString &changing = {})
-    {
+    Status save(const StudentRecord &r, EditMode mode = EditMode::Add,
+                const QString &changing = {}) {
         return r.save(db(), saveRequest(*env, mode, changing));
     }
     int students() { return countWhere(db(), "select count(*) from xjx_xyb"); }
 };
 
-TEST_P(StudentRecordDb, ChecksComeInOrderWithMessageAndControlAndWriteNothing)
-{
+TEST_P(StudentRecordDb, ChecksComeInOrderWithMessageAndControlAndWriteNothing) {
     struct Step {
         QString column, value;  // what the operator fills in before saving again
         QString message, control;
@@ -167,26 +163,26 @@ TEST_P(StudentRecordDb, ChecksComeInOrderWithMessageAndControlAndWriteNothing)
     EXPECT_EQ(row.value("csrq").toString(), "");
 }
 
-TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved)
-{
+TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved) {
     StudentRecord r = validStudent();
     int i = 0;
     for (const EditorField &f : editorFields()) {
         const QString column = QString::fromLatin1(f.column);
         ++i;
         switch (f.storage) {
-        case Storage::Text:
-            if (column != "sfzh" && column != "fxmc") r.set(column, QStringLiteral("t%1").arg(i));
-            break;
-        case Storage::Date:
-            r.set(column, QDate(2020, 1, 1).addDays(i).toString("yyyy-MM-dd"));
-            break;
-        case Storage::Amount:
-        case Storage::AmountOrNull:
-            r.set(column, QStringLiteral("%1.25").arg(i));
-            break;
-        case Storage::Shown:
-            break;
+            case Storage::Text:
+                if (column != "sfzh" && column != "fxmc" && column != "xyxm")
+                    r.set(column, QStringLiteral("t%1").arg(i));
+                break;
+            case Storage::Date:
+                r.set(column, QDate(2020, 1, 1).addDays(i).toString("yyyy-MM-dd"));
+                break;
+            case Storage::Amount:
+            case Storage::AmountOrNull:
+                r.set(column, QStringLiteral("%1.25").arg(i));
+                break;
+            case Storage::Shown:
+                break;
         }
     }
     ASSERT_TRUE(save(r).ok);
@@ -205,8 +201,7 @@ TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved)
     EXPECT_EQ(row.value("czy").toString(), "admin");
 }
 
-TEST_P(StudentRecordDb, EmptyBoxesAreWrittenByTheirKindsRule)
-{
+TEST_P(StudentRecordDb, EmptyBoxesAreWrittenByTheirKindsRule) {
     ASSERT_TRUE(save(validStudent()).ok);
     const QVariantMap row = storedRow(db(), kId);
     ASSERT_FALSE(row.isEmpty());
@@ -216,26 +211,27 @@ TEST_P(StudentRecordDb, EmptyBoxesAreWrittenByTheirKindsRule)
         const QVariant v = row.value(column);
         if (column == "bmrq") continue;
         switch (f.storage) {
-        case Storage::Date:
-            EXPECT_TRUE(v.isNull()) << f.column;
-            break;
-        case Storage::AmountOrNull:
-            EXPECT_TRUE(v.isNull()) << f.column;  // the subject-1 make-up fees
-            break;
-        case Storage::Amount:
-        case Storage::Shown:
-            if (column == "xfje") continue;
-            EXPECT_FALSE(v.isNull()) << f.column;
-            EXPECT_EQ(dbv::money(v), Money()) << f.column;
-            break;
-        case Storage::Text: {
-            if (QStringList{"xyxm", "sfzh", "bkcx", "lxdh", "fxmc", "sffk", "sflq"}.contains(column))
-                continue;
-            EXPECT_FALSE(v.isNull()) << f.column;
-            const QString expected = column == "km4bkyy2" ? "0" : "";
-            EXPECT_EQ(v.toString(), expected) << f.column;
-            break;
-        }
+            case Storage::Date:
+                EXPECT_TRUE(v.isNull()) << f.column;
+                break;
+            case Storage::AmountOrNull:
+                EXPECT_TRUE(v.isNull()) << f.column;  // the subject-1 make-up fees
+                break;
+            case Storage::Amount:
+            case Storage::Shown:
+                if (column == "xfje") continue;
+                EXPECT_FALSE(v.isNull()) << f.column;
+                EXPECT_EQ(dbv::money(v), Money()) << f.column;
+                break;
+            case Storage::Text: {
+                if (QStringList{"xyxm", "sfzh", "bkcx", "lxdh", "fxmc", "sffk", "sflq"}.contains(
+                        column))
+                    continue;
+                EXPECT_FALSE(v.isNull()) << f.column;
+                const QString expected = column == "km4bkyy2" ? "0" : "";
+                EXPECT_EQ(v.toString(), expected) << f.column;
+                break;
+            }
         }
     }
     EXPECT_EQ(row.value("sffk").toString(), "否");
@@ -246,11 +242,12 @@ TEST_P(StudentRecordDb, EmptyBoxesAreWrittenByTheirKindsRule)
     EXPECT_EQ(row.value("sftx").toString(), "否");
     EXPECT_EQ(row.value("rs").toInt(), 1);
     // The list's "training not attended" condition finds the empty flag.
-    EXPECT_EQ(countWhere(db(), "select count(*) from xjx_xyb where km1pxcjf= :e", {{":e", QStringLiteral("")}}), 1);
+    EXPECT_EQ(countWhere(db(), "select count(*) from xjx_xyb where km1pxcjf= :e",
+                         {{":e", QStringLiteral("")}}),
+              1);
 }
 
-TEST_P(StudentRecordDb, AddingAnExistingIdNumberReplacesTheStudent)
-{
+TEST_P(StudentRecordDb, AddingAnExistingIdNumberReplacesTheStudent) {
     ASSERT_TRUE(save(validStudent(kId, "张三")).ok);
     const QVariant firstIid = storedRow(db(), kId).value("iid");
     ASSERT_TRUE(save(validStudent(kId, "张三丰")).ok);
@@ -262,12 +259,16 @@ TEST_P(StudentRecordDb, AddingAnExistingIdNumberReplacesTheStudent)
     EXPECT_EQ(countWhere(db(), "select count(*) from x_xpb"), 1);
 }
 
-TEST_P(StudentRecordDb, AChangeKeepsTheColumnsOtherWindowsOwn)
-{
+TEST_P(StudentRecordDb, AChangeKeepsTheColumnsOtherWindowsOwn) {
     ASSERT_TRUE(save(validStudent()).ok);
-    run(db(), "update xjx_xyb set sftx= :a, tcjs2= :b, tcjs3= :c, rs= :rs, km2hgsj= :h where sfzh= :s",
-        {{":a", QStringLiteral("是")}, {":b", QStringLiteral("是")}, {":c", QStringLiteral("是")},
-         {":rs", 3}, {":h", QStringLiteral("2024-01-01")}, {":s", kId}});
+    run(db(),
+        "update xjx_xyb set sftx= :a, tcjs2= :b, tcjs3= :c, rs= :rs, km2hgsj= :h where sfzh= :s",
+        {{":a", QStringLiteral("是")},
+         {":b", QStringLiteral("是")},
+         {":c", QStringLiteral("是")},
+         {":rs", 3},
+         {":h", QStringLiteral("2024-01-01")},
+         {":s", kId}});
     {
         Query q(db(), "update xjx_xyb set bkje= :bkje where sfzh= :s");
         q.bindMoney(":bkje", Money::fromCents(12050)).bind(":s", kId);
@@ -288,8 +289,7 @@ TEST_P(StudentRecordDb, AChangeKeepsTheColumnsOtherWindowsOwn)
     EXPECT_EQ(students(), 1);
 }
 
-TEST_P(StudentRecordDb, AChangeCannotMoveTheStudentToAnotherIdNumber)
-{
+TEST_P(StudentRecordDb, AChangeCannotMoveTheStudentToAnotherIdNumber) {
     ASSERT_TRUE(save(validStudent()).ok);
     StudentRecord moved = *StudentRecord::load(db(), kId);
     moved.set("sfzh", "110101199003071250");
@@ -300,8 +300,7 @@ TEST_P(StudentRecordDb, AChangeCannotMoveTheStudentToAnotherIdNumber)
     EXPECT_FALSE(storedRow(db(), kId).isEmpty());
 }
 
-TEST_P(StudentRecordDb, AFailedSaveLeavesEverythingAsItWas)
-{
+TEST_P(StudentRecordDb, AFailedSaveLeavesEverythingAsItWas) {
     StudentRecord first = validStudent();
     first.set("km2bkksrq1", "2024-04-01");
     first.set("km2bkksjgf1", "是");
@@ -324,7 +323,9 @@ TEST_P(StudentRecordDb, AFailedSaveLeavesEverythingAsItWas)
         {"an amount that is no number", [](StudentRecord &r) { r.set("km2bkje3", "12a"); },
          "“12a”不是正确的金额", "Edit47"},
         {"a failure after the row was replaced",
-         [this](StudentRecord &) { ASSERT_TRUE(execSql(db(), "drop table xjx_bkyyb").ok); }, {}, {}},
+         [this](StudentRecord &) { ASSERT_TRUE(execSql(db(), "drop table xjx_bkyyb").ok); },
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         StudentRecord r = *StudentRecord::load(db(), kId);
@@ -341,7 +342,9 @@ TEST_P(StudentRecordDb, AFailedSaveLeavesEverythingAsItWas)
         }
         EXPECT_EQ(s.control, c.control) << c.what;
         EXPECT_EQ(storedRow(db(), kId), before) << c.what;
-        EXPECT_EQ(countWhere(db(), "select count(*) from xjx_bzb where nr= :n", {{":n", QStringLiteral("另一学院")}}), 0);
+        EXPECT_EQ(countWhere(db(), "select count(*) from xjx_bzb where nr= :n",
+                             {{":n", QStringLiteral("另一学院")}}),
+                  0);
         Query p(db(), "select xp from x_xpb where sfzh= :s");
         p.bind(":s", kId);
         ASSERT_TRUE(p.exec() && p.next());
@@ -349,8 +352,7 @@ TEST_P(StudentRecordDb, AFailedSaveLeavesEverythingAsItWas)
     }
 }
 
-TEST_P(StudentRecordDb, CodeValuesAreRememberedOnceEachEmptyOnesToo)
-{
+TEST_P(StudentRecordDb, CodeValuesAreRememberedOnceEachEmptyOnesToo) {
     StudentRecord r = validStudent();
     r.set("xxmc", "城市职业学院");
     r.set("nj", "2023级");
@@ -360,12 +362,17 @@ TEST_P(StudentRecordDb, CodeValuesAreRememberedOnceEachEmptyOnesToo)
     struct Expect {
         QString bz, nr;
     };
-    const Expect expected[] = {{"学校名称", "城市职业学院"}, {"系名", ""}, {"年级", "2023级"},
-                               {"班级", ""}, {"推荐人", "王五"}};
+    const Expect expected[] = {{"学校名称", "城市职业学院"},
+                               {"系名", ""},
+                               {"年级", "2023级"},
+                               {"班级", ""},
+                               {"推荐人", "王五"}};
     for (const Expect &e : expected)
-        EXPECT_EQ(countWhere(db(), "select count(*) from xjx_bzb where bz= :bz and nr= :nr",
-                             {{":bz", e.bz}, {":nr", e.nr.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(e.nr)}}),
-                  1)
+        EXPECT_EQ(
+            countWhere(db(), "select count(*) from xjx_bzb where bz= :bz and nr= :nr",
+                       {{":bz", e.bz},
+                        {":nr", e.nr.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(e.nr)}}),
+            1)
             << e.bz.toStdString();
     EXPECT_EQ(countWhere(db(), "select count(*) from xjx_bzb"), 5);
     EXPECT_EQ(*codeValues(db(), "推荐人"), QStringList{"王五"});
@@ -373,8 +380,7 @@ TEST_P(StudentRecordDb, CodeValuesAreRememberedOnceEachEmptyOnesToo)
     EXPECT_EQ(*codeValues(db(), "推荐人"), QStringList());
 }
 
-TEST_P(StudentRecordDb, OnlyTheFirstTwoMakeUpReasonsOfSubjectsOneToThreeAreRemembered)
-{
+TEST_P(StudentRecordDb, OnlyTheFirstTwoMakeUpReasonsOfSubjectsOneToThreeAreRemembered) {
     StudentRecord r = validStudent();
     r.set("km2bkyy1", "倒库压线");
     r.set("km2bkyy3", "侧方停车出线");
@@ -392,8 +398,7 @@ TEST_P(StudentRecordDb, OnlyTheFirstTwoMakeUpReasonsOfSubjectsOneToThreeAreRemem
     EXPECT_EQ(countWhere(db(), "select count(*) from xjx_bkyyb"), 2);
 }
 
-TEST_P(StudentRecordDb, PassDatesFollowTheLastAttemptMarkedPassed)
-{
+TEST_P(StudentRecordDb, PassDatesFollowTheLastAttemptMarkedPassed) {
     using Marks = QList<QPair<QString, QString>>;
     struct Case {
         const char *what;
@@ -405,21 +410,31 @@ TEST_P(StudentRecordDb, PassDatesFollowTheLastAttemptMarkedPassed)
          {{"km3bkksrq2", "2024-05-10"}, {"km3bkksjgf2", "是"}},
          {nullptr, nullptr, "2024-05-10", nullptr}},
         {"subject 3, first attempt too",
-         {{"km3yyksrq", "2024-04-01"}, {"km3yyksjgf", "是"}, {"km3bkksrq2", "2024-05-10"}, {"km3bkksjgf2", "是"}},
+         {{"km3yyksrq", "2024-04-01"},
+          {"km3yyksjgf", "是"},
+          {"km3bkksrq2", "2024-05-10"},
+          {"km3bkksjgf2", "是"}},
          {nullptr, nullptr, "2024-05-10", nullptr}},
         {"subject 4, make-up 2",
          {{"km4bkksrq2", "2024-06-03"}, {"km4bkksjgf2", "是"}},
          {nullptr, nullptr, nullptr, "2024-06-03"}},
         {"subject 2, make-up 4 after a failed make-up 3",
-         {{"km2bkksrq3", "2024-02-01"}, {"km2bkksjgf3", "否"}, {"km2bkksrq4", "2024-03-01"}, {"km2bkksjgf4", "是"}},
+         {{"km2bkksrq3", "2024-02-01"},
+          {"km2bkksjgf3", "否"},
+          {"km2bkksrq4", "2024-03-01"},
+          {"km2bkksjgf4", "是"}},
          {nullptr, "2024-03-01", nullptr, nullptr}},
         {"subject 1, make-up 1 passed, make-up 2 failed",
-         {{"km1bkksrq1", "2024-01-15"}, {"km1bkksjgf1", "是"}, {"km1bkksrq2", "2024-01-20"}, {"km1bkksjgf2", "否"}},
+         {{"km1bkksrq1", "2024-01-15"},
+          {"km1bkksjgf1", "是"},
+          {"km1bkksrq2", "2024-01-20"},
+          {"km1bkksjgf2", "否"}},
          {"2024-01-15", nullptr, nullptr, nullptr}},
         {"a date typed another way",
          {{"km1yyksrq", "2024/1/5"}, {"km1yyksjgf", "是"}},
          {"2024-01-05", nullptr, nullptr, nullptr}},
-        {"only 否 and blanks", {{"km2yyksrq", "2024-01-05"}, {"km2yyksjgf", "否"}, {"km3yyksjgf", ""}},
+        {"only 否 and blanks",
+         {{"km2yyksrq", "2024-01-05"}, {"km2yyksjgf", "否"}, {"km3yyksjgf", ""}},
          {nullptr, nullptr, nullptr, nullptr}},
     };
     for (const Case &c : cases) {
@@ -438,8 +453,7 @@ TEST_P(StudentRecordDb, PassDatesFollowTheLastAttemptMarkedPassed)
     }
 }
 
-TEST_P(StudentRecordDb, TurningTheOnlyPassBackToFailedRemovesThePassDate)
-{
+TEST_P(StudentRecordDb, TurningTheOnlyPassBackToFailedRemovesThePassDate) {
     StudentRecord r = validStudent();
     r.set("km1yyksrq", "2024-01-05");
     r.set("km1yyksjgf", "是");
@@ -451,10 +465,11 @@ TEST_P(StudentRecordDb, TurningTheOnlyPassBackToFailedRemovesThePassDate)
     EXPECT_TRUE(storedRow(db(), kId).value("km1hgsj").isNull());
 }
 
-TEST_P(StudentRecordDb, LoaderShowsStoredValuesAsText)
-{
+TEST_P(StudentRecordDb, LoaderShowsStoredValuesAsText) {
     ASSERT_TRUE(save(validStudent()).ok);
-    Query q(db(), "update xjx_xyb set km4bkksrq2= :d, km2bkksrq1= :d2, tjje= :t, km1bkje1= null where sfzh= :s");
+    Query q(db(),
+            "update xjx_xyb set km4bkksrq2= :d, km2bkksrq1= :d2, tjje= :t, km1bkje1= null where "
+            "sfzh= :s");
     q.bindDate(":d", QDate(1899, 12, 30)).bindDate(":d2", QDate(2024, 7, 8));
     q.bindMoney(":t", Money::fromCents(5050)).bind(":s", kId);
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
@@ -468,17 +483,16 @@ TEST_P(StudentRecordDb, LoaderShowsStoredValuesAsText)
     EXPECT_FALSE(StudentRecord::load(db(), "999").ok());
 }
 
-TEST_P(StudentRecordDb, ClassTypeSetsTheTuition)
-{
-    run(db(), "insert into jx_bjb(bjmc,dj) values(:n,:d)", {{":n", QStringLiteral("标准班")}, {":d", 3800.5}});
+TEST_P(StudentRecordDb, ClassTypeSetsTheTuition) {
+    run(db(), "insert into jx_bjb(bjmc,dj) values(:n,:d)",
+        {{":n", QStringLiteral("标准班")}, {":d", 3800.5}});
     EXPECT_EQ(**classTypePrice(db(), "标准班"), "3800.5");
     EXPECT_EQ(**classTypePrice(db(), ""), "0");
     EXPECT_FALSE(classTypePrice(db(), "无此班型")->has_value());
     EXPECT_EQ(*classTypes(db()), QStringList{"标准班"});
 }
 
-TEST_P(StudentRecordDb, AStudentWithoutPhotoGetsThePlaceholderPicture)
-{
+TEST_P(StudentRecordDb, AStudentWithoutPhotoGetsThePlaceholderPicture) {
     ASSERT_TRUE(save(validStudent()).ok);
     const auto stored = loadPhoto(db(), kId);
     ASSERT_TRUE(stored.ok());
@@ -497,8 +511,7 @@ TEST_P(StudentRecordDb, AStudentWithoutPhotoGetsThePlaceholderPicture)
     EXPECT_EQ(countWhere(db(), "select count(*) from x_xpb"), 1);
 }
 
-TEST_P(StudentRecordDb, WithoutThePlaceholderFileNothingIsSaved)
-{
+TEST_P(StudentRecordDb, WithoutThePlaceholderFileNothingIsSaved) {
     ASSERT_TRUE(QFile::remove(QDir(env->home()).filePath("zhaop.bmp")));
     const Status s = save(validStudent());
     EXPECT_FALSE(s.ok);

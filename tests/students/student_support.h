@@ -14,17 +14,16 @@
 namespace qv::test {
 
 // The program's folder holds zhaop.bmp, the picture of a student without a photo.
-inline void installPlaceholder(const QString &home)
-{
+inline void installPlaceholder(const QString &home) {
     const QString target = QDir(home).filePath(QStringLiteral("zhaop.bmp"));
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(QStringLiteral(QV_RESOURCES_HOME "/zhaop.bmp"), target));
 }
 
 // A student that passes every check.
-inline students::StudentRecord validStudent(const QString &sfzh = QStringLiteral("110101199003071234"),
-                                            const QString &name = QStringLiteral("张三"))
-{
+inline students::StudentRecord validStudent(
+    const QString &sfzh = QStringLiteral("110101199003071234"),
+    const QString &name = QStringLiteral("张三")) {
     students::StudentRecord r;
     r.reset(QDate(2024, 3, 6));
     r.set("xyxm", name);
@@ -36,10 +35,8 @@ inline students::StudentRecord validStudent(const QString &sfzh = QStringLiteral
     return r;
 }
 
-inline students::StudentRecord::SaveRequest saveRequest(TestEnv &env,
-                                                        students::EditMode mode = students::EditMode::Add,
-                                                        const QString &changing = {})
-{
+inline students::StudentRecord::SaveRequest saveRequest(
+    TestEnv &env, students::EditMode mode = students::EditMode::Add, const QString &changing = {}) {
     students::StudentRecord::SaveRequest r;
     r.mode = mode;
     r.operatorCode = QStringLiteral("admin");
@@ -49,8 +46,7 @@ inline students::StudentRecord::SaveRequest saveRequest(TestEnv &env,
 }
 
 // The stored row, column names in lower case; empty when there is none.
-inline QVariantMap storedRow(const Db &db, const QString &sfzh)
-{
+inline QVariantMap storedRow(const Db &db, const QString &sfzh) {
     Query q(db, QStringLiteral("select * from xjx_xyb where sfzh= :sfzh"));
     q.bind(":sfzh", sfzh);
     QVariantMap m;
@@ -60,15 +56,15 @@ inline QVariantMap storedRow(const Db &db, const QString &sfzh)
     return m;
 }
 
-inline int countWhere(const Db &db, const QString &sql, const QList<QPair<QString, QVariant>> &binds = {})
-{
+inline int countWhere(const Db &db, const QString &sql,
+                      const QList<QPair<QString, QVariant>> &binds = {}) {
     Query q(db, sql);
     for (const auto &[k, v] : binds) q.bind(k, v);
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }
 
-inline void run(const Db &db, const QString &sql, const QList<QPair<QString, QVariant>> &binds = {})
-{
+inline void run(const Db &db, const QString &sql,
+                const QList<QPair<QString, QVariant>> &binds = {}) {
     Query q(db, sql);
     for (const auto &[k, v] : binds) q.bind(k, v);
     ASSERT_TRUE(q.exec()) << q.error().toStdString() << " in " << sql.toStdString();

@@ -40,7 +40,8 @@ public:
     {
         return popFile();
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
+                         bool) override
     {
         return popFile();
     }

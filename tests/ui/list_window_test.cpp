@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSqlQueryModel>
@@ -11,6 +13,7 @@
 
 #include "app/ui/grid.h"
 #include "app/ui/list_window.h"
+#include "printing/export/sheet.h"
 #include "support/test_env.h"
 #include "ui_context.h"
 #include "ui_rows.h"
@@ -180,26 +183,21 @@ TEST_F(ListWindowTest, GuardedActionsFollowThePermissionLines)
     EXPECT_FALSE(w.allowed("删除"));
 }
 
-TEST_F(ListWindowTest, ExportHandsTheGridToTheInstalledExporter)
+TEST_F(ListWindowTest, ExportWritesTheGridWithoutItsRowNumbers)
 {
     ListWindow w(ctx, "TFormtest", "DBGrid1");
     w.setModel(names(&w, {"甲", "乙"}));
-    ASSERT_FALSE(ListWindow::hasExporter());
-    EXPECT_FALSE(w.exportGrid());
-    EXPECT_EQ(ui.messages.size(), 1u) << "the operator hears that it is missing";
-
-    QStringList header;
-    bool skipped = false;
-    ListWindow::setExporter([&](QWidget *owner, const QAbstractItemModel &grid, bool skip) {
-        EXPECT_EQ(owner, &w);
-        for (int c = 0; c < grid.columnCount(); ++c)
-            header << grid.headerData(c, Qt::Horizontal).toString();
-        skipped = skip;
-    });
-    EXPECT_TRUE(w.exportGrid(true));
-    ListWindow::setExporter({});
-    EXPECT_EQ(header, (QStringList{"序号", "xyxm", "sfzh"}));
-    EXPECT_TRUE(skipped);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.xls");
+    ui.files.push_back(path);
+    w.exportGrid(ListWindow::Export::File, true);
+    EXPECT_EQ(ui.lastText(), "数据导出完毕！");
+    auto sheet = sheets::readFirstWorksheet(path);
+    ASSERT_TRUE(sheet) << sheet.message().toStdString();
+    EXPECT_EQ(sheet->cell(0, 0).toText(), "xyxm");
+    EXPECT_EQ(sheet->cell(1, 0).toText(), "甲");
+    EXPECT_EQ(sheet->cell(2, 0).toText(), "乙");
+    EXPECT_EQ(sheet->rowCount(), 3);
 }
 
 QV_BOTH_BACKENDS(ListWindowDb);

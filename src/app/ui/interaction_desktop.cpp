@@ -33,9 +33,12 @@ QString DesktopInteraction::openFileName(QWidget *parent, const QString &caption
 }
 
 QString DesktopInteraction::saveFileName(QWidget *parent, const QString &caption,
-                                         const QString &dir, const QString &filter)
+                                         const QString &dir, const QString &filter,
+                                         bool confirmOverwrite)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                        confirmOverwrite ? QFileDialog::Options()
+                                                         : QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QDate> DesktopInteraction::pickDate(QWidget *parent, const QDate &start)

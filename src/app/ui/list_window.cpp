@@ -9,20 +9,9 @@
 
 #include "app/app_context.h"
 #include "app/ui/grid.h"
+#include "printing/export/spreadsheet_export.h"
 
 namespace qv {
-
-namespace {
-ListWindow::Exporter &installedExporter()
-{
-    static ListWindow::Exporter exporter;
-    return exporter;
-}
-}  // namespace
-
-void ListWindow::setExporter(Exporter exporter) { installedExporter() = std::move(exporter); }
-
-bool ListWindow::hasExporter() { return bool(installedExporter()); }
 
 ListWindow::ListWindow(AppContext &context, const QString &className, const QString &gridName,
                        Lines lines, QWidget *parent)
@@ -117,15 +106,12 @@ bool ListWindow::allowed(const QString &word)
     return false;
 }
 
-bool ListWindow::exportGrid(bool skipFirstColumn)
+void ListWindow::exportGrid(Export kind, bool skipFirstColumn)
 {
-    const Exporter &exporter = installedExporter();
-    if (!exporter) {
-        ctx_.ui.inform(this, QStringLiteral("“导出Excel”功能尚未开通。"));
-        return false;
-    }
-    exporter(this, *proxy_, skipFirstColumn);
-    return true;
+    SpreadsheetExport how;
+    how.kind = kind == Export::File ? SpreadsheetKind::File : SpreadsheetKind::Automation;
+    how.skipFirstColumn = skipFirstColumn;
+    exportSpreadsheet(ctx_, this, *proxy_, how);
 }
 
 }  // namespace qv

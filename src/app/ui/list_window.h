@@ -29,12 +29,9 @@ public:
     // created; a window opened without them refuses every guarded action.
     enum class Lines { Copied, None };
 
-    // Writes the grid to a spreadsheet. Installed once by the export subsystem;
-    // skipFirstColumn leaves out the "序号" column.
-    using Exporter = std::function<void(QWidget *owner, const QAbstractItemModel &grid,
-                                        bool skipFirstColumn)>;
-    static void setExporter(Exporter exporter);
-    static bool hasExporter();
+    // The two spreadsheet exports: the file written directly (.xls) and the one handed
+    // to the spreadsheet application (.xlsx).
+    enum class Export { File, Automation };
 
     ListWindow(AppContext &context, const QString &className, const QString &gridName,
                Lines lines = Lines::Copied, QWidget *parent = nullptr);
@@ -57,8 +54,9 @@ public:
     void setPermissionLines(const PermissionLines &lines);
     PermissionLines permissionLines() const;
 
-    // Hands the grid to the installed exporter; false when none is installed.
-    bool exportGrid(bool skipFirstColumn = true);
+    // Exports the grid as shown (hidden columns as the kind lays them out);
+    // skipFirstColumn leaves out the "序号" column.
+    void exportGrid(Export kind, bool skipFirstColumn = true);
 
 protected:
     AppContext &ctx_;

@@ -1,5 +1,6 @@
 #include "app/ui/windows.h"
 
+#include "printing/export/printing_windows.h"
 #include "students/ui/student_windows.h"
 
 #include "app/ui/org_settings.h"
@@ -15,6 +16,7 @@ void registerWindows(WindowRegistry &registry)
                       return new TFormdwmcsz(context, parent);
                   }});
     students::registerStudentWindows(registry);
+    registerPrintingWindows(registry);
 }
 
 }  // namespace qv

@@ -40,14 +40,13 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyPress) {
             const QString t = static_cast<QKeyEvent *>(event)->text();
             if (t.size() == 1) {
                 const QChar c = t.at(0);
-                const bool allowed = c.isDigit() || c == QLatin1Char('.') ||
-                                     c == QChar(0x08) || c == QChar(0x1b);
+                const bool allowed =
+                    c.isDigit() || c == QLatin1Char('.') || c == QChar(0x08) || c == QChar(0x1b);
                 if (!allowed && c.isPrint()) return true;
             }
         }
@@ -55,15 +54,13 @@ protected:
     }
 };
 
-QLabel *caption(const QString &text, QWidget *parent)
-{
+QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
-QGroupBox *group(const char *name, const QString &title, QWidget *parent)
-{
+QGroupBox *group(const char *name, const QString &title, QWidget *parent) {
     auto *g = new QGroupBox(title, parent);
     g->setObjectName(QString::fromLatin1(name));
     return g;
@@ -71,10 +68,8 @@ QGroupBox *group(const char *name, const QString &title, QWidget *parent)
 
 }  // namespace
 
-TFormxzxyqk::TFormxzxyqk(AppContext &context, StudentCursor *cursor, EditMode mode,
-                         QWidget *parent)
-    : QDialog(parent), ctx_(context), cursor_(cursor), mode_(mode)
-{
+TFormxzxyqk::TFormxzxyqk(AppContext &context, StudentCursor *cursor, EditMode mode, QWidget *parent)
+    : QDialog(parent), ctx_(context), cursor_(cursor), mode_(mode) {
     setObjectName(QStringLiteral("TFormxzxyqk"));
     setWindowTitle(QStringLiteral("学员信息管理"));
 
@@ -95,7 +90,8 @@ TFormxzxyqk::TFormxzxyqk(AppContext &context, StudentCursor *cursor, EditMode mo
 
     auto *readCard = button("BitBtn28", QStringLiteral("读二代证"), this);
     auto *cardHint = new QLabel(
-        QStringLiteral("提示：身份证刷卡机默认用的是华视的，需要其他的刷卡机请和开发商联系！"), this);
+        QStringLiteral("提示：身份证刷卡机默认用的是华视的，需要其他的刷卡机请和开发商联系！"),
+        this);
     cardHint->setObjectName(QStringLiteral("Label70"));
     auto *previous = button("BitBtn34", QStringLiteral("前一条记录"), this);
     auto *next = button("BitBtn35", QStringLiteral("后一条记录"), this);
@@ -136,8 +132,7 @@ TFormxzxyqk::TFormxzxyqk(AppContext &context, StudentCursor *cursor, EditMode mo
     resize(size);
 }
 
-QLineEdit *TFormxzxyqk::edit(const char *name, QWidget *parent)
-{
+QLineEdit *TFormxzxyqk::edit(const char *name, QWidget *parent) {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     boxes_.insert(e->objectName(), e);
@@ -145,8 +140,7 @@ QLineEdit *TFormxzxyqk::edit(const char *name, QWidget *parent)
 }
 
 QComboBox *TFormxzxyqk::combo(const char *name, QWidget *parent, const QStringList &items,
-                              bool editable)
-{
+                              bool editable) {
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(editable);
@@ -157,16 +151,16 @@ QComboBox *TFormxzxyqk::combo(const char *name, QWidget *parent, const QStringLi
     return c;
 }
 
-DateField *TFormxzxyqk::dateField(const char *editName, const char *buttonName, QWidget *parent)
-{
-    auto *f = new DateField(ctx_, QString::fromLatin1(editName), parent,
-                            QString::fromLatin1(buttonName));
+DateField *TFormxzxyqk::dateField(const char *editName, const char *buttonName, QWidget *parent) {
+    auto *f =
+        new DateField(ctx_, QString::fromLatin1(editName), parent, QString::fromLatin1(buttonName));
     boxes_.insert(f->edit()->objectName(), f->edit());
+    const QFontMetrics m = f->edit()->fontMetrics();
+    f->edit()->setMinimumWidth(m.horizontalAdvance(QStringLiteral("2024-03-06")) + 16);
     return f;
 }
 
-QToolButton *TFormxzxyqk::pickerButton(const char *name, QWidget *parent)
-{
+QToolButton *TFormxzxyqk::pickerButton(const char *name, QWidget *parent) {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QStringLiteral(">>>"));
@@ -174,18 +168,18 @@ QToolButton *TFormxzxyqk::pickerButton(const char *name, QWidget *parent)
     return b;
 }
 
-QPushButton *TFormxzxyqk::button(const char *name, const QString &text, QWidget *parent)
-{
+QPushButton *TFormxzxyqk::button(const char *name, const QString &text, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
 }
 
-void TFormxzxyqk::limitToNumbers(QLineEdit *e) { e->installEventFilter(new NumberKeys(e)); }
+void TFormxzxyqk::limitToNumbers(QLineEdit *e) {
+    e->installEventFilter(new NumberKeys(e));
+}
 
-QWidget *TFormxzxyqk::buildBasicPage()
-{
+QWidget *TFormxzxyqk::buildBasicPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet1"));
     const QStringList yesNo = {kYes, kNo};
@@ -199,7 +193,8 @@ QWidget *TFormxzxyqk::buildBasicPage()
         g->addWidget(w, row, col * 2 + 1, 1, span);
     };
     pair(0, 0, QStringLiteral("姓名"), edit("Edit1", basic));
-    pair(0, 1, QStringLiteral("性别"), combo("ComboBox1", basic, {QStringLiteral("男"), QStringLiteral("女")}));
+    pair(0, 1, QStringLiteral("性别"),
+         combo("ComboBox1", basic, {QStringLiteral("男"), QStringLiteral("女")}));
     pair(0, 2, QStringLiteral("出生日期"), edit("Edit16", basic));
     idEdit_ = edit("Edit4", basic);
     pair(1, 0, QStringLiteral("身份证号"), idEdit_);
@@ -261,7 +256,8 @@ QWidget *TFormxzxyqk::buildBasicPage()
     remarks_ = new QPlainTextEdit(basic);
     remarks_->setObjectName(QStringLiteral("Memo1"));
     remarks_->setTabChangesFocus(true);
-    remarks_->setFixedHeight(remarks_->fontMetrics().lineSpacing() * 3 + 12);
+    remarks_->setMinimumHeight(remarks_->fontMetrics().lineSpacing() * 3 + 12);
+    remarks_->setMaximumHeight(remarks_->fontMetrics().lineSpacing() * 6 + 12);
     boxes_.insert(remarks_->objectName(), remarks_);
     connect(remarks_, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = remarks_->toPlainText();
@@ -298,19 +294,26 @@ QWidget *TFormxzxyqk::buildBasicPage()
     auto *kind = group("GroupBox2", QStringLiteral("学员类型"), page);
     auto *k = new QGridLayout(kind);
     k->addWidget(caption(QStringLiteral("学员类型"), kind), 0, 0);
-    k->addWidget(combo("ComboBox23", kind, {QStringLiteral("学生"), QStringLiteral("社会")}), 0, 1);
+    auto *kindBox = combo("ComboBox23", kind, {QStringLiteral("学生"), QStringLiteral("社会")});
+    kindBox->setMinimumWidth(170);
+    k->addWidget(kindBox, 0, 1);
     const struct {
         const char *control;
         const char *deleteButton;
-    } codeBoxes[] = {{"ComboBox24", "BitBtn49"}, {"ComboBox25", nullptr}, {"ComboBox26", "BitBtn50"},
-                     {"ComboBox27", nullptr}, {"ComboBox28", "BitBtn48"}};
+    } codeBoxes[] = {{"ComboBox24", "BitBtn49"},
+                     {"ComboBox25", nullptr},
+                     {"ComboBox26", "BitBtn50"},
+                     {"ComboBox27", nullptr},
+                     {"ComboBox28", "BitBtn48"}};
     int row = 1;
     for (const auto &c : codeBoxes) {
         const CodeCategory *cat = nullptr;
         for (const CodeCategory &cc : codeCategories())
             if (cc.control == QLatin1String(c.control)) cat = &cc;
         k->addWidget(caption(cat->name, kind), row, 0);
-        k->addWidget(combo(c.control, kind), row, 1);
+        auto *codeBox = combo(c.control, kind);
+        codeBox->setMinimumWidth(170);
+        k->addWidget(codeBox, row, 1);
         if (c.deleteButton) {
             auto *del = button(c.deleteButton, QStringLiteral("删除"), kind);
             const QString name = cat->name;
@@ -337,23 +340,28 @@ QWidget *TFormxzxyqk::buildBasicPage()
     return page;
 }
 
-void TFormxzxyqk::addAttemptRow(QGridLayout *grid, int row, const QString &text,
-                                const char *date, const char *dateButton, const char *result,
-                                const char *reason, const char *reasonButton, const char *fee)
-{
+void TFormxzxyqk::addAttemptRow(QGridLayout *grid, int row, const QString &text, const char *date,
+                                const char *dateButton, const char *result, const char *reason,
+                                const char *reasonButton, const char *fee) {
     QWidget *parent = grid->parentWidget();
     grid->addWidget(caption(text, parent), row, 0);
     grid->addWidget(dateField(date, dateButton, parent), row, 1);
     if (result) {
-        const bool training = QString::fromLatin1(fieldOfControl(QString::fromLatin1(result))->column)
-                                  .contains(QLatin1String("pxcjf"));
-        grid->addWidget(caption(training ? QStringLiteral("是否参加") : QStringLiteral("是否及格"), parent),
-                        row, 2);
-        grid->addWidget(combo(result, parent, {kYes, kNo}), row, 3);
+        const bool training =
+            QString::fromLatin1(fieldOfControl(QString::fromLatin1(result))->column)
+                .contains(QLatin1String("pxcjf"));
+        grid->addWidget(
+            caption(training ? QStringLiteral("是否参加") : QStringLiteral("是否及格"), parent),
+            row, 2);
+        auto *resultBox = combo(result, parent, {kYes, kNo});
+        resultBox->setMinimumContentsLength(3);
+        grid->addWidget(resultBox, row, 3);
     }
     if (reason) {
         grid->addWidget(caption(QStringLiteral("补考原因"), parent), row, 4);
         auto *reasonEdit = edit(reason, parent);
+        reasonEdit->setMinimumWidth(
+            reasonEdit->fontMetrics().horizontalAdvance(QString(8, QChar(0x8865))));
         grid->addWidget(reasonEdit, row, 5);
         auto *b = pickerButton(reasonButton, parent);
         connect(b, &QToolButton::clicked, this, [this, reasonEdit] { chooseReason(reasonEdit); });
@@ -367,8 +375,7 @@ void TFormxzxyqk::addAttemptRow(QGridLayout *grid, int row, const QString &text,
     }
 }
 
-QWidget *TFormxzxyqk::buildProgressPage()
-{
+QWidget *TFormxzxyqk::buildProgressPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet2"));
     auto subject = [&](const char *name, const QString &title) {
@@ -385,34 +392,48 @@ QWidget *TFormxzxyqk::buildProgressPage()
     addAttemptRow(s1, 1, QStringLiteral("批班时间"), "Edit21", "BitBtn27", nullptr);
     addAttemptRow(s1, 2, QStringLiteral("科目1：  培训时间"), "Edit11", "BitBtn3", "ComboBox4");
     addAttemptRow(s1, 3, QStringLiteral("科目1：预约考试时间"), "Edit14", "BitBtn6", "ComboBox7");
-    addAttemptRow(s1, 4, makeUp.arg(1), "Edit15", "BitBtn7", "ComboBox8", "Edit17", "BitBtn18", "Edit60");
-    addAttemptRow(s1, 5, makeUp.arg(2), "Edit18", "BitBtn8", "ComboBox9", "Edit20", "BitBtn21", "Edit61");
+    addAttemptRow(s1, 4, makeUp.arg(1), "Edit15", "BitBtn7", "ComboBox8", "Edit17", "BitBtn18",
+                  "Edit60");
+    addAttemptRow(s1, 5, makeUp.arg(2), "Edit18", "BitBtn8", "ComboBox9", "Edit20", "BitBtn21",
+                  "Edit61");
     s1->setRowStretch(6, 1);
 
     QGridLayout *s2 = subject("GroupBox5", QStringLiteral("科目2"));
     addAttemptRow(s2, 0, QStringLiteral("科目2：  培训时间"), "Edit12", "BitBtn4", "ComboBox5");
     addAttemptRow(s2, 1, QStringLiteral("科目2：预约考试时间"), "Edit22", "BitBtn9", "ComboBox10");
-    addAttemptRow(s2, 2, makeUp.arg(1), "Edit25", "BitBtn10", "ComboBox11", "Edit27", "BitBtn22", "Edit26");
-    addAttemptRow(s2, 3, makeUp.arg(2), "Edit28", "BitBtn11", "ComboBox12", "Edit30", "BitBtn23", "Edit29");
-    addAttemptRow(s2, 4, makeUp.arg(3), "Edit44", "BitBtn36", "ComboBox18", "Edit49", "BitBtn38", "Edit47");
-    addAttemptRow(s2, 5, makeUp.arg(4), "Edit45", "BitBtn37", "ComboBox19", "Edit48", "BitBtn39", "Edit46");
+    addAttemptRow(s2, 2, makeUp.arg(1), "Edit25", "BitBtn10", "ComboBox11", "Edit27", "BitBtn22",
+                  "Edit26");
+    addAttemptRow(s2, 3, makeUp.arg(2), "Edit28", "BitBtn11", "ComboBox12", "Edit30", "BitBtn23",
+                  "Edit29");
+    addAttemptRow(s2, 4, makeUp.arg(3), "Edit44", "BitBtn36", "ComboBox18", "Edit49", "BitBtn38",
+                  "Edit47");
+    addAttemptRow(s2, 5, makeUp.arg(4), "Edit45", "BitBtn37", "ComboBox19", "Edit48", "BitBtn39",
+                  "Edit46");
     s2->addWidget(caption(QStringLiteral("科目2考试序号："), s2->parentWidget()), 6, 0);
     s2->addWidget(edit("Edit63", s2->parentWidget()), 6, 1);
+    s2->setRowStretch(7, 1);
 
     QGridLayout *s3 = subject("GroupBox6", QStringLiteral("科目3"));
     addAttemptRow(s3, 0, QStringLiteral("科目3：  培训时间"), "Edit13", "BitBtn5", "ComboBox6");
     addAttemptRow(s3, 1, QStringLiteral("科目3：预约考试时间"), "Edit31", "BitBtn12", "ComboBox13");
-    addAttemptRow(s3, 2, makeUp.arg(1), "Edit35", "BitBtn13", "ComboBox15", "Edit38", "BitBtn24", "Edit37");
-    addAttemptRow(s3, 3, makeUp.arg(2), "Edit34", "BitBtn14", "ComboBox14", "Edit39", "BitBtn25", "Edit36");
-    addAttemptRow(s3, 4, makeUp.arg(3), "Edit51", "BitBtn40", "ComboBox20", "Edit54", "BitBtn43", "Edit52");
-    addAttemptRow(s3, 5, makeUp.arg(4), "Edit50", "BitBtn41", "ComboBox21", "Edit55", "BitBtn42", "Edit53");
+    addAttemptRow(s3, 2, makeUp.arg(1), "Edit35", "BitBtn13", "ComboBox15", "Edit38", "BitBtn24",
+                  "Edit37");
+    addAttemptRow(s3, 3, makeUp.arg(2), "Edit34", "BitBtn14", "ComboBox14", "Edit39", "BitBtn25",
+                  "Edit36");
+    addAttemptRow(s3, 4, makeUp.arg(3), "Edit51", "BitBtn40", "ComboBox20", "Edit54", "BitBtn43",
+                  "Edit52");
+    addAttemptRow(s3, 5, makeUp.arg(4), "Edit50", "BitBtn41", "ComboBox21", "Edit55", "BitBtn42",
+                  "Edit53");
     s3->addWidget(caption(QStringLiteral("科目3考试序号："), s3->parentWidget()), 6, 0);
     s3->addWidget(edit("Edit64", s3->parentWidget()), 6, 1);
+    s3->setRowStretch(7, 1);
 
     QGridLayout *s4 = subject("GroupBox7", QStringLiteral("科目4"));
     addAttemptRow(s4, 0, QStringLiteral("科目4：预约考试时间"), "Edit19", "BitBtn31", "ComboBox16");
-    addAttemptRow(s4, 1, makeUp.arg(1), "Edit23", "BitBtn29", "ComboBox17", "Edit32", "BitBtn30", "Edit24");
-    addAttemptRow(s4, 2, makeUp.arg(2), "Edit65", "BitBtn46", "ComboBox22", "Edit67", "BitBtn47", "Edit66");
+    addAttemptRow(s4, 1, makeUp.arg(1), "Edit23", "BitBtn29", "ComboBox17", "Edit32", "BitBtn30",
+                  "Edit24");
+    addAttemptRow(s4, 2, makeUp.arg(2), "Edit65", "BitBtn46", "ComboBox22", "Edit67", "BitBtn47",
+                  "Edit66");
     s4->setRowStretch(3, 1);
 
     auto *grid = new QGridLayout(page);
@@ -425,8 +446,7 @@ QWidget *TFormxzxyqk::buildProgressPage()
     return page;
 }
 
-QWidget *TFormxzxyqk::buildHiddenFields()
-{
+QWidget *TFormxzxyqk::buildHiddenFields() {
     // Boxes that are loaded and saved with the row but never shown.
     auto *hidden = new QWidget(this);
     hidden->setObjectName(QStringLiteral("HiddenFields"));
@@ -438,30 +458,32 @@ QWidget *TFormxzxyqk::buildHiddenFields()
     return hidden;
 }
 
-void TFormxzxyqk::applyColumnLengths()
-{
+void TFormxzxyqk::applyColumnLengths() {
     const schema::Table *table =
         schema::findTable(schema::centralTables(), QStringLiteral("xjx_xyb"));
     if (!table) return;
     for (const schema::Column &c : table->columns) {
         // Yes/no columns hold "是" or "否" and have room for little more.
         int length = c.kind == schema::ColumnKind::YesNo ? 4 : c.length;
-        if ((c.kind != schema::ColumnKind::Text && c.kind != schema::ColumnKind::YesNo) || length <= 0)
+        if ((c.kind != schema::ColumnKind::Text && c.kind != schema::ColumnKind::YesNo) ||
+            length <= 0)
             continue;
         const EditorField *f = fieldOfColumn(QString::fromLatin1(c.name));
         if (!f) continue;
         if (QByteArray(f->column).contains("bkyy")) length = std::min(length, kReasonLength);
         QWidget *w = boxes_.value(QString::fromLatin1(f->control));
-        if (auto *e = qobject_cast<QLineEdit *>(w)) e->setMaxLength(length);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setMaxLength(length);
         else if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->lineEdit())
             cb->lineEdit()->setMaxLength(length);
     }
 }
 
-void TFormxzxyqk::setSaveVisible(bool visible) { saveButton_->setVisible(visible); }
+void TFormxzxyqk::setSaveVisible(bool visible) {
+    saveButton_->setVisible(visible);
+}
 
-QString TFormxzxyqk::text(const QString &control) const
-{
+QString TFormxzxyqk::text(const QString &control) const {
     QWidget *w = boxes_.value(control);
     if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
     if (auto *c = qobject_cast<QComboBox *>(w)) return c->currentText();
@@ -470,8 +492,7 @@ QString TFormxzxyqk::text(const QString &control) const
     return {};
 }
 
-void TFormxzxyqk::setText(const QString &control, const QString &value)
-{
+void TFormxzxyqk::setText(const QString &control, const QString &value) {
     QWidget *w = boxes_.value(control);
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         e->setText(value);
@@ -491,16 +512,14 @@ void TFormxzxyqk::setText(const QString &control, const QString &value)
     }
 }
 
-StudentRecord TFormxzxyqk::record() const
-{
+StudentRecord TFormxzxyqk::record() const {
     StudentRecord r;
     for (const EditorField &f : editorFields())
         r.set(QString::fromLatin1(f.column), text(QString::fromLatin1(f.control)));
     return r;
 }
 
-void TFormxzxyqk::setRecord(const StudentRecord &record)
-{
+void TFormxzxyqk::setRecord(const StudentRecord &record) {
     // Stored values are shown as stored: the ID-number rule and the class-type price
     // answer the operator, not the loader.
     loading_ = true;
@@ -509,8 +528,7 @@ void TFormxzxyqk::setRecord(const StudentRecord &record)
     loading_ = false;
 }
 
-void TFormxzxyqk::reset()
-{
+void TFormxzxyqk::reset() {
     StudentRecord r = record();
     r.reset(QDate::currentDate());
     setRecord(r);
@@ -527,21 +545,21 @@ void TFormxzxyqk::reset()
     licenceBox_->clearEditText();
 }
 
-void TFormxzxyqk::fillCodeBox(QComboBox *box, const QStringList &values, bool keepText)
-{
+void TFormxzxyqk::fillCodeBox(QComboBox *box, const QStringList &values, bool keepText) {
     const QString current = box->currentText();
     box->clear();
     box->addItems(values);
     setText(box->objectName(), keepText ? current : QString());
 }
 
-void TFormxzxyqk::loadPickLists()
-{
+void TFormxzxyqk::loadPickLists() {
     loading_ = true;
     const Db &db = ctx_.central();
     Status failure;
-    if (auto types = classTypes(db)) fillCodeBox(classTypeBox_, *types, true);
-    else failure = types.status();
+    if (auto types = classTypes(db))
+        fillCodeBox(classTypeBox_, *types, true);
+    else
+        failure = types.status();
     for (const CodeCategory &cat : codeCategories()) {
         auto values = codeValues(db, cat.name);
         if (!values) {
@@ -555,8 +573,7 @@ void TFormxzxyqk::loadPickLists()
     if (!failure) ctx_.ui.warn(this, failure.message);
 }
 
-bool TFormxzxyqk::showStudent(const QString &sfzh)
-{
+bool TFormxzxyqk::showStudent(const QString &sfzh) {
     const Db &db = ctx_.central();
     if (auto balance = finance::refreshBalance(db, sfzh); !balance) {
         ctx_.ui.warn(this, balance.message());
@@ -574,8 +591,7 @@ bool TFormxzxyqk::showStudent(const QString &sfzh)
     return true;
 }
 
-void TFormxzxyqk::idNumberChanged(const QString &id)
-{
+void TFormxzxyqk::idNumberChanged(const QString &id) {
     if (loading_) return;
     if (const auto derived = deriveFromId(id)) {
         setText(QStringLiteral("ComboBox1"), derived->sex);
@@ -583,8 +599,7 @@ void TFormxzxyqk::idNumberChanged(const QString &id)
     }
 }
 
-void TFormxzxyqk::classTypeChosen(const QString &bjmc)
-{
+void TFormxzxyqk::classTypeChosen(const QString &bjmc) {
     if (loading_) return;
     auto price = classTypePrice(ctx_.central(), bjmc);
     if (!price) {
@@ -594,8 +609,7 @@ void TFormxzxyqk::classTypeChosen(const QString &bjmc)
     if (*price) tuitionEdit_->setText(**price);
 }
 
-void TFormxzxyqk::focusControl(const QString &name)
-{
+void TFormxzxyqk::focusControl(const QString &name) {
     if (name.isEmpty()) return;
     QWidget *w = findChild<QWidget *>(name);
     if (!w) return;
@@ -604,8 +618,7 @@ void TFormxzxyqk::focusControl(const QString &name)
     w->setFocus();
 }
 
-void TFormxzxyqk::save()
-{
+void TFormxzxyqk::save() {
     StudentRecord r = record();
     if (r.value(QStringLiteral("tjje")).isEmpty()) {
         r.set(QStringLiteral("tjje"), QStringLiteral("0"));
@@ -639,8 +652,7 @@ void TFormxzxyqk::save()
     focusControl(QStringLiteral("Edit1"));
 }
 
-void TFormxzxyqk::previousRecord()
-{
+void TFormxzxyqk::previousRecord() {
     if (!cursor_ || !cursor_->previous()) {
         ctx_.ui.inform(this, QStringLiteral("已是第一条记录了！"));
         return;
@@ -648,8 +660,7 @@ void TFormxzxyqk::previousRecord()
     showStudent(cursor_->sfzh());
 }
 
-void TFormxzxyqk::nextRecord()
-{
+void TFormxzxyqk::nextRecord() {
     if (!cursor_ || !cursor_->next()) {
         ctx_.ui.inform(this, QStringLiteral("已是最后一条记录了！"));
         return;
@@ -657,8 +668,7 @@ void TFormxzxyqk::nextRecord()
     showStudent(cursor_->sfzh());
 }
 
-void TFormxzxyqk::readIdCard()
-{
+void TFormxzxyqk::readIdCard() {
     const std::optional<IdCard> card = idCardHook_ ? idCardHook_(this) : std::nullopt;
     if (!card) return;
     const IdCardTexts t = idCardTexts(*card);
@@ -671,8 +681,7 @@ void TFormxzxyqk::readIdCard()
     if (mode_ == EditMode::Add) idEdit_->setText(t.idNumber);
 }
 
-void TFormxzxyqk::setPhoto(const QByteArray &data)
-{
+void TFormxzxyqk::setPhoto(const QByteArray &data) {
     photo_ = data;
     const QImage image = QImage::fromData(data);
     if (image.isNull()) {
@@ -684,8 +693,7 @@ void TFormxzxyqk::setPhoto(const QByteArray &data)
         image.scaled(photoView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TFormxzxyqk::choosePhoto()
-{
+void TFormxzxyqk::choosePhoto() {
     const QString file = ctx_.ui.openFileName(
         this, QStringLiteral("导入照片窗口----Quorvel电子相册"), QString(),
         QStringLiteral("All (*.jpg *.jpeg *.bmp *.png);;JPEG Image File (*.jpg);;"
@@ -694,20 +702,19 @@ void TFormxzxyqk::choosePhoto()
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) {
-        ctx_.ui.warn(this, QStringLiteral("无法读取照片文件%1：%2").arg(file, reader.errorString()));
+        ctx_.ui.warn(this,
+                     QStringLiteral("无法读取照片文件%1：%2").arg(file, reader.errorString()));
         return;
     }
     setPhoto(toJpeg(image));
 }
 
-void TFormxzxyqk::takePhoto()
-{
+void TFormxzxyqk::takePhoto() {
     const std::optional<QImage> image = cameraHook_ ? cameraHook_(this) : std::nullopt;
     if (image && !image->isNull()) setPhoto(toJpeg(*image));
 }
 
-void TFormxzxyqk::openOrgSettings()
-{
+void TFormxzxyqk::openOrgSettings() {
     TFormdwmcsz settings(ctx_, this);
     ctx_.ui.exec(&settings);
     // The settings may have changed branches and remembered values; the branch of the
@@ -717,8 +724,7 @@ void TFormxzxyqk::openOrgSettings()
     if (!branch.isEmpty()) setText(QStringLiteral("ComboBox29"), branch);
 }
 
-void TFormxzxyqk::chooseCoach(int subject)
-{
+void TFormxzxyqk::chooseCoach(int subject) {
     TFormdcjlxx picker(ctx_, this);
     if (ctx_.ui.exec(&picker) != PickList::Yes) return;
     const QString plate = picker.text(QStringLiteral("cphm"));
@@ -727,15 +733,13 @@ void TFormxzxyqk::chooseCoach(int subject)
     setText(subject == 2 ? QStringLiteral("Edit7") : QStringLiteral("Edit59"), name);
 }
 
-void TFormxzxyqk::chooseReason(QLineEdit *reasonBox)
-{
+void TFormxzxyqk::chooseReason(QLineEdit *reasonBox) {
     TFormdcbkyy picker(ctx_, this);
     if (ctx_.ui.exec(&picker) != PickList::Yes) return;
     reasonBox->setText(picker.text(QStringLiteral("bkyy")));
 }
 
-void TFormxzxyqk::deleteCodeValue(const QString &category)
-{
+void TFormxzxyqk::deleteCodeValue(const QString &category) {
     const CodeCategory *cat = nullptr;
     for (const CodeCategory &c : codeCategories())
         if (c.name == category) cat = &c;

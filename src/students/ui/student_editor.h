@@ -59,16 +59,16 @@ public:
     bool showStudent(const QString &sfzh);
 
     // The buttons.
-    void save();            // BitBtn16 "保存"
-    void previousRecord();  // BitBtn34
-    void nextRecord();      // BitBtn35
-    void readIdCard();      // BitBtn28
-    void choosePhoto();     // BitBtn52
-    void takePhoto();       // BitBtn53
-    void openOrgSettings(); // BitBtn51
-    void chooseCoach(int subject);                 // BitBtn26 (2), BitBtn45 (3)
-    void chooseReason(QLineEdit *reasonBox);       // the reason ">>>" buttons
-    void deleteCodeValue(const QString &category); // BitBtn49, BitBtn48, BitBtn50
+    void save();                                    // BitBtn16 "保存"
+    void previousRecord();                          // BitBtn34
+    void nextRecord();                              // BitBtn35
+    void readIdCard();                              // BitBtn28
+    void choosePhoto();                             // BitBtn52
+    void takePhoto();                               // BitBtn53
+    void openOrgSettings();                         // BitBtn51
+    void chooseCoach(int subject);                  // BitBtn26 (2), BitBtn45 (3)
+    void chooseReason(QLineEdit *reasonBox);        // the reason ">>>" buttons
+    void deleteCodeValue(const QString &category);  // BitBtn49, BitBtn48, BitBtn50
 
     // The boxes as a record and back.
     StudentRecord record() const;
@@ -113,15 +113,15 @@ private:
 
     QHash<QString, QWidget *> boxes_;  // by control name
     QTabWidget *pages_;
-    QLineEdit *idEdit_;          // Edit4
-    QLineEdit *tuitionEdit_;     // Edit8
-    QComboBox *classTypeBox_;    // ComboBox31
-    QComboBox *licenceBox_;      // ComboBox2
-    BranchCombo *branchBox_;     // ComboBox29
-    QCheckBox *collectedBox_;    // cblz
-    QPlainTextEdit *remarks_;    // Memo1
-    QLabel *photoView_;          // Image1
-    QPushButton *saveButton_;    // BitBtn16
+    QLineEdit *idEdit_;        // Edit4
+    QLineEdit *tuitionEdit_;   // Edit8
+    QComboBox *classTypeBox_;  // ComboBox31
+    QComboBox *licenceBox_;    // ComboBox2
+    BranchCombo *branchBox_;   // ComboBox29
+    QCheckBox *collectedBox_;  // cblz
+    QPlainTextEdit *remarks_;  // Memo1
+    QLabel *photoView_;        // Image1
+    QPushButton *saveButton_;  // BitBtn16
 };
 
 }  // namespace qv::students

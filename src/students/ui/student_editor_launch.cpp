@@ -6,8 +6,8 @@
 
 namespace qv::students {
 
-void openStudentEditor(AppContext &context, QWidget *parent, StudentCursor *cursor, bool changeMode)
-{
+void openStudentEditor(AppContext &context, QWidget *parent, StudentCursor *cursor,
+                       bool changeMode) {
     if (changeMode && (!cursor || cursor->isEmpty())) return;
     TFormxzxyqk editor(context, cursor, changeMode ? EditMode::Change : EditMode::Add, parent);
     editor.reset();

@@ -267,7 +267,7 @@ void TFormxyzlx::exportExcel()
 {
     if (!allowed(QStringLiteral("导出Excel"))) return;
     if (cursor_.isEmpty()) return;
-    if (!exportGrid(true)) ctx_.ui.inform(this, QStringLiteral("导出功能尚未开通。"));
+    exportGrid(Export::File, true);
 }
 
 void TFormxyzlx::printSheet()

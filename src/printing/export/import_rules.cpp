@@ -1,0 +1,535 @@
+#include "printing/export/import_rules.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "schema/tables.h"
+
+namespace qv::sheets {
+
+namespace {
+
+const QString kAllBranches = QStringLiteral("所有分校");
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+// More lines than this and the message box no longer fits on the screen.
+constexpr int kListedProblems = 30;
+
+QVariant nullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+// Text length a column takes (0: no limit), from the schema so the two cannot drift.
+int columnLength(const char *table, const char *column)
+{
+    for (const schema::Table &t : schema::centralTables()) {
+        if (qstrcmp(t.name, table) != 0) continue;
+        for (const schema::Column &c : t.columns)
+            if (qstricmp(c.name, column) == 0)
+                return c.kind == schema::ColumnKind::Text ? c.length : 0;
+    }
+    return 0;
+}
+
+// Rows of one import: the problems found so far and the row being checked.
+class Checker {
+public:
+    explicit Checker(ImportReport &report) : report_(report) {}
+    void atRow(int sheetRow) { row_ = sheetRow + 1; }
+    void fail(const QString &reason) { report_.problems.push_back({row_, reason}); }
+    // A text too long for its column is refused here rather than by one backend only.
+    void checkLength(const QString &value, const char *table, const char *column,
+                     const QString &caption)
+    {
+        const int max = columnLength(table, column);
+        if (max > 0 && value.size() > max)
+            fail(QStringLiteral("%1超过%2个字符").arg(caption).arg(max));
+    }
+    int row() const { return row_; }
+
+private:
+    ImportReport &report_;
+    int row_ = 0;
+};
+
+bool captionsMatch(const Sheet &sheet, const ImportLayout &layout, ImportReport &report)
+{
+    for (int c = 0; c < layout.captions.size(); ++c) {
+        const QString found = sheet.cell(0, c).toText();
+        if (found != layout.captions.at(c))
+            report.problems.push_back(
+                {1,
+                 QStringLiteral("第%1列标题应为“%2”%3")
+                     .arg(c + 1)
+                     .arg(layout.captions.at(c),
+                          found.isEmpty() ? QString() : QStringLiteral("，不是“%1”").arg(found))});
+    }
+    return report.problems.empty();
+}
+
+// The failed statement's text. The transaction is rolled back while the statement still
+// exists: PostgreSQL cannot free a prepared statement inside an aborted transaction.
+QString refused(Transaction &tx, const Query &q)
+{
+    const QString error = q.error();
+    tx.rollback();
+    return error.isEmpty() ? QStringLiteral("数据库没有执行写入。") : error;
+}
+
+// Runs the writes in one transaction; any failure leaves the tables as they were.
+void commitAll(const Db &db, ImportReport &report,
+               const std::function<QString(Transaction &)> &writes)
+{
+    Transaction tx(db);
+    if (!tx.active()) {
+        report.failure = db.handle().lastError().text();
+        report.imported = 0;
+        return;
+    }
+    if (QString error = writes(tx); !error.isEmpty()) {
+        report.failure = error;
+        report.imported = 0;
+        return;
+    }
+    if (!tx.commit()) {
+        report.failure = db.handle().lastError().text();
+        report.imported = 0;
+    }
+}
+
+// ---- vehicles -------------------------------------------------------------------------
+
+struct VehicleRow {
+    QString cphm, cx, clmc, fdjh, cjh, syr, pl, clys, bz, fxmc;
+    QDate gmrq;
+};
+
+ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope &scope)
+{
+    ImportReport report;
+    if (!captionsMatch(sheet, importLayout(ImportKind::Vehicles), report)) return report;
+    Checker check(report);
+    const bool anyBranch = scope.branch == kAllBranches;
+    Query registered(db, QStringLiteral("select count(*) from jx_clb where cphm= :cphm"));
+    Query branchKnown(db, QStringLiteral("select count(*) from jx_dwmcb where dwmc= :dwmc"));
+    QHash<QString, int> seen;
+    QHash<QString, bool> knownBranches;
+    std::vector<VehicleRow> rows;
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        if (sheet.rowIsBlank(r)) continue;
+        check.atRow(r);
+        auto text = [&](int c) { return sheet.cell(r, c).toText(); };
+        VehicleRow v{text(0), text(1), text(2), text(4),  text(5), text(6),
+                     text(7), text(8), text(9), text(10), {}};
+        if (v.cphm.isEmpty()) {
+            check.fail(QStringLiteral("车牌号码不能为空"));
+        } else if (const int first = seen.value(v.cphm); first > 0) {
+            check.fail(
+                QStringLiteral("车牌号码%1与第%2行重复").arg(v.cphm, QString::number(first)));
+        } else {
+            seen.insert(v.cphm, check.row());
+            registered.bind(":cphm", v.cphm);
+            if (!registered.exec() || !registered.next()) {
+                report.failure = registered.error();
+                return report;
+            }
+            if (registered.value(0).toInt() > 0)
+                check.fail(QStringLiteral("车牌号码%1已登记").arg(v.cphm));
+        }
+        check.checkLength(v.cphm, "jx_clb", "cphm", QStringLiteral("车牌号码"));
+        check.checkLength(v.cx, "jx_clb", "cx", QStringLiteral("车型"));
+        check.checkLength(v.clmc, "jx_clb", "clmc", QStringLiteral("车辆名称"));
+        check.checkLength(v.fdjh, "jx_clb", "fdjh", QStringLiteral("发动机号"));
+        check.checkLength(v.cjh, "jx_clb", "cjh", QStringLiteral("车架号"));
+        check.checkLength(v.syr, "jx_clb", "syr", QStringLiteral("使用人"));
+        check.checkLength(v.pl, "jx_clb", "pl", QStringLiteral("排量"));
+        check.checkLength(v.clys, "jx_clb", "clys", QStringLiteral("颜色"));
+        check.checkLength(v.bz, "jx_clb", "bz", QStringLiteral("备注"));
+        if (const auto d = cellDate(sheet.cell(r, 3)))
+            v.gmrq = *d;
+        else
+            check.fail(QStringLiteral("购买日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(3)));
+
+        // An operator of one branch imports for that branch; an empty branch means it.
+        if (v.fxmc.isEmpty() && !anyBranch) v.fxmc = scope.branch;
+        if (v.fxmc.isEmpty()) {
+            check.fail(QStringLiteral("分校名称不能为空"));
+        } else if (v.fxmc == kAllBranches) {
+            check.fail(QStringLiteral("分校名称不能为所有分校"));
+        } else if (!anyBranch && v.fxmc != scope.branch) {
+            check.fail(QStringLiteral("只能导入本分校（%1）的车辆").arg(scope.branch));
+        } else {
+            if (!knownBranches.contains(v.fxmc)) {
+                branchKnown.bind(":dwmc", v.fxmc);
+                if (!branchKnown.exec() || !branchKnown.next()) {
+                    report.failure = branchKnown.error();
+                    return report;
+                }
+                knownBranches.insert(v.fxmc, branchKnown.value(0).toInt() > 0);
+            }
+            if (!knownBranches.value(v.fxmc))
+                check.fail(QStringLiteral("分校名称“%1”不存在").arg(v.fxmc));
+        }
+        rows.push_back(v);
+    }
+    if (!report.problems.empty()) return report;
+
+    commitAll(db, report, [&](Transaction &tx) -> QString {
+        Query insert(db, QStringLiteral("insert into jx_clb(cphm,cx,clmc,Gmrq,Fdjh,Cjh,syr,Djrq,pl,"
+                                        "bz,clys,fxmc) values(:cphm,:cx,:clmc,:Gmrq,:Fdjh,:Cjh,"
+                                        ":syr,:Djrq,:pl,:bz,:clys,:fxmc)"));
+        for (const VehicleRow &v : rows) {
+            insert.bind(":cphm", v.cphm)
+                .bind(":cx", v.cx)
+                .bind(":clmc", v.clmc)
+                .bindDate(":Gmrq", v.gmrq)
+                .bind(":Fdjh", v.fdjh)
+                .bind(":Cjh", v.cjh)
+                .bind(":syr", v.syr)
+                .bindDate(":Djrq", scope.today)
+                .bind(":pl", v.pl)
+                .bind(":bz", v.bz)
+                .bind(":clys", v.clys)
+                .bind(":fxmc", v.fxmc);
+            if (!insert.exec()) return refused(tx, insert);
+            ++report.imported;
+        }
+        return {};
+    });
+    return report;
+}
+
+// ---- examination results --------------------------------------------------------------
+
+constexpr std::array<int, 5> kMakeUps = {0, 2, 4, 4, 2};  // per subject 1..4
+
+QString attemptColumn(int subject, int attempt, const char *what)
+{
+    // what: "rq" (date) or "jgf" (passed?)
+    return attempt == 0
+               ? QStringLiteral("km%1yyks%2").arg(subject).arg(QLatin1String(what))
+               : QStringLiteral("km%1bkks%2%3").arg(subject).arg(QLatin1String(what)).arg(attempt);
+}
+
+std::optional<int> parseSubject(const QString &text)
+{
+    static const QStringList chinese = {QStringLiteral("一"), QStringLiteral("二"),
+                                        QStringLiteral("三"), QStringLiteral("四")};
+    QString t = text;
+    if (t.startsWith(QStringLiteral("科目"))) t = t.mid(2).trimmed();
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (ok && n >= 1 && n <= 4) return n;
+    const int i = int(chinese.indexOf(t));
+    if (i >= 0) return i + 1;
+    return std::nullopt;
+}
+
+// 0 for the first (booked) attempt, K for make-up K.
+std::optional<int> parseAttempt(const QString &text)
+{
+    if (text == QStringLiteral("预约考试") || text == QStringLiteral("预约")) return 0;
+    static const QRegularExpression makeUp(
+        QStringLiteral("^(?:补考\\s*(\\d)|第\\s*(\\d)\\s*次补考|(\\d))$"));
+    const auto m = makeUp.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    for (int g = 1; g <= 3; ++g)
+        if (!m.captured(g).isEmpty()) return m.captured(g).toInt();
+    return std::nullopt;
+}
+
+std::optional<QString> parseResult(const QString &text)
+{
+    if (text == kYes || text == QStringLiteral("合格") || text == QStringLiteral("及格"))
+        return kYes;
+    if (text == kNo || text == QStringLiteral("不合格") || text == QStringLiteral("不及格"))
+        return kNo;
+    return std::nullopt;
+}
+
+struct ExamRow {
+    QString sfzh;
+    int subject = 0;
+    int attempt = 0;
+    QDate date;
+    QString result;
+};
+
+// The pass date of a subject as the student editor derives it at save: the date of the
+// last attempt, in order first attempt, make-up 1, 2, ..., whose result is "是"; no pass
+// date without one.
+QString passDateUpdate(Transaction &tx, const QString &sfzh, int subject)
+{
+    const Db &db = tx.db();
+    QStringList columns;
+    for (int k = 0; k <= kMakeUps[size_t(subject)]; ++k)
+        columns << attemptColumn(subject, k, "rq") << attemptColumn(subject, k, "jgf");
+    Query read(db, QStringLiteral("select %1 from xjx_xyb where sfzh= :sfzh")
+                       .arg(columns.join(QLatin1Char(','))));
+    read.bind(":sfzh", sfzh);
+    if (!read.exec()) return refused(tx, read);
+    if (!read.next()) {  // deleted by another workstation since the check
+        tx.rollback();
+        return QStringLiteral("身份证号%1的学员已被删除。").arg(sfzh);
+    }
+    QVariant passed = nullText();
+    for (int k = 0; k <= kMakeUps[size_t(subject)]; ++k)
+        if (read.value(2 * k + 1).toString() == kYes) passed = dbv::dateText(read.value(2 * k));
+    Query write(db,
+                QStringLiteral("update xjx_xyb set km%1hgsj= :t0 where sfzh= :sfzh ").arg(subject));
+    write.bind(":t0", passed).bind(":sfzh", sfzh);
+    if (!write.exec()) return refused(tx, write);
+    return {};
+}
+
+ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportScope &scope)
+{
+    ImportReport report;
+    if (!captionsMatch(sheet, importLayout(ImportKind::ExamResults), report)) return report;
+    Checker check(report);
+    const bool anyBranch = scope.branch == kAllBranches;
+    Query student(db, QStringLiteral("select sfzh,xyxm,fxmc from xjx_xyb where sfzh= :sfzh"));
+    QHash<QString, int> seen;
+    std::vector<ExamRow> rows;
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        if (sheet.rowIsBlank(r)) continue;
+        check.atRow(r);
+        auto text = [&](int c) { return sheet.cell(r, c).toText(); };
+        ExamRow e;
+        const SheetCell &idCell = sheet.cell(r, 0);
+        const QString id = text(0);
+        if (id.isEmpty()) {
+            check.fail(QStringLiteral("身份证号不能为空"));
+        } else {
+            // ID numbers ending in X are stored as typed; accept either case.
+            QStringList tries{id};
+            if (id.endsWith(QLatin1Char('x'))) tries << id.toUpper();
+            if (id.endsWith(QLatin1Char('X'))) tries << id.left(id.size() - 1) + QLatin1Char('x');
+            for (const QString &t : tries) {
+                student.bind(":sfzh", t);
+                if (!student.exec()) {
+                    report.failure = student.error();
+                    return report;
+                }
+                if (student.next()) {
+                    e.sfzh = student.text("sfzh");
+                    break;
+                }
+            }
+            if (e.sfzh.isEmpty()) {
+                if (idCell.kind == SheetCell::Kind::Number && std::fabs(idCell.number) >= 1e15)
+                    check.fail(QStringLiteral("身份证号存成了数字，位数已丢失，请以文本格式输入"));
+                else
+                    check.fail(QStringLiteral("身份证号%1没有登记").arg(id));
+            } else {
+                const QString name = text(1);
+                if (!name.isEmpty() && name != student.text("xyxm"))
+                    check.fail(QStringLiteral("学员姓名“%1”与身份证号不符（登记为“%2”）")
+                                   .arg(name, student.text("xyxm")));
+                if (!anyBranch && student.text("fxmc") != scope.branch)
+                    check.fail(QStringLiteral("学员不属于本分校（%1）").arg(scope.branch));
+            }
+        }
+        const auto subject = parseSubject(text(2));
+        const auto attempt = parseAttempt(text(3));
+        if (!subject) check.fail(QStringLiteral("科目“%1”应为科目1至科目4").arg(text(2)));
+        if (!attempt)
+            check.fail(QStringLiteral("考试次别“%1”应为预约考试或补考1、补考2……").arg(text(3)));
+        if (subject && attempt) {
+            if (*attempt > kMakeUps[size_t(*subject)]) {
+                check.fail(QStringLiteral("科目%1只有%2次补考")
+                               .arg(*subject)
+                               .arg(kMakeUps[size_t(*subject)]));
+            } else {
+                e.subject = *subject;
+                e.attempt = *attempt;
+            }
+        }
+        const auto date = cellDate(sheet.cell(r, 4));
+        if (!date)
+            check.fail(QStringLiteral("考试日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(4)));
+        else if (!date->isValid())
+            check.fail(QStringLiteral("考试日期不能为空"));
+        else
+            e.date = *date;
+        const auto result = parseResult(text(5));
+        if (!result)
+            check.fail(QStringLiteral("是否及格“%1”应为“是”或“否”").arg(text(5)));
+        else
+            e.result = *result;
+        if (!e.sfzh.isEmpty() && e.subject > 0) {
+            const QString key =
+                QStringLiteral("%1|%2|%3").arg(e.sfzh).arg(e.subject).arg(e.attempt);
+            if (const int first = seen.value(key); first > 0)
+                check.fail(QStringLiteral("与第%1行是同一学员同一科目的同一次考试").arg(first));
+            else
+                seen.insert(key, check.row());
+        }
+        rows.push_back(e);
+    }
+    if (!report.problems.empty()) return report;
+
+    commitAll(db, report, [&](Transaction &tx) -> QString {
+        for (const ExamRow &e : rows) {
+            Query update(db,
+                         QStringLiteral("update xjx_xyb set %1= :rq,%2= :jgf where sfzh= :sfzh ")
+                             .arg(attemptColumn(e.subject, e.attempt, "rq"),
+                                  attemptColumn(e.subject, e.attempt, "jgf")));
+            update.bindDate(":rq", e.date).bind(":jgf", e.result).bind(":sfzh", e.sfzh);
+            if (!update.exec()) return refused(tx, update);
+            if (QString error = passDateUpdate(tx, e.sfzh, e.subject); !error.isEmpty())
+                return error;
+            ++report.imported;
+        }
+        return {};
+    });
+    return report;
+}
+
+// ---- licence classes ------------------------------------------------------------------
+
+struct LicenceRow {
+    QString xxcx, bz;
+    Money sfbz;
+};
+
+ImportReport importLicenceClasses(const Db &db, const Sheet &sheet)
+{
+    ImportReport report;
+    Checker check(report);
+    std::vector<LicenceRow> rows;
+    // From row 2 to the first row whose first cell is empty.
+    for (int r = 1; r < sheet.rowCount() && !sheet.cell(r, 0).isBlank(); ++r) {
+        check.atRow(r);
+        LicenceRow l{sheet.cell(r, 0).toText(), sheet.cell(r, 2).toText(), {}};
+        const SheetCell &fee = sheet.cell(r, 1);
+        if (fee.kind == SheetCell::Kind::Number) {
+            l.sfbz = Money::fromDouble(fee.number);
+        } else if (const auto m = Money::parse(fee.toText()); m && !fee.toText().isEmpty()) {
+            l.sfbz = *m;
+        } else if (!fee.isBlank()) {
+            check.fail(QStringLiteral("收费标准“%1”不是数字").arg(fee.toText()));
+        }
+        check.checkLength(l.xxcx, "jx_xxcxb", "xxcx", QStringLiteral("学习车型"));
+        check.checkLength(l.bz, "jx_xxcxb", "bz", QStringLiteral("备注"));
+        rows.push_back(l);
+    }
+    if (!report.problems.empty()) return report;
+
+    commitAll(db, report, [&](Transaction &tx) -> QString {
+        Query remove(db, QStringLiteral("delete from jx_xxcxb where xxcx= :xxcx "));
+        Query insert(db,
+                     QStringLiteral("insert into jx_xxcxb(xxcx,sfbz,bz ) values(:xxcx,:sfbz,:bz)"));
+        for (const LicenceRow &l : rows) {
+            remove.bind(":xxcx", l.xxcx);
+            if (!remove.exec()) return refused(tx, remove);
+            insert.bind(":xxcx", l.xxcx).bindMoney(":sfbz", l.sfbz).bind(":bz", l.bz);
+            if (!insert.exec()) return refused(tx, insert);
+            ++report.imported;
+        }
+        return {};
+    });
+    return report;
+}
+
+}  // namespace
+
+const ImportLayout &importLayout(ImportKind kind)
+{
+    static const ImportLayout vehicles{
+        QStringLiteral("导入车辆信息"),
+        QStringLiteral("车辆信息.xls"),
+        {QStringLiteral("车牌号码"), QStringLiteral("车型"), QStringLiteral("车辆名称"),
+         QStringLiteral("购买日期"), QStringLiteral("发动机号"), QStringLiteral("车架号"),
+         QStringLiteral("使用人"), QStringLiteral("排量"), QStringLiteral("颜色"),
+         QStringLiteral("备注"), QStringLiteral("分校名称")},
+        true};
+    static const ImportLayout exams{
+        QStringLiteral("导入考试成绩"),
+        QStringLiteral("学员考试成绩导入模板.xls"),
+        {QStringLiteral("身份证号"), QStringLiteral("学员姓名"), QStringLiteral("科目"),
+         QStringLiteral("考试次别"), QStringLiteral("考试日期"), QStringLiteral("是否及格")},
+        true};
+    static const ImportLayout licences{
+        QStringLiteral("导入学习车型"),
+        QStringLiteral("学习车型.xls"),
+        {QStringLiteral("学习车型"), QStringLiteral("收费标准"), QStringLiteral("备注")},
+        false};
+    switch (kind) {
+    case ImportKind::Vehicles:
+        return vehicles;
+    case ImportKind::ExamResults:
+        return exams;
+    case ImportKind::LicenceClasses:
+        break;
+    }
+    return licences;
+}
+
+ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,
+                         const ImportScope &scope)
+{
+    switch (kind) {
+    case ImportKind::Vehicles:
+        return importVehicles(db, sheet, scope);
+    case ImportKind::ExamResults:
+        return importExamResults(db, sheet, scope);
+    case ImportKind::LicenceClasses:
+        break;
+    }
+    return importLicenceClasses(db, sheet);
+}
+
+QString importMessage(ImportKind kind, const ImportReport &report)
+{
+    if (!report.failure.isEmpty())
+        return QStringLiteral("导入失败，没有导入任何数据：\n") + report.failure;
+    if (!report.problems.empty()) {
+        QStringList lines;
+        QSet<int> rows;
+        for (const ImportProblem &p : report.problems) rows.insert(p.row);
+        lines << QStringLiteral("以下%1行数据有错误，没有导入任何数据：").arg(rows.size());
+        int listed = 0;
+        for (const ImportProblem &p : report.problems) {
+            if (listed++ == kListedProblems) {
+                lines << QStringLiteral("……（共%1处错误）").arg(report.problems.size());
+                break;
+            }
+            lines << QStringLiteral("第%1行：%2").arg(p.row).arg(p.reason);
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    if (report.imported == 0) return QStringLiteral("文件中没有可导入的数据！");
+    switch (kind) {
+    case ImportKind::Vehicles:
+        return QStringLiteral("导入完毕！共导入%1条车辆信息。").arg(report.imported);
+    case ImportKind::ExamResults:
+        return QStringLiteral("导入完毕！共导入%1条考试成绩。").arg(report.imported);
+    case ImportKind::LicenceClasses:
+        break;
+    }
+    return QStringLiteral("导入成功！");
+}
+
+std::optional<QDate> cellDate(const SheetCell &cell)
+{
+    if (cell.isBlank()) return QDate();
+    if (cell.kind == SheetCell::Kind::Date) return cell.date.date();
+    if (cell.kind != SheetCell::Kind::Text) return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
+    const auto m = pattern.match(cell.text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace qv::sheets

@@ -1,0 +1,55 @@
+#pragma once
+// The spreadsheet imports of the import window: vehicles into jx_clb, examination results
+// into the students' progress columns and licence classes into jx_xxcxb. Every row of a
+// file is checked before anything is written; one bad row and nothing is imported, and
+// the operator gets every bad row with its reason. A good file goes in in one transaction.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "app/db.h"
+#include "printing/export/sheet.h"
+
+namespace qv::sheets {
+
+enum class ImportKind { Vehicles, ExamResults, LicenceClasses };
+
+struct ImportLayout {
+    QString button;             // the window's button
+    QString sampleFile;         // sample workbook in excel/dygs/ of the program folder
+    QStringList captions;       // row 1 of the sample, one caption per column
+    bool checkCaptions = true;  // licence-class files are read by position only
+};
+const ImportLayout &importLayout(ImportKind kind);
+
+struct ImportProblem {
+    int row = 0;  // as the spreadsheet numbers it: the captions are row 1
+    QString reason;
+};
+
+struct ImportReport {
+    int imported = 0;
+    std::vector<ImportProblem> problems;  // any problem: nothing was written
+    QString failure;                      // the database refused the writes: nothing was written
+    bool ok() const { return problems.empty() && failure.isEmpty(); }
+};
+
+struct ImportScope {
+    QString branch;  // the operator's branch (strfgs); "所有分校" may import for every branch
+    QDate today = QDate::currentDate();
+};
+
+ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,
+                         const ImportScope &scope);
+
+// What the operator is told afterwards.
+QString importMessage(ImportKind kind, const ImportReport &report);
+
+// A date typed into a cell: a date cell, or text yyyy-MM-dd (also with "/" or "." and
+// without leading zeros). Empty cells give a null date; anything else nullopt.
+std::optional<QDate> cellDate(const SheetCell &cell);
+
+}  // namespace qv::sheets

@@ -1,0 +1,15 @@
+#pragma once
+// The sample workbooks the import window opens: each import's captions and a few rows
+// of made-up examples, written as .xls in the file export's format so they open in any
+// spreadsheet program and read back with our own reader.
+
+#include <QString>
+
+#include "app/result.h"
+#include "printing/export/import_rules.h"
+
+namespace qv::sheets {
+
+Status writeImportSample(ImportKind kind, const QString &path);
+
+}  // namespace qv::sheets

@@ -1,0 +1,66 @@
+#pragma once
+// The first worksheet of a workbook as the imports read it, whatever wrote the file:
+// Excel 97-2003 (.xls, through freexl), our own BIFF2 export and old Excel 2.x files,
+// and .xlsx (minizip + QXmlStreamReader). Every cell is text, a number, a date or empty.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "app/result.h"
+
+namespace qv::sheets {
+
+struct SheetCell {
+    enum class Kind { Empty, Text, Number, Date, Boolean, Error };
+    Kind kind = Kind::Empty;
+    QString text;       // Text as stored; Error: the error's text
+    double number = 0;  // Number; Boolean 1 or 0
+    QDateTime date;     // Date: a date cell or a number in a date-formatted cell
+
+    static SheetCell makeText(const QString &t) { return {Kind::Text, t, 0, {}}; }
+    static SheetCell makeNumber(double n) { return {Kind::Number, {}, n, {}}; }
+    static SheetCell makeDate(const QDateTime &d) { return {Kind::Date, {}, 0, d}; }
+
+    // Nothing in it, or only blanks.
+    bool isBlank() const;
+    // The value as the program writes it: whole numbers without decimals, dates as
+    // yyyy-MM-dd (with the time when there is one), text trimmed.
+    QString toText() const;
+};
+
+class Sheet {
+public:
+    int rowCount() const { return int(rows_.size()); }
+    int columnCount(int row) const;
+    // Any cell, empty outside the stored range.
+    const SheetCell &cell(int row, int column) const;
+    void set(int row, int column, SheetCell cell);
+    // A row with nothing but blank cells.
+    bool rowIsBlank(int row) const;
+
+private:
+    std::vector<std::vector<SheetCell>> rows_;
+};
+
+// Reads the first worksheet, telling the file kind by its first bytes, not its name.
+Result<Sheet> readFirstWorksheet(const QString &path);
+
+// The parts behind readFirstWorksheet, one per file kind.
+Result<Sheet> readXlsx(const QString &path);
+Result<Sheet> readXlsWithFreexl(const QString &path);
+Result<Sheet> readBiff2(const QByteArray &bytes);
+
+// Whether a number format shows a date or a time (quoted text, [colour] and escaped
+// characters do not count).
+bool isDateFormatCode(const QString &code);
+// Built-in number formats that are dates or times (ids 14-22, 27-36, 45-47, 50-58).
+bool isBuiltinDateFormat(int id);
+// A spreadsheet serial day number as a date-time (1900 system with its 29 Feb 1900).
+QDateTime dateFromSerial(double serial, bool date1904 = false);
+
+// One member of a zip file, e.g. "xl/workbook.xml"; not found is an error.
+Result<QByteArray> readZipEntry(const QString &zipPath, const QString &entry);
+
+}  // namespace qv::sheets

@@ -1,0 +1,192 @@
+// .xls files: Excel 97-2003 workbooks live in a compound document, which freexl reads.
+// Bare BIFF2 streams (our own file export and Excel 2.x) are not compound documents;
+// freexl refuses them, so their handful of cell records is read here.
+
+#include <freexl.h>
+#include <QFile>
+#include <QStringDecoder>
+#include <QtEndian>
+#include <memory>
+
+#include "printing/export/sheet.h"
+
+namespace qv::sheets {
+
+namespace {
+
+struct FreexlCloser {
+    void operator()(const void *h) const { freexl_close(h); }
+};
+
+SheetCell fromFreexl(const FreeXL_CellValue &v)
+{
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return SheetCell::makeNumber(v.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return SheetCell::makeNumber(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        return SheetCell::makeText(QString::fromUtf8(v.value.text_value));
+    case FREEXL_CELL_DATE:
+        return SheetCell::makeDate(QDateTime(
+            QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), QTime(0, 0)));
+    case FREEXL_CELL_DATETIME: {
+        const QDateTime dt = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.isValid() ? SheetCell::makeDate(dt)
+                            : SheetCell::makeText(QString::fromLatin1(v.value.text_value));
+    }
+    case FREEXL_CELL_TIME:
+        return SheetCell::makeText(QString::fromLatin1(v.value.text_value));
+    default:
+        return {};
+    }
+}
+
+// The code page a BIFF2 file declares; files without one were written in the ANSI code
+// page of the system that wrote them, which for this program is GBK.
+QByteArray codecFor(quint16 codePage)
+{
+    switch (codePage) {
+    case 367:
+        return "US-ASCII";
+    case 0x8000:
+        return "macintosh";
+    case 0x8001:
+    case 1252:
+        return "windows-1252";
+    case 936:
+        return "GBK";
+    default:
+        return codePage >= 874 && codePage <= 1258 ? "windows-" + QByteArray::number(codePage)
+                                                   : QByteArray("GBK");
+    }
+}
+
+}  // namespace
+
+Result<Sheet> readXlsWithFreexl(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const void *raw = nullptr;
+    const int opened = freexl_open(local.constData(), &raw);
+    std::unique_ptr<const void, FreexlCloser> handle(raw);
+    if (opened != FREEXL_OK)
+        return Status::failure(
+            QStringLiteral("无法读取Excel文件（错误%1）：%2").arg(opened).arg(path));
+    unsigned int sheets = 0;
+    if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return Status::failure(QStringLiteral("文件中没有工作表：%1").arg(path));
+    if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK)
+        return Status::failure(QStringLiteral("无法读取第一个工作表：%1").arg(path));
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK)
+        return Status::failure(QStringLiteral("无法读取第一个工作表：%1").arg(path));
+    Sheet sheet;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(raw, r, c, &v) != FREEXL_OK) continue;
+            SheetCell cell = fromFreexl(v);
+            if (cell.kind != SheetCell::Kind::Empty) sheet.set(int(r), int(c), std::move(cell));
+        }
+    }
+    return sheet;
+}
+
+Result<Sheet> readBiff2(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    auto u16 = [p](qsizetype at) { return qFromLittleEndian<quint16>(p + at); };
+    const Status damaged = Status::failure(QStringLiteral("文件已损坏，无法读取。"));
+
+    QStringDecoder decoder(codecFor(0).constData());
+    auto decode = [&decoder](const uchar *text, int length) {
+        QString s = decoder.decode(QByteArrayView(text, length));
+        decoder.resetState();
+        return s;
+    };
+    QStringList formats;  // FORMAT records in file order; a cell names one by index
+    Sheet sheet;
+    auto store = [&](quint16 row, quint16 col, quint8 formatByte, double value) {
+        const int format = formatByte & 0x3f;
+        if (format < formats.size() && isDateFormatCode(formats.at(format))) {
+            if (const QDateTime d = dateFromSerial(value); d.isValid()) {
+                sheet.set(row, col, SheetCell::makeDate(d));
+                return;
+            }
+        }
+        sheet.set(row, col, SheetCell::makeNumber(value));
+    };
+    int pendingStringRow = -1, pendingStringCol = -1;  // a FORMULA whose text follows
+
+    qsizetype at = 0;
+    bool first = true;
+    while (at + 4 <= size) {
+        const quint16 type = u16(at);
+        const quint16 length = u16(at + 2);
+        const qsizetype body = at + 4;
+        if (body + length > size) return damaged;
+        if (first && type != 0x0009) return damaged;
+        first = false;
+        switch (type) {
+        case 0x000A:  // EOF
+            return sheet;
+        case 0x0042:  // CODEPAGE
+            if (length >= 2) decoder = QStringDecoder(codecFor(u16(body)).constData());
+            break;
+        case 0x001E:  // FORMAT
+            if (length >= 1 && 1 + p[body] <= length) formats << decode(p + body + 1, p[body]);
+            break;
+        case 0x0002:  // INTEGER
+            if (length >= 9) store(u16(body), u16(body + 2), p[body + 5], u16(body + 7));
+            break;
+        case 0x0003:  // NUMBER
+            if (length >= 15)
+                store(u16(body), u16(body + 2), p[body + 5],
+                      qFromLittleEndian<double>(p + body + 7));
+            break;
+        case 0x0004:  // LABEL
+            if (length >= 8 && 8 + p[body + 7] <= length)
+                sheet.set(u16(body), u16(body + 2),
+                          SheetCell::makeText(decode(p + body + 8, p[body + 7])));
+            break;
+        case 0x0005:  // BOOLERR
+            if (length >= 9) {
+                if (p[body + 8])
+                    sheet.set(u16(body), u16(body + 2),
+                              {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
+                else
+                    sheet.set(u16(body), u16(body + 2),
+                              {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
+            }
+            break;
+        case 0x0006:  // FORMULA: its last result
+            if (length >= 15) {
+                if (u16(body + 13) == 0xffff && p[body + 7] == 0) {
+                    pendingStringRow = u16(body);
+                    pendingStringCol = u16(body + 2);
+                } else if (u16(body + 13) != 0xffff) {
+                    store(u16(body), u16(body + 2), p[body + 5],
+                          qFromLittleEndian<double>(p + body + 7));
+                }
+            }
+            break;
+        case 0x0007:  // STRING: text result of the FORMULA before it
+            if (pendingStringRow >= 0 && length >= 1 && 1 + p[body] <= length)
+                sheet.set(pendingStringRow, pendingStringCol,
+                          SheetCell::makeText(decode(p + body + 1, p[body])));
+            pendingStringRow = -1;
+            break;
+        default:
+            break;
+        }
+        at = body + length;
+    }
+    return damaged;  // no EOF: the file was cut short
+}
+
+}  // namespace qv::sheets

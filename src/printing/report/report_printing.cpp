@@ -1,0 +1,126 @@
+#include "printing/report/report_printing.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/app_context.h"
+#include "printing/report/builtin_reports.h"
+#include "printing/report/designer_window.h"
+#include "printing/report/layout.h"
+#include "printing/report/preview_window.h"
+#include "printing/report/template_io.h"
+
+namespace qv::report {
+
+namespace {
+
+RenderOptions &defaults()
+{
+    static RenderOptions options;
+    return options;
+}
+
+Status shown(AppContext &ctx, QWidget *parent, Status s)
+{
+    if (!s) ctx.ui.inform(parent, s.message);
+    return s;
+}
+
+Status preview(AppContext &ctx, QWidget *parent, const QString &title, ReportTemplate tmpl,
+               ReportData data)
+{
+    PreviewWindow w(ctx, prepare(tmpl, data), title, parent);
+    w.setRenderOptions(defaults());
+    w.setSource(std::move(tmpl), std::move(data));
+    ctx.ui.exec(&w);
+    return Status::success();
+}
+
+}  // namespace
+
+void setDefaultRenderOptions(const RenderOptions &options) { defaults() = options; }
+
+Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
+{
+    auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
+    if (!r) return shown(ctx, parent, r.status());
+    return preview(ctx, parent, name, std::move(r.value().tmpl), std::move(r.value().data));
+}
+
+Status printTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
+{
+    auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
+    if (!r) return shown(ctx, parent, r.status());
+    return shown(ctx, parent, printWithDialog(ctx, parent, r->prepare(), name, defaults()));
+}
+
+Status designTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
+{
+    const QString path = templatePath(ctx.dbhouse.homeDir(), name);
+    if (ifMissing == IfMissing::Refuse && !QFileInfo::exists(path))
+        return shown(ctx, parent, Status::failure(kTemplateNotFound));
+    auto model = DesignerModel::open(path, documentTable(name));
+    if (!model) return shown(ctx, parent, model.status());
+    DesignerWindow w(ctx, std::move(model.value()), parent);
+    ctx.ui.exec(&w);
+    return Status::success();
+}
+
+Status showTFormxxybb(AppContext &ctx, QWidget *parent)
+{
+    auto r = builtin::signUpSheet(ctx.central(), ctx.settings.str("str_jxmc"));
+    if (!r) return shown(ctx, parent, r.status());
+    return preview(ctx, parent, QStringLiteral("驾驶员申请登记表"), std::move(r.value().layout),
+                   std::move(r.value().data));
+}
+
+Status showTFormksslbb(AppContext &ctx, QWidget *parent)
+{
+    auto r = builtin::examApplicationRoster(ctx.central());
+    if (!r) return shown(ctx, parent, r.status());
+    return preview(ctx, parent, QStringLiteral("申请受理驾驶员考试资格审查花名册"),
+                   std::move(r.value().layout), std::move(r.value().data));
+}
+
+Status showTFormykbb(AppContext &ctx, QWidget *parent)
+{
+    auto r = builtin::bookingRoster(ctx.central());
+    if (!r) return shown(ctx, parent, r.status());
+    return preview(ctx, parent, QStringLiteral("车管所约考花名册"), std::move(r.value().layout),
+                   std::move(r.value().data));
+}
+
+Status showTFormgzsckbbtong1(AppContext &ctx, QWidget *parent, const DataTable &statistics)
+{
+    auto r = builtin::paymentSummary(statistics);
+    return preview(ctx, parent, QStringLiteral("交费汇总明细表"), std::move(r.layout),
+                   std::move(r.data));
+}
+
+Status printWithDialog(AppContext &ctx, QWidget *parent, const PreparedReport &report,
+                       const QString &documentName, const RenderOptions &options)
+{
+    if (report.pages.empty()) return Status::success();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(documentName);
+    const Page &first = report.pages.front();
+    printer.setPageLayout(QPageLayout(first.spec.pageSize(), first.spec.orientation(),
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setFromTo(1, report.pageCount());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setMinMax(1, report.pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (ctx.ui.exec(&dialog) != QDialog::Accepted) return Status::success();
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    printer.setFullPage(true);
+    return renderToDevice(report, printer, from, to, options);
+}
+
+}  // namespace qv::report

@@ -1,0 +1,444 @@
+// The preview and the designer, driven as the operator drives them: navigation,
+// zoom, find, print, page setup, PDF, prepared files; selecting, dragging, nudging,
+// editing, adding, deleting, undoing and saving in the designer.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+
+#include "printing/report/builtin_reports.h"
+#include "printing/report/designer_window.h"
+#include "printing/report/preview_window.h"
+#include "printing/report/report_printing.h"
+#include "printing/report/template_io.h"
+#include "report_fixtures.h"
+#include "support/test_env.h"
+
+using namespace qv;
+using namespace qv::report;
+
+namespace {
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    if (!pdf.startsWith("%PDF")) return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return int(QString::fromLatin1(pdf).count(page));
+}
+
+void click(QWidget *root, const char *name)
+{
+    auto *b = root->findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+
+void drag(QWidget *w, QPoint from, QPoint to)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint p = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
+class ReportWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<test::TestEnv>(Backend::Sqlite);
+        ASSERT_TRUE(env->ok()) << env->error().toStdString();
+        ASSERT_TRUE(test::copyDeliveredTemplates(env->home()));
+        ASSERT_TRUE(test::fillFormTable(env->local(), test::threeStudents()).ok);
+    }
+
+    // Opens the preview of stzm (three pages) and runs `body` in it.
+    void withPreview(const std::function<void(PreviewWindow &)> &body)
+    {
+        bool ran = false;
+        auto outer = env->ui().onExec;
+        env->ui().onExec = [&, outer](QDialog *d) {
+            if (auto *w = qobject_cast<PreviewWindow *>(d)) {
+                ran = true;
+                body(*w);
+                return int(QDialog::Rejected);
+            }
+            return outer ? outer(d) : int(QDialog::Rejected);
+        };
+        EXPECT_TRUE(previewTemplate(env->ctx(), nullptr, "stzm").ok);
+        EXPECT_TRUE(ran);
+        env->ui().onExec = outer;
+    }
+
+    QString file(const QString &name) const { return QDir(env->home()).filePath(name); }
+
+    std::unique_ptr<test::TestEnv> env;
+};
+
+}  // namespace
+
+TEST_F(ReportWindows, PreviewNavigatesAndZooms)
+{
+    withPreview([](PreviewWindow &w) {
+        auto *count = w.findChild<QLabel *>("pageCountLabel");
+        auto *spin = w.findChild<QSpinBox *>("pageSpin");
+        EXPECT_EQ(count->text(), QStringLiteral("/ 3 页"));
+        EXPECT_EQ(w.currentPage(), 0);
+        const struct {
+            const char *button;
+            int page;
+        } steps[] = {{"nextButton", 1}, {"nextButton", 2}, {"nextButton", 2},
+                     {"firstButton", 0}, {"previousButton", 0}, {"lastButton", 2}};
+        for (const auto &s : steps) {
+            click(&w, s.button);
+            EXPECT_EQ(w.currentPage(), s.page) << s.button;
+            EXPECT_EQ(spin->value(), s.page + 1);
+        }
+        spin->setValue(2);
+        EXPECT_EQ(w.currentPage(), 1);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        EXPECT_EQ(w.currentPage(), 2);
+
+        // The page view is as large as the page at the zoom.
+        const double before = w.pixelsPerMm();
+        auto *zoom = w.findChild<QComboBox *>("zoomBox");
+        EXPECT_EQ(zoom->currentText(), QStringLiteral("页宽"));
+        click(&w, "zoomInButton");
+        EXPECT_NEAR(w.pixelsPerMm(), before * 1.25, 0.01);
+        EXPECT_TRUE(zoom->currentText().endsWith('%'));
+        zoom->setEditText(QStringLiteral("200"));
+        QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+        EXPECT_NEAR(w.pixelsPerMm(), w.logicalDpiX() / 25.4 * 2, 0.01);
+        EXPECT_EQ(zoom->currentText(), QStringLiteral("200%"));
+        w.setZoom(PreviewWindow::Zoom::Percent, before / (w.logicalDpiX() / 25.4) * 125);
+        EXPECT_NEAR(w.pageView()->width(), 210 * w.pixelsPerMm() + 32, 2);
+        click(&w, "zoomOutButton");
+        click(&w, "zoomOutButton");
+        EXPECT_NEAR(w.pixelsPerMm(), before / 1.25, 0.01);
+        w.setZoom(PreviewWindow::Zoom::WholePage);
+        EXPECT_LE(297 * w.pixelsPerMm(), w.height());
+    });
+}
+
+TEST_F(ReportWindows, PreviewFindsTextOnLaterPages)
+{
+    withPreview([this](PreviewWindow &w) {
+        auto *find = w.findChild<QLineEdit *>("findEdit");
+        find->setText(QStringLiteral("欧阳明轩"));
+        click(&w, "findButton");
+        EXPECT_EQ(w.currentPage(), 2);
+        find->setText(QStringLiteral("李娜"));
+        QTest::keyClick(find, Qt::Key_Return);
+        EXPECT_EQ(w.currentPage(), 1);
+        EXPECT_TRUE(env->ui().messages.empty());
+        find->setText(QStringLiteral("没有这个人"));
+        click(&w, "findButton");
+        EXPECT_EQ(env->ui().lastText(), QStringLiteral("没有找到：没有这个人"));
+        EXPECT_EQ(w.currentPage(), 1);
+    });
+}
+
+TEST_F(ReportWindows, PreviewExportsPdfAndSavesAndLoadsThePreparedReport)
+{
+    const QString pdf = file("体检表.pdf");
+    const QString saved = file("体检表.qvp");
+    env->ui().files = {pdf, saved};
+    withPreview([&](PreviewWindow &w) {
+        click(&w, "pdfButton");
+        click(&w, "saveButton");
+    });
+    EXPECT_EQ(pdfPages(pdf), 3);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+
+    // A later session opens the saved report instead of preparing one.
+    ASSERT_TRUE(test::fillFormTable(env->local(), {test::threeStudents()[0]}).ok);
+    env->ui().files = {saved};
+    withPreview([](PreviewWindow &w) {
+        EXPECT_EQ(w.report().pageCount(), 1);
+        click(&w, "openButton");
+        ASSERT_EQ(w.report().pageCount(), 3);
+        EXPECT_TRUE(w.report().texts(2).contains(QStringLiteral("欧阳明轩")));
+        // Nothing to lay out again behind a loaded report.
+        EXPECT_FALSE(w.findChild<QPushButton *>("pageSetupButton")->isEnabled());
+    });
+}
+
+TEST_F(ReportWindows, PrintingGoesThroughThePrintDialogWithItsPageRange)
+{
+    const QString all = file("all.pdf");
+    const QString second = file("second.pdf");
+    int dialogs = 0;
+    auto printTo = [&](const QString &path, int from, int to) {
+        return [&, path, from, to](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            if (!pd) return int(QDialog::Rejected);
+            ++dialogs;
+            EXPECT_EQ(pd->objectName(), QStringLiteral("printDialog"));
+            EXPECT_EQ(pd->maxPage(), 3);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(path);
+            if (from > 0) {
+                pd->printer()->setPrintRange(QPrinter::PageRange);
+                pd->printer()->setFromTo(from, to);
+            }
+            return int(QDialog::Accepted);
+        };
+    };
+    // Without preview (the voucher's way) ...
+    env->ui().onExec = printTo(all, 0, 0);
+    EXPECT_TRUE(printTemplate(env->ctx(), nullptr, "stzm").ok);
+    EXPECT_EQ(pdfPages(all), 3);
+    // ... and from the preview, page 2 only.
+    env->ui().onExec = printTo(second, 2, 2);
+    withPreview([](PreviewWindow &w) { click(&w, "printButton"); });
+    EXPECT_EQ(pdfPages(second), 1);
+    EXPECT_EQ(dialogs, 2);
+    // Cancelling prints nothing and says nothing.
+    env->ui().onExec = nullptr;
+    env->ui().messages.clear();
+    EXPECT_TRUE(printTemplate(env->ctx(), nullptr, "stzm").ok);
+    EXPECT_TRUE(env->ui().messages.empty());
+}
+
+TEST_F(ReportWindows, PageSetupLaysTheReportOutAgainOnTheChosenPaper)
+{
+    env->ui().onExec = [](QDialog *d) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(d);
+        if (!setup) return int(QDialog::Rejected);
+        EXPECT_EQ(setup->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+        setup->printer()->setPageSize(QPageSize(QPageSize::A3));
+        setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    };
+    withPreview([](PreviewWindow &w) {
+        click(&w, "pageSetupButton");
+        ASSERT_EQ(w.report().pageCount(), 3);
+        EXPECT_EQ(w.report().pages[0].spec.size, PaperSize::A3);
+        EXPECT_TRUE(w.report().pages[0].spec.landscape);
+        EXPECT_EQ(w.report().pages[0].sizeMm(), QSizeF(420, 297));
+        EXPECT_TRUE(w.report().texts(1).contains(QStringLiteral("李娜")));
+    });
+}
+
+TEST_F(ReportWindows, BuiltInReportsOpenAModalPreview)
+{
+    env->settings().setValue("str_jxmc", QStringLiteral("快乐驾校"));
+    DataTable stats(QStringList{"sqr", "sfzh", "djrq", "expr1001"});
+    test::addRow(stats, {{"sqr", "张伟"}, {"sfzh", "110105199005120013"},
+                         {"djrq", "2024-03-05"}, {"expr1001", "800"}});
+    const std::pair<const char *, std::function<Status()>> cases[] = {
+        {"快乐驾校驾驶员申请登记表", [&] { return showTFormxxybb(env->ctx(), nullptr); }},
+        {"申请受理驾驶员考试资格审查花名册", [&] { return showTFormksslbb(env->ctx(), nullptr); }},
+        {"车管所约考花名册", [&] { return showTFormykbb(env->ctx(), nullptr); }},
+        {"交费汇总明细表",
+         [&] { return showTFormgzsckbbtong1(env->ctx(), nullptr, stats); }},
+    };
+    for (const auto &[title, show] : cases) {
+        SCOPED_TRACE(title);
+        QStringList texts;
+        env->ui().onExec = [&texts](QDialog *d) {
+            if (auto *w = qobject_cast<PreviewWindow *>(d)) texts = w->report().texts(0);
+            return int(QDialog::Rejected);
+        };
+        env->ui().execed.clear();
+        EXPECT_TRUE(show().ok);
+        EXPECT_EQ(env->ui().execed, QStringList{"ReportPreview"});
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first(), QString::fromUtf8(title));
+    }
+}
+
+TEST_F(ReportWindows, DesignerMovesEditsAddsDeletesUndoesAndSaves)
+{
+    const QString path = templatePath(env->home(), "sttz");
+    const QString title = QStringLiteral("学 员 退 学 通 知 单");
+    QRectF titleBefore;
+    env->ui().onExec = [&](QDialog *d) {
+        auto *w = qobject_cast<DesignerWindow *>(d);
+        if (!w) return int(QDialog::Rejected);
+        DesignerModel &m = w->model();
+        DesignCanvas *canvas = w->canvas();
+        const int band = 0;
+        // The template is replaced on undo: read the items afresh each time.
+        auto itemCount = [&m] { return m.tmpl().bands[0].items.size(); };
+        int ti = -1;
+        for (std::size_t i = 0; i < itemCount(); ++i)
+            if (m.tmpl().bands[0].items[i].text == title) ti = int(i);
+        EXPECT_GE(ti, 0);
+        if (ti < 0) return int(QDialog::Rejected);
+        titleBefore = m.tmpl().bands[0].items[std::size_t(ti)].rectMm;
+
+        // Drag the title 10 mm right and 4 mm down.
+        const QPointF from = canvas->toWidget(m.itemArea(band, ti).center() - QPointF(20, 0));
+        const QPointF to = from + QPointF(10, 4) * canvas->scale();
+        drag(canvas, from.toPoint(), to.toPoint());
+        EXPECT_EQ(m.selection(), (DesignerModel::Selection{band, ti}));
+        EXPECT_NEAR(m.selectedItem()->rectMm.x(), titleBefore.x() + 10, 0.3);
+        EXPECT_NEAR(m.selectedItem()->rectMm.y(), titleBefore.y() + 4, 0.3);
+        const QRectF dragged = m.selectedItem()->rectMm;
+
+        // Arrow keys nudge, Shift+arrow resizes, undo takes back one step at a time.
+        QTest::keyClick(canvas, Qt::Key_Left);
+        EXPECT_NEAR(m.selectedItem()->rectMm.x(), dragged.x() - 0.5, 1e-9);
+        QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_NEAR(m.selectedItem()->rectMm.height(), dragged.height() + 0.5, 1e-9);
+        click(w, "undoButton");
+        click(w, "undoButton");
+        EXPECT_EQ(m.selectedItem()->rectMm, dragged);
+
+        // The panel edits the selected item.
+        auto *text = w->findChild<QLineEdit *>("textEdit");
+        EXPECT_EQ(text->text(), title);
+        text->setText(QStringLiteral("退学通知书"));
+        QTest::keyClick(text, Qt::Key_Return);
+        EXPECT_EQ(m.selectedItem()->text, QStringLiteral("退学通知书"));
+        w->findChild<QCheckBox *>("borderBottom")->setChecked(true);
+        EXPECT_EQ(m.selectedItem()->borders, unsigned(border::Bottom));
+
+        // A field from the table's column list, then deleted again.
+        auto *columns = w->findChild<QListWidget *>("columnList");
+        const auto found = columns->findItems("czy", Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1);
+        EXPECT_TRUE(columns->findItems("iid", Qt::MatchExactly).isEmpty());
+        EXPECT_EQ(columns->count(), 9);  // the columns of x_txbdy
+        columns->setCurrentItem(found.value(0));
+        const std::size_t count = itemCount();
+        click(w, "addFieldButton");
+        EXPECT_EQ(itemCount(), count + 1);
+        EXPECT_EQ(m.selectedItem()->kind, ItemKind::Field);
+        EXPECT_EQ(m.selectedItem()->text, QStringLiteral("czy"));
+        click(w, "deleteButton");
+        EXPECT_EQ(itemCount(), count);
+
+        click(w, "saveButton");
+        EXPECT_FALSE(m.isModified());
+        return int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(designTemplate(env->ctx(), nullptr, "sttz").ok);
+    EXPECT_TRUE(env->ui().messages.empty());  // saved: closing asks nothing
+
+    auto saved = loadTemplateFile(path);
+    ASSERT_TRUE(saved.ok()) << saved.message().toStdString();
+    const Item *changed = nullptr;
+    for (const Item &i : saved->bands[0].items)
+        if (i.text == QStringLiteral("退学通知书")) changed = &i;
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NEAR(changed->rectMm.x(), titleBefore.x() + 10, 0.3);
+    EXPECT_EQ(changed->borders, unsigned(border::Bottom));
+
+    // The next preview uses the saved layout.
+    execSql(env->local(), "insert into x_txbdy(xyxm) values('张伟')");
+    QStringList texts;
+    env->ui().onExec = [&texts](QDialog *d) {
+        if (auto *w = qobject_cast<PreviewWindow *>(d)) texts = w->report().texts(0);
+        return int(QDialog::Rejected);
+    };
+    previewTemplate(env->ctx(), nullptr, "sttz");
+    EXPECT_TRUE(texts.contains(QStringLiteral("退学通知书")));
+    EXPECT_FALSE(texts.contains(title));
+}
+
+TEST_F(ReportWindows, ClosingTheDesignerWithChangesAsksWhetherToSave)
+{
+    const QString path = templatePath(env->home(), "stxs");
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        env->ui().messages.clear();
+        env->ui().answers = {answer};
+        env->ui().onExec = [](QDialog *d) {
+            auto *w = qobject_cast<DesignerWindow *>(d);
+            if (!w) return int(QDialog::Rejected);
+            w->model().select({0, 0});
+            QTest::keyClick(w->canvas(), Qt::Key_Right);
+            click(w, "closeButton");
+            return w->result();
+        };
+        EXPECT_TRUE(designTemplate(env->ctx(), nullptr, "stxs", IfMissing::Refuse).ok);
+        EXPECT_EQ(env->ui().texts(), QStringList{"报表模板已修改，是否保存？"});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll() == before, !answer);
+    }
+}
+
+TEST_F(ReportWindows, DesigningAMissingTemplateStartsAnEmptyOneThatSavingCreates)
+{
+    const QString path = templatePath(env->home(), "sttz");
+    ASSERT_TRUE(QFile::remove(path));
+    env->ui().onExec = [](QDialog *d) {
+        auto *w = qobject_cast<DesignerWindow *>(d);
+        if (!w) return int(QDialog::Rejected);
+        EXPECT_TRUE(w->model().isModified());
+        w->model().select({0, -1});
+        click(w, "addTextButton");
+        click(w, "saveButton");
+        return int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(designTemplate(env->ctx(), nullptr, "sttz").ok);
+    auto t = loadTemplateFile(path);
+    ASSERT_TRUE(t.ok()) << t.message().toStdString();
+    ASSERT_EQ(t->bands.size(), 1u);
+    EXPECT_EQ(t->bands[0].kind, BandKind::MasterData);
+    EXPECT_EQ(t->bands[0].table, QStringLiteral("x_txbdy"));  // the notice's work table
+    EXPECT_EQ(t->bands[0].items.size(), 1u);
+}
+
+// Pictures of the windows for looking at by eye: set QUORVEL_SCREENSHOT_DIR.
+TEST_F(ReportWindows, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QUORVEL_SCREENSHOT_DIR to write screenshots";
+    QDir().mkpath(dir);
+    auto shoot = [&](const QString &name, QWidget *w) {
+        w->resize(1400, 1000);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(name + ".png")));
+    };
+    env->ui().onExec = [&](QDialog *d) {
+        if (auto *w = qobject_cast<PreviewWindow *>(d)) {
+            w->resize(1400, 1000);
+            w->setZoom(PreviewWindow::Zoom::WholePage);
+            shoot("preview_stzm_page1", w);
+            w->findChild<QLineEdit *>("findEdit")->setText(QStringLiteral("欧阳明轩"));
+            w->findNext();
+            w->setZoom(PreviewWindow::Zoom::Percent, 150);
+            shoot("preview_stzm_find", w);
+        }
+        if (auto *w = qobject_cast<DesignerWindow *>(d)) {
+            w->resize(1400, 1000);
+            QApplication::processEvents();
+            // Pick the name field with the mouse, as the operator would.
+            const QPointF at = w->canvas()->toWidget(w->model().itemArea(0, 3).center());
+            QTest::mouseClick(w->canvas(), Qt::LeftButton, {}, at.toPoint());
+            EXPECT_EQ(w->model().selectedItem()->text, QStringLiteral("xm"));
+            shoot("designer_stzm", w);
+        }
+        return int(QDialog::Rejected);
+    };
+    previewTemplate(env->ctx(), nullptr, "stzm");
+    designTemplate(env->ctx(), nullptr, "stzm");
+}
