@@ -144,6 +144,13 @@ TEST_P(StudentEditor, AddModeOpensOnAFreshFormWithItsPickLists) {
         EXPECT_EQ(box(e, "ComboBox29")->currentText(), "总校区");
         EXPECT_TRUE(box(e, "ComboBox29")->isEnabled());
         EXPECT_FALSE(e.hasPhoto());
+        // Boxes hold no more than their columns (and the reasons and remarks their limits).
+        EXPECT_EQ(line(e, "Edit1")->maxLength(), 50);
+        EXPECT_EQ(line(e, "Edit17")->maxLength(), 250);
+        EXPECT_EQ(box(e, "ComboBox7")->lineEdit()->maxLength(), 4);
+        auto *memo = e.findChild<QPlainTextEdit *>("Memo1");
+        memo->setPlainText(QString(300, QLatin1Char('x')));
+        EXPECT_EQ(memo->toPlainText().size(), 255);
         // Hidden boxes exist for their columns but are never shown.
         for (const char *hidden :
              {"Edit10", "Edit68", "Edit69", "Edit70", "Edit71", "Edit72", "Edit26", "Edit66"})
