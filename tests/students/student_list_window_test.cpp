@@ -118,4 +118,23 @@ TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts)
     EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
 }
 
+
+TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt)
+{
+    TFormxyzlx w(env->ctx());
+    // Another workstation's rows stay where they are.
+    Query other(env->db(), "insert into xjx_dyb(gzz,xh,xyxm) values('elsewhere#1',1,'别人')");
+    ASSERT_TRUE(other.exec());
+    w.findChild<QPushButton *>("spSkinButton8")->click();
+    EXPECT_EQ(env->ui().execed, QStringList{"ReportPreview"});
+    Query q(env->db(), "select xh,xyxm,gzz from xjx_dyb order by gzz,xh");
+    ASSERT_TRUE(q.exec());
+    QStringList rows;
+    while (q.next()) rows << q.text("gzz").left(9) + "/" + q.text("xh") + "/" + q.text("xyxm");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0), "elsewhere/1/别人");
+    EXPECT_TRUE(rows.at(1).endsWith("/1/张三"));
+    EXPECT_TRUE(rows.at(2).endsWith("/2/李四"));
+}
+
 QV_BOTH_BACKENDS(StudentListWindow);

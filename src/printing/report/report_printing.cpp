@@ -15,12 +15,6 @@ namespace qv::report {
 
 namespace {
 
-RenderOptions &defaults()
-{
-    static RenderOptions options;
-    return options;
-}
-
 Status shown(AppContext &ctx, QWidget *parent, Status s)
 {
     if (!s) ctx.ui.inform(parent, s.message);
@@ -31,15 +25,12 @@ Status preview(AppContext &ctx, QWidget *parent, const QString &title, ReportTem
                ReportData data)
 {
     PreviewWindow w(ctx, prepare(tmpl, data), title, parent);
-    w.setRenderOptions(defaults());
     w.setSource(std::move(tmpl), std::move(data));
     ctx.ui.exec(&w);
     return Status::success();
 }
 
 }  // namespace
-
-void setDefaultRenderOptions(const RenderOptions &options) { defaults() = options; }
 
 Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
 {
@@ -52,7 +43,7 @@ Status printTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMi
 {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
     if (!r) return shown(ctx, parent, r.status());
-    return shown(ctx, parent, printWithDialog(ctx, parent, r->prepare(), name, defaults()));
+    return shown(ctx, parent, printWithDialog(ctx, parent, r->prepare(), name));
 }
 
 Status designTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)

@@ -46,7 +46,4 @@ Status showTFormgzsckbbtong1(AppContext &ctx, QWidget *parent, const DataTable &
 Status printWithDialog(AppContext &ctx, QWidget *parent, const PreparedReport &report,
                        const QString &documentName, const RenderOptions &options = {});
 
-// Render options every preview opened from here uses (tests fix the font with it).
-void setDefaultRenderOptions(const RenderOptions &options);
-
 }  // namespace qv::report

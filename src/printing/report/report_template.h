@@ -107,6 +107,7 @@ struct Band {
 };
 
 struct ReportTemplate {
+    QStringList comments;  // the "#" lines above the header, kept when the designer saves
     PageSpec page;
     FontSpec font{QStringLiteral("宋体,SimSun,Noto Serif CJK SC"), 10};
     std::vector<Band> bands;

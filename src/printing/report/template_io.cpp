@@ -157,6 +157,8 @@ public:
         for (int i = 0; i < lines.size(); ++i) {
             lineNo_ = i + 1;
             const QString line = lines[i].trimmed();
+            if (!header && line.startsWith(QLatin1Char('#')))
+                t_.comments << line.mid(1).trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
             std::vector<Token> tokens;
             QString error;
@@ -467,7 +469,9 @@ Result<ReportTemplate> parseTemplate(const QString &text)
 
 QString writeTemplate(const ReportTemplate &t)
 {
-    QString out = QStringLiteral("qvreport 1\n");
+    QString out;
+    for (const QString &c : t.comments) out += QStringLiteral("# ") + c + QLatin1Char('\n');
+    out += QStringLiteral("qvreport 1\n");
     const PageSpec &p = t.page;
     out += QStringLiteral("page size=") + nameOf(kPaperNames, p.size);
     if (p.size == PaperSize::Custom)

@@ -11,7 +11,8 @@
 //     expr x=120 y=12 w=70 h=7 text="第[page]页 共[pages]页" align=right
 //
 // Values with blanks are quoted ("..." with \" \\ \n escapes); flags stand alone.
-// Lines starting with "#" are comments. Unknown words are errors, so a typing
+// Lines starting with "#" are comments; those above the header line are kept when
+// the designer saves, the others are not. Unknown words are errors, so a typing
 // mistake in a hand-edited template is reported with its line instead of ignored.
 
 #include <QString>

@@ -14,6 +14,8 @@
 #include "app/app_context.h"
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
+#include "app/workstation.h"
+#include "printing/report/report_printing.h"
 #include "students/student_store.h"
 #include "students/ui/advanced_query_dialog.h"
 #include "students/ui/student_editor_launch.h"
@@ -273,7 +275,11 @@ void TFormxyzlx::exportExcel()
 void TFormxyzlx::printSheet()
 {
     if (cursor_.isEmpty()) return;
-    ctx_.ui.inform(this, QStringLiteral("打印功能尚未开通。"));
+    if (auto s = fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId()); !s) {
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
+    report::showTFormxxybb(ctx_, this);
 }
 
 }  // namespace qv::students

@@ -170,6 +170,8 @@ std::vector<Case> cases()
     };
 }
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 struct Difference {
     int pixels = 0;
     int worst = 0;

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "app/workstation.h"
 #include "printing/report/builtin_reports.h"
 #include "printing/report/designer_window.h"
 #include "printing/report/preview_window.h"
@@ -441,4 +442,23 @@ TEST_F(ReportWindows, Screenshots)
     };
     previewTemplate(env->ctx(), nullptr, "stzm");
     designTemplate(env->ctx(), nullptr, "stzm");
+
+    // The exam roster from this workstation's rows, shown whole.
+    for (int i = 0; i < 3; ++i) {
+        const auto st = test::threeStudents()[std::size_t(i)];
+        Query q(env->db(), "insert into jx_sldyb(gzz,xh,xyxm,xb,sfzh,xxcx,hjaddr,bz,dwmc) values("
+                           ":gzz,:xh,:xyxm,:xb,:sfzh,:xxcx,'','','阳光驾校')");
+        q.bind(":gzz", workstationId()).bind(":xh", i + 1).bind(":xyxm", st.xm);
+        q.bind(":xb", st.xb).bind(":sfzh", st.sfzh).bind(":xxcx", st.cx);
+        ASSERT_TRUE(q.exec()) << q.error().toStdString();
+    }
+    env->ui().onExec = [&](QDialog *d) {
+        if (auto *w = qobject_cast<PreviewWindow *>(d)) {
+            w->resize(1400, 1000);
+            w->setZoom(PreviewWindow::Zoom::WholePage);
+            shoot("preview_TFormksslbb", w);
+        }
+        return int(QDialog::Rejected);
+    };
+    showTFormksslbb(env->ctx(), nullptr);
 }

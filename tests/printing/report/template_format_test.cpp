@@ -24,6 +24,7 @@ namespace {
 ReportTemplate everything()
 {
     ReportTemplate t;
+    t.comments = {QStringLiteral("收款收据，两联"), QStringLiteral("")};
     t.page.size = PaperSize::Custom;
     t.page.customMm = QSizeF(241, 93.5);
     t.page.landscape = true;
@@ -175,8 +176,9 @@ TEST(TemplateFormat, MistakesAreReportedWithTheirLine)
         auto t = parseTemplate(QString::fromUtf8(c.text));
         ASSERT_FALSE(t.ok()) << c.text;
         const QString m = t.message();
-        if (c.line > 0)
+        if (c.line > 0) {
             EXPECT_TRUE(m.contains(QStringLiteral("第%1行").arg(c.line))) << m.toStdString();
+        }
         EXPECT_TRUE(m.contains(QString::fromUtf8(c.says))) << c.text << " -> " << m.toStdString();
     }
 }
