@@ -2,6 +2,7 @@
 // Operations of quorvel-admin, callable from tests: create the databases of an
 // installation and fill demo data.
 
+#include <QDate>
 #include <QString>
 
 #include "app/db.h"
@@ -27,10 +28,14 @@ Status initialiseLocal(const QString &home, bool force);
 Result<Db> openCentral(const DbConfig &config, const QString &connectionName);
 
 struct DemoOptions {
-    int students = 1000;
+    int students = 1000;  // up to 200,000
     unsigned seed = 20240305;
+    QDate today;  // the day the school's ten years end; invalid = the current date
 };
-// Fills believable demo data into an initialised central database.
+// Fills believable demo data into an initialised central database, in one
+// transaction. Refuses a database that already holds students, receipts, coaches or
+// vehicles (or the demo operators), so it never mixes with a school's own data.
+// The report lists the rows written per table.
 Status fillDemo(const Db &db, const DemoOptions &options, QString *report = nullptr);
 
 }  // namespace qv::admin

@@ -8,8 +8,10 @@ namespace {
 
 // Common surnames, most frequent first; the draw favours the front of the list.
 const char kSurnames[] =
-    "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁"
-    "任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫"
+    "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕"
+    "丁"
+    "任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴"
+    "莫"
     "孔向汤";
 const char kMaleGiven[] =
     "伟强磊军勇杰涛斌超明刚平辉鹏华飞鑫波宇浩凯健俊帆帅旭宁龙林阳峰建文志海东亮成晨博豪然轩睿哲翔昊"
@@ -32,21 +34,30 @@ const Region kLocal[] = {
 };
 // Home places of students from elsewhere.
 const Region kElsewhere[] = {
-    {"430102", "湖南省长沙市芙蓉区", "410011"}, {"360102", "江西省南昌市东湖区", "330006"},
-    {"450102", "广西壮族自治区南宁市兴宁区", "530012"}, {"420102", "湖北省武汉市江岸区", "430014"},
-    {"510104", "四川省成都市锦江区", "610021"}, {"350102", "福建省福州市鼓楼区", "350001"},
-    {"410102", "河南省郑州市中原区", "450007"}, {"440981", "广东省高州市", "525200"},
-    {"441302", "广东省惠州市惠城区", "516001"}, {"445202", "广东省揭阳市榕城区", "522000"},
-    {"440882", "广东省雷州市", "524200"},       {"441581", "广东省陆丰市", "516500"},
-    {"430521", "湖南省邵东县", "422800"},       {"450881", "广西壮族自治区桂平市", "537200"},
-    {"522601", "贵州省凯里市", "556000"},       {"511623", "四川省邻水县", "638500"},
-    {"420982", "湖北省安陆市", "432600"},       {"362201", "江西省宜春市", "336000"},
+    {"430102", "湖南省长沙市芙蓉区", "410011"},
+    {"360102", "江西省南昌市东湖区", "330006"},
+    {"450102", "广西壮族自治区南宁市兴宁区", "530012"},
+    {"420102", "湖北省武汉市江岸区", "430014"},
+    {"510104", "四川省成都市锦江区", "610021"},
+    {"350102", "福建省福州市鼓楼区", "350001"},
+    {"410102", "河南省郑州市中原区", "450007"},
+    {"440981", "广东省高州市", "525200"},
+    {"441302", "广东省惠州市惠城区", "516001"},
+    {"445202", "广东省揭阳市榕城区", "522000"},
+    {"440882", "广东省雷州市", "524200"},
+    {"441581", "广东省陆丰市", "516500"},
+    {"430521", "湖南省邵东县", "422800"},
+    {"450881", "广西壮族自治区桂平市", "537200"},
+    {"522601", "贵州省凯里市", "556000"},
+    {"511623", "四川省邻水县", "638500"},
+    {"420982", "湖北省安陆市", "432600"},
+    {"362201", "江西省宜春市", "336000"},
 };
-const char *const kLocalStreets[] = {"深南大道", "建设路", "人民南路", "宝安大道", "龙岗大道",
+const char *const kLocalStreets[] = {"深南大道", "建设路",   "人民南路", "宝安大道", "龙岗大道",
                                      "南海大道", "沙河西路", "梅林路",   "布吉路",   "民治大道",
                                      "观澜大道", "松白路",   "新湖路",   "红荔路",   "沙井路"};
-const char *const kVillageParts[] = {"新村", "东街", "西街", "中心村", "解放路", "建设路",
-                                     "胜利路", "和平路", "朝阳街", "人民路"};
+const char *const kVillageParts[] = {"新村",   "东街",   "西街",   "中心村", "解放路",
+                                     "建设路", "胜利路", "和平路", "朝阳街", "人民路"};
 
 const Region *findRegion(const QString &code)
 {
@@ -67,8 +78,8 @@ QString pickChar(std::mt19937 &rng, const QString &chars)
 
 QChar idNumberCheckCharacter(const QString &first17)
 {
-    static constexpr std::array<int, 17> weights = {7, 9, 10, 5, 8, 4, 2, 1, 6,
-                                                    3, 7, 9, 10, 5, 8, 4, 2};
+    static constexpr std::array<int, 17> weights = {7, 9, 10, 5,  8, 4, 2, 1, 6,
+                                                    3, 7, 9,  10, 5, 8, 4, 2};
     static const char *const checks = "10X98765432";
     if (first17.size() != 17) return QChar();
     int sum = 0;
@@ -127,9 +138,9 @@ QString PeopleFactory::idNumber(const QDate &birth, bool male, bool local)
         // Sequence: two digits of the registration office, then the sex digit.
         const int office = uniform(0, 99);
         const int sexDigit = 2 * uniform(0, 4) + (male ? 1 : 0);
-        const QString first17 = QString::fromLatin1(r.code) + birth.toString(QStringLiteral("yyyyMMdd")) +
-                                QStringLiteral("%1").arg(office, 2, 10, QLatin1Char('0')) +
-                                QString::number(sexDigit);
+        const QString first17 =
+            QString::fromLatin1(r.code) + birth.toString(QStringLiteral("yyyyMMdd")) +
+            QStringLiteral("%1").arg(office, 2, 10, QLatin1Char('0')) + QString::number(sexDigit);
         const qint64 key = first17.toLongLong();
         if (ids_.count(key)) continue;
         ids_.insert(key);
@@ -142,7 +153,8 @@ QString PeopleFactory::address(const QString &idNumber)
     const Region *r = findRegion(idNumber.left(6));
     if (!r || r->code[3] == '3') {
         const QString place = r ? QString::fromUtf8(r->place) : QStringLiteral("深圳市福田区");
-        return place + QString::fromUtf8(kLocalStreets[uniform(0, int(std::size(kLocalStreets)) - 1)]) +
+        return place +
+               QString::fromUtf8(kLocalStreets[uniform(0, int(std::size(kLocalStreets)) - 1)]) +
                QString::number(uniform(1, 399)) + QStringLiteral("号");
     }
     return QString::fromUtf8(r->place) +

@@ -41,6 +41,7 @@ int usage()
              "         --force       replace existing databases\n"
              "         --if-missing  do nothing when both databases exist\n"
              "  demo   fill demo data: --students N (up to 200000) [--seed S]\n"
+             "         into a database fresh from init (refused once it holds students)\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
              "              --user U --password P --database NAME\n";
     return 2;

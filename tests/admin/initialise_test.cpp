@@ -1,0 +1,179 @@
+// Creating an installation: the databases are never overwritten by accident, and a
+// new central database starts with the administrator, the branch "所有分校", the scope
+// flag and the function catalogues of the main menu.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "admin/admin_ops.h"
+#include "app/menu_permissions.h"
+#include "app/password.h"
+#include "schema/ddl.h"
+#include "support/test_env.h"
+
+using namespace qv;
+
+namespace {
+
+// Its own home and central database per test, apart from the fixture's environment.
+class InitialiseTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::Postgres && !test::postgresConfigured())
+            GTEST_SKIP() << "no PostgreSQL server for tests (QUORVEL_TEST_PG_PORT unset)";
+        ASSERT_TRUE(dir.isValid());
+        if (GetParam() == Backend::Sqlite) {
+            central.file = QDir(dir.path()).filePath(QStringLiteral("dat/qvjxgl.db"));
+        } else {
+            static int counter = 0;
+            database = QStringLiteral("qvtest_init_%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(counter++);
+            central = test::postgresConfig(database);
+        }
+    }
+    void TearDown() override
+    {
+        Db::close(QStringLiteral("init_check"));
+        if (database.isEmpty()) return;
+        const QString admin = QStringLiteral("init_drop");
+        if (auto db = Db::open(test::postgresConfig(QStringLiteral("postgres")), admin))
+            execSql(*db,
+                    QStringLiteral("drop database if exists \"%1\" with (force)").arg(database));
+        Db::close(admin);
+    }
+    admin::InitOptions options(bool force) const { return {dir.path(), central, force}; }
+
+    Status addBranch(const QString &name)
+    {
+        Status result;
+        {
+            auto db = Db::open(central, QStringLiteral("init_check"));
+            if (!db) return db.status();
+            Query q(*db, QStringLiteral("insert into jx_dwmcb(dwmc) values(:d)"));
+            q.bind(QStringLiteral(":d"), name);
+            result = q.exec() ? Status::success() : q.status();
+        }
+        Db::close(QStringLiteral("init_check"));
+        return result;
+    }
+    int countBranch(const QString &name)
+    {
+        int n = -1;
+        {
+            auto db = Db::open(central, QStringLiteral("init_check"));
+            if (!db) return -1;
+            Query q(*db, QStringLiteral("select count(*) from jx_dwmcb where dwmc=:d"));
+            q.bind(QStringLiteral(":d"), name);
+            if (q.exec() && q.next()) n = q.value(0).toInt();
+        }
+        Db::close(QStringLiteral("init_check"));
+        return n;
+    }
+
+    QTemporaryDir dir;
+    DbConfig central;
+    QString database;
+};
+
+TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt)
+{
+    QString report;
+    const Status first = admin::initialise(options(false), &report);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("kelDemo.db"))));
+    EXPECT_TRUE(report.contains(QStringLiteral("kelDemo.db")));
+    ASSERT_TRUE(addBranch(QStringLiteral("测试分校")).ok);
+
+    const Status again = admin::initialise(options(false));
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.message.contains(QStringLiteral("--force"))) << again.message.toStdString();
+    EXPECT_EQ(countBranch(QStringLiteral("测试分校")), 1) << "the refused run changed the database";
+
+    const Status forced = admin::initialise(options(true));
+    ASSERT_TRUE(forced.ok) << forced.message.toStdString();
+    EXPECT_EQ(countBranch(QStringLiteral("测试分校")), 0);
+    EXPECT_EQ(countBranch(QStringLiteral("所有分校")), 1);
+}
+
+QV_BOTH_BACKENDS(InitialiseTest);
+
+TEST(InitialiseLocal, LocalDatabaseIsNotOverwrittenWithoutForce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(admin::initialiseLocal(dir.path(), false).ok);
+    const Status again = admin::initialiseLocal(dir.path(), false);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.message.contains(QStringLiteral("kelDemo.db")));
+    EXPECT_TRUE(admin::initialiseLocal(dir.path(), true).ok);
+}
+
+// Installation data, read from the database the fixture initialised.
+class InstallationDataTest : public test::BackendTest {};
+
+TEST_P(InstallationDataTest, AdministratorMayDoEverythingInAllBranches)
+{
+    Query q(env->db(), QStringLiteral("select * from userk"));
+    ASSERT_TRUE(q.exec());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("dm")), QStringLiteral("admin"));
+    EXPECT_EQ(q.text(QStringLiteral("qxmc")), QStringLiteral("所有|"));
+    EXPECT_EQ(q.text(QStringLiteral("fdmc")), QStringLiteral("所有分校"));
+    EXPECT_EQ(q.text(QStringLiteral("userid")).size(), 3);
+    EXPECT_TRUE(isPasswordHash(q.text(QStringLiteral("pd"))));
+    EXPECT_TRUE(verifyPassword(q.text(QStringLiteral("pd")), schema::kInitialPassword));
+    EXPECT_FALSE(q.next()) << "only the administrator";
+
+    Query b(env->db(), QStringLiteral("select count(*) from jx_dwmcb where dwmc=:d"));
+    b.bind(QStringLiteral(":d"), QStringLiteral("所有分校"));
+    ASSERT_TRUE(b.exec() && b.next());
+    EXPECT_EQ(b.value(0).toInt(), 1);
+
+    Query l(env->db(), QStringLiteral("select iid,lbmc from lbb"));
+    ASSERT_TRUE(l.exec());
+    ASSERT_TRUE(l.next());
+    EXPECT_EQ(l.value(0).toInt(), 1);
+    EXPECT_EQ(l.text(QStringLiteral("lbmc")), QStringLiteral("是"));
+    EXPECT_FALSE(l.next());
+}
+
+TEST_P(InstallationDataTest, FunctionCataloguesNameTheMenuEntries)
+{
+    const std::vector<TopMenu> menus = mainMenuDefinition();
+    QStringList expectedTop, expectedSub;
+    for (const TopMenu &top : menus) {
+        expectedTop << top.name + QLatin1Char('=') + top.caption;
+        for (const MenuEntry &e : top.entries)
+            if (!e.separator)
+                expectedSub << top.name + QLatin1Char('/') + e.name + QLatin1Char('=') + e.caption;
+    }
+    QStringList top, sub;
+    Query f(env->db(), QStringLiteral("select ownerename,ownercname from fcd order by iid"));
+    ASSERT_TRUE(f.exec());
+    while (f.next())
+        top << f.text(QStringLiteral("ownerename")) + QLatin1Char('=') +
+                   f.text(QStringLiteral("ownercname"));
+    Query s(env->db(),
+            QStringLiteral("select ownerename,funcename,funccname from scd order by iid"));
+    ASSERT_TRUE(s.exec());
+    while (s.next())
+        sub << s.text(QStringLiteral("ownerename")) + QLatin1Char('/') +
+                   s.text(QStringLiteral("funcename")) + QLatin1Char('=') +
+                   s.text(QStringLiteral("funccname"));
+    EXPECT_EQ(top, expectedTop);
+    EXPECT_EQ(sub, expectedSub);
+    EXPECT_FALSE(sub.isEmpty());
+    // Sample entries the permission windows rely on.
+    EXPECT_TRUE(sub.contains(QStringLiteral("m_rccl/s_xydj=学员登记")));
+    EXPECT_TRUE(sub.contains(QStringLiteral("m_fygl/N13=学员收费录入")));
+}
+
+QV_BOTH_BACKENDS(InstallationDataTest);
+
+}  // namespace
