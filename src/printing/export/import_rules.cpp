@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+#include "app/pinyin.h"
 #include "schema/tables.h"
+#include "students/student_record.h"
 
 namespace qv::sheets {
 
@@ -104,6 +106,53 @@ void commitAll(const Db &db, ImportReport &report,
     }
 }
 
+// Whether a value is listed in a table, each distinct value asked once.
+class KnownValues {
+public:
+    // sql counts the rows matching the bound value :v.
+    KnownValues(const Db &db, const QString &sql) : query_(db, sql) {}
+    // nullopt when the query failed (error() tells why).
+    std::optional<bool> contains(const QString &value)
+    {
+        if (const auto it = known_.constFind(value); it != known_.constEnd()) return *it;
+        query_.bind(QStringLiteral(":v"), value);
+        if (!query_.exec() || !query_.next()) return std::nullopt;
+        const bool found = query_.value(0).toInt() > 0;
+        known_.insert(value, found);
+        return found;
+    }
+    QString error() const { return query_.error(); }
+
+private:
+    Query query_;
+    QHash<QString, bool> known_;
+};
+
+// The branch of an imported row. An operator of one branch imports for that branch only,
+// and an empty cell means it; "所有分校" is no branch to belong to. False when the lookup
+// failed (report.failure is set).
+bool checkBranch(Checker &check, QString &branch, const ImportScope &scope, KnownValues &branches,
+                 const QString &caption, const QString &what, ImportReport &report)
+{
+    const bool anyBranch = scope.branch == kAllBranches;
+    if (branch.isEmpty() && !anyBranch) branch = scope.branch;
+    if (branch.isEmpty()) {
+        check.fail(QStringLiteral("%1不能为空").arg(caption));
+    } else if (branch == kAllBranches) {
+        check.fail(QStringLiteral("%1不能为所有分校").arg(caption));
+    } else if (!anyBranch && branch != scope.branch) {
+        check.fail(QStringLiteral("只能导入本分校（%1）的%2").arg(scope.branch, what));
+    } else {
+        const auto known = branches.contains(branch);
+        if (!known) {
+            report.failure = branches.error();
+            return false;
+        }
+        if (!*known) check.fail(QStringLiteral("%1“%2”不存在").arg(caption, branch));
+    }
+    return true;
+}
+
 // ---- vehicles -------------------------------------------------------------------------
 
 struct VehicleRow {
@@ -116,11 +165,9 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
     ImportReport report;
     if (!captionsMatch(sheet, importLayout(ImportKind::Vehicles), report)) return report;
     Checker check(report);
-    const bool anyBranch = scope.branch == kAllBranches;
     Query registered(db, QStringLiteral("select count(*) from jx_clb where cphm= :cphm"));
-    Query branchKnown(db, QStringLiteral("select count(*) from jx_dwmcb where dwmc= :dwmc"));
+    KnownValues branches(db, QStringLiteral("select count(*) from jx_dwmcb where dwmc= :v"));
     QHash<QString, int> seen;
-    QHash<QString, bool> knownBranches;
     std::vector<VehicleRow> rows;
     for (int r = 1; r < sheet.rowCount(); ++r) {
         if (sheet.rowIsBlank(r)) continue;
@@ -157,26 +204,9 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
         else
             check.fail(QStringLiteral("购买日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(3)));
 
-        // An operator of one branch imports for that branch; an empty branch means it.
-        if (v.fxmc.isEmpty() && !anyBranch) v.fxmc = scope.branch;
-        if (v.fxmc.isEmpty()) {
-            check.fail(QStringLiteral("分校名称不能为空"));
-        } else if (v.fxmc == kAllBranches) {
-            check.fail(QStringLiteral("分校名称不能为所有分校"));
-        } else if (!anyBranch && v.fxmc != scope.branch) {
-            check.fail(QStringLiteral("只能导入本分校（%1）的车辆").arg(scope.branch));
-        } else {
-            if (!knownBranches.contains(v.fxmc)) {
-                branchKnown.bind(":dwmc", v.fxmc);
-                if (!branchKnown.exec() || !branchKnown.next()) {
-                    report.failure = branchKnown.error();
-                    return report;
-                }
-                knownBranches.insert(v.fxmc, branchKnown.value(0).toInt() > 0);
-            }
-            if (!knownBranches.value(v.fxmc))
-                check.fail(QStringLiteral("分校名称“%1”不存在").arg(v.fxmc));
-        }
+        if (!checkBranch(check, v.fxmc, scope, branches, QStringLiteral("分校名称"),
+                         QStringLiteral("车辆"), report))
+            return report;
         rows.push_back(v);
     }
     if (!report.problems.empty()) return report;
@@ -439,6 +469,272 @@ ImportReport importLicenceClasses(const Db &db, const Sheet &sheet)
     return report;
 }
 
+// ---- students --------------------------------------------------------------------------
+
+// Columns of the student workbook, in the order of its captions.
+enum StudentColumn {
+    kColName,
+    kColId,
+    kColSex,
+    kColBirth,
+    kColPhone,
+    kColLicence,
+    kColClassType,
+    kColTuition,
+    kColEnrolled,
+    kColBranch,
+    kColAddress,
+    kColFileNo,
+    kColRemark,
+};
+
+// Text cells and the xjx_xyb columns they fill.
+struct StudentText {
+    StudentColumn cell;
+    const char *column;
+};
+constexpr StudentText kStudentTexts[] = {
+    {kColName, "xyxm"},       {kColId, "sfzh"},       {kColSex, "xb"},
+    {kColBirth, "csrq"},      {kColPhone, "lxdh"},    {kColLicence, "bkcx"},
+    {kColClassType, "bjmc"},  {kColBranch, "fxmc"},   {kColAddress, "jtaddr"},
+    {kColFileNo, "dabh"},     {kColRemark, "bzsm"},
+};
+
+QString studentCaption(StudentColumn c)
+{
+    return importLayout(ImportKind::Students).captions.at(c);
+}
+
+// Digits only; an 18-character number may end in X. An 18-character number carries a
+// real birth date in characters 7 to 14.
+QString idNumberProblem(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{15}|\\d{17}[\\dXx])$"));
+    if (!pattern.match(id).hasMatch())
+        return QStringLiteral("身份证号“%1”只能由数字组成（18位的最后一位可为X）").arg(id);
+    if (id.size() == 18) {
+        const auto derived = students::deriveFromId(id);
+        if (!derived ||
+            !QDate::fromString(derived->birthDate, QStringLiteral("yyyy-MM-dd")).isValid())
+            return QStringLiteral("身份证号%1中的出生日期不是有效日期").arg(id);
+    }
+    return {};
+}
+
+QVariant textValue(const QString &text)
+{
+    // Qt binds a null QString as NULL; an empty text reaches its column as "".
+    return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+// The editor's insert for a row: every column of its statement converted by the rule of
+// its box (empty text as the box's empty text, empty date NULL, empty amount 0).
+QString bindStudent(Query &insert, const students::StudentRecord &r, const QString &operatorCode)
+{
+    using students::Storage;
+    for (const QString &column : students::insertColumns()) {
+        const QString mark = QLatin1Char(':') + column;
+        if (column == QLatin1String("pyzjh")) {
+            insert.bind(mark, textValue(pinyinInitials(r.value(QStringLiteral("xyxm")))));
+            continue;
+        }
+        if (column == QLatin1String("czy")) {
+            insert.bind(mark, textValue(operatorCode));
+            continue;
+        }
+        const students::EditorField *f = students::fieldOfColumn(column);
+        if (!f) return QStringLiteral("未知的列：") + column;
+        const QString text = r.value(column);
+        switch (f->storage) {
+        case Storage::Text:
+        case Storage::Shown:
+            insert.bind(mark, textValue(text.isEmpty() ? QString::fromLatin1(f->emptyText) : text));
+            break;
+        case Storage::Date:
+            insert.bindDate(mark, students::parseDateText(text).value_or(QDate()));
+            break;
+        case Storage::Amount:
+            insert.bindMoney(mark, Money::parse(text).value_or(Money()));
+            break;
+        case Storage::AmountOrNull:
+            if (text.trimmed().isEmpty())
+                insert.bind(mark, QVariant(QMetaType(QMetaType::Double)));
+            else
+                insert.bindMoney(mark, Money::parse(text).value_or(Money()));
+            break;
+        }
+    }
+    return {};
+}
+
+ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope &scope)
+{
+    ImportReport report;
+    if (!captionsMatch(sheet, importLayout(ImportKind::Students), report)) return report;
+    Checker check(report);
+    Query registered(db, QStringLiteral("select xyxm from xjx_xyb where sfzh= :sfzh"));
+    KnownValues branches(db, QStringLiteral("select count(*) from jx_dwmcb where dwmc= :v"));
+    KnownValues licences(db, QStringLiteral("select count(*) from x_bkcxb where bkcx= :v"));
+    KnownValues classTypes(db, QStringLiteral("select count(*) from jx_bjb where bjmc= :v"));
+    QHash<QString, int> seen;  // ID number in upper case -> its first row
+    std::vector<students::StudentRecord> rows;
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        if (sheet.rowIsBlank(r)) continue;
+        check.atRow(r);
+        const size_t problemsBefore = report.problems.size();
+        auto text = [&](StudentColumn c) { return sheet.cell(r, c).toText(); };
+        auto lookupFailed = [&](const KnownValues &k) {
+            report.failure = k.error();
+            return report;
+        };
+
+        // A fresh editor form: the reset's "否" flags and zero amounts, and the medical
+        // check box that a new form shows as "是".
+        students::StudentRecord s;
+        s.reset(scope.today);
+        s.set(QStringLiteral("sftj"), kYes);
+        for (const StudentText &t : kStudentTexts) s.set(QLatin1String(t.column), text(t.cell));
+
+        if (text(kColName).isEmpty()) check.fail(QStringLiteral("姓名不能为空"));
+
+        const SheetCell &idCell = sheet.cell(r, kColId);
+        const QString id = text(kColId);
+        if (id.isEmpty()) {
+            check.fail(QStringLiteral("身份证号不能为空"));
+        } else if (idCell.kind == SheetCell::Kind::Number && std::fabs(idCell.number) >= 1e15) {
+            check.fail(QStringLiteral("身份证号存成了数字，位数已丢失，请以文本格式输入"));
+        } else if (id.size() != 15 && id.size() != 18) {
+            check.fail(QStringLiteral("身份证号“%1”长度应为15位或18位").arg(id));
+        } else if (const QString problem = idNumberProblem(id); !problem.isEmpty()) {
+            check.fail(problem);
+        } else if (const int first = seen.value(id.toUpper()); first > 0) {
+            check.fail(QStringLiteral("身份证号%1与第%2行重复").arg(id, QString::number(first)));
+        } else {
+            seen.insert(id.toUpper(), check.row());
+            // Stored as typed: a final x may be registered in either case.
+            QStringList tries{id};
+            if (id.endsWith(QLatin1Char('x'))) tries << id.toUpper();
+            if (id.endsWith(QLatin1Char('X'))) tries << id.left(id.size() - 1) + QLatin1Char('x');
+            for (const QString &t : tries) {
+                registered.bind(QStringLiteral(":sfzh"), t);
+                if (!registered.exec()) {
+                    report.failure = registered.error();
+                    return report;
+                }
+                if (registered.next()) {
+                    check.fail(QStringLiteral("身份证号%1已登记（学员“%2”）")
+                                   .arg(t, registered.text(QStringLiteral("xyxm"))));
+                    break;
+                }
+            }
+        }
+
+        // Sex and birth date as given; left empty, the editor's ID-number rule fills them.
+        const QString sex = text(kColSex);
+        if (!sex.isEmpty() && sex != QStringLiteral("男") && sex != QStringLiteral("女"))
+            check.fail(QStringLiteral("性别“%1”应为“男”或“女”").arg(sex));
+        if (const auto birth = cellDate(sheet.cell(r, kColBirth)); !birth)
+            check.fail(QStringLiteral("出生日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(kColBirth)));
+        else
+            s.set(QStringLiteral("csrq"), birth->isValid()
+                                              ? birth->toString(QStringLiteral("yyyy-MM-dd"))
+                                              : QString());
+        if (const auto derived = students::deriveFromId(id)) {
+            if (s.value(QStringLiteral("xb")).isEmpty()) s.set(QStringLiteral("xb"), derived->sex);
+            if (s.value(QStringLiteral("csrq")).isEmpty())
+                s.set(QStringLiteral("csrq"), derived->birthDate);
+        }
+
+        if (text(kColPhone).isEmpty()) check.fail(QStringLiteral("联系电话不能为空"));
+
+        const QString licence = text(kColLicence);
+        if (licence.isEmpty()) {
+            check.fail(QStringLiteral("报考车型不能为空"));
+        } else {
+            const auto known = licences.contains(licence);
+            if (!known) return lookupFailed(licences);
+            if (!*known) check.fail(QStringLiteral("报考车型“%1”不在报考车型列表中").arg(licence));
+        }
+        if (const QString classType = text(kColClassType); !classType.isEmpty()) {
+            const auto known = classTypes.contains(classType);
+            if (!known) return lookupFailed(classTypes);
+            if (!*known) check.fail(QStringLiteral("班型“%1”不存在").arg(classType));
+        }
+
+        // Nothing paid yet: the whole tuition is owed.
+        const SheetCell &fee = sheet.cell(r, kColTuition);
+        std::optional<Money> tuition;
+        if (fee.kind == SheetCell::Kind::Number)
+            tuition = Money::fromDouble(fee.number);
+        else if (!fee.isBlank())
+            tuition = Money::parse(fee.toText());
+        if (fee.isBlank())
+            check.fail(QStringLiteral("学费不能为空"));
+        else if (!tuition)
+            check.fail(QStringLiteral("学费“%1”不是数字").arg(fee.toText()));
+        else if (*tuition == Money())
+            check.fail(QStringLiteral("学费不能为0"));
+        else if (*tuition < Money())
+            check.fail(QStringLiteral("学费不能为负数"));
+        if (tuition) {
+            s.set(QStringLiteral("xfje"), tuition->toText());
+            s.set(QStringLiteral("qkje"), tuition->toText());
+            s.set(QStringLiteral("yfkje"), QStringLiteral("0"));
+        }
+
+        const auto enrolled = cellDate(sheet.cell(r, kColEnrolled));
+        if (!enrolled)
+            check.fail(QStringLiteral("报名日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(kColEnrolled)));
+        else if (!enrolled->isValid())
+            check.fail(QStringLiteral("报名日期不能为空"));
+        s.set(QStringLiteral("bmrq"), enrolled && enrolled->isValid()
+                                          ? enrolled->toString(QStringLiteral("yyyy-MM-dd"))
+                                          : QString());
+
+        QString branch = text(kColBranch);
+        if (!checkBranch(check, branch, scope, branches, studentCaption(kColBranch),
+                         QStringLiteral("学员"), report))
+            return report;
+        s.set(QStringLiteral("fxmc"), branch);
+
+        for (const StudentText &t : kStudentTexts)
+            check.checkLength(s.value(QLatin1String(t.column)), "xjx_xyb", t.column,
+                              studentCaption(t.cell));
+
+        // A row that passed every check above passes the editor's own checks as well.
+        if (report.problems.size() == problemsBefore)
+            if (const Status editor = s.check(); !editor) check.fail(editor.message);
+        rows.push_back(std::move(s));
+    }
+    if (!report.problems.empty()) return report;
+
+    commitAll(db, report, [&](Transaction &tx) -> QString {
+        // Beyond the editor's insert: no make-up fees yet, not dropped out, no commission
+        // settled.
+        QStringList columns = students::insertColumns();
+        columns << QStringLiteral("bkje") << QStringLiteral("sftx") << QStringLiteral("tcjs2")
+                << QStringLiteral("tcjs3");
+        QStringList marks;
+        for (const QString &c : columns) marks << QLatin1Char(':') + c;
+        Query insert(db, QStringLiteral("insert into xjx_xyb(%1) values(%2)")
+                             .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const students::StudentRecord &s : rows) {
+            if (QString error = bindStudent(insert, s, scope.operatorCode); !error.isEmpty()) {
+                tx.rollback();
+                return error;
+            }
+            insert.bindMoney(QStringLiteral(":bkje"), Money())
+                .bind(QStringLiteral(":sftx"), kNo)
+                .bind(QStringLiteral(":tcjs2"), kNo)
+                .bind(QStringLiteral(":tcjs3"), kNo);
+            if (!insert.exec()) return refused(tx, insert);
+            ++report.imported;
+        }
+        return {};
+    });
+    return report;
+}
+
 }  // namespace
 
 const ImportLayout &importLayout(ImportKind kind)
@@ -462,11 +758,22 @@ const ImportLayout &importLayout(ImportKind kind)
         QStringLiteral("学习车型.xls"),
         {QStringLiteral("学习车型"), QStringLiteral("收费标准"), QStringLiteral("备注")},
         false};
+    static const ImportLayout studentRows{
+        QStringLiteral("导入学员信息"),
+        QStringLiteral("学员信息导入模板.xls"),
+        {QStringLiteral("姓名"), QStringLiteral("身份证号"), QStringLiteral("性别"),
+         QStringLiteral("出生日期"), QStringLiteral("联系电话"), QStringLiteral("报考车型"),
+         QStringLiteral("班型"), QStringLiteral("学费"), QStringLiteral("报名日期"),
+         QStringLiteral("驾校名称"), QStringLiteral("地址"), QStringLiteral("档案编号"),
+         QStringLiteral("备注")},
+        true};
     switch (kind) {
     case ImportKind::Vehicles:
         return vehicles;
     case ImportKind::ExamResults:
         return exams;
+    case ImportKind::Students:
+        return studentRows;
     case ImportKind::LicenceClasses:
         break;
     }
@@ -481,6 +788,8 @@ ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,
         return importVehicles(db, sheet, scope);
     case ImportKind::ExamResults:
         return importExamResults(db, sheet, scope);
+    case ImportKind::Students:
+        return importStudents(db, sheet, scope);
     case ImportKind::LicenceClasses:
         break;
     }
@@ -512,6 +821,8 @@ QString importMessage(ImportKind kind, const ImportReport &report)
         return QStringLiteral("导入完毕！共导入%1条车辆信息。").arg(report.imported);
     case ImportKind::ExamResults:
         return QStringLiteral("导入完毕！共导入%1条考试成绩。").arg(report.imported);
+    case ImportKind::Students:
+        return QStringLiteral("成功导入%1条学员记录！").arg(report.imported);
     case ImportKind::LicenceClasses:
         break;
     }

@@ -1,8 +1,9 @@
 #pragma once
-// The spreadsheet imports of the import window: vehicles into jx_clb, examination results
-// into the students' progress columns and licence classes into jx_xxcxb. Every row of a
-// file is checked before anything is written; one bad row and nothing is imported, and
-// the operator gets every bad row with its reason. A good file goes in in one transaction.
+// The spreadsheet imports: vehicles into jx_clb, examination results into the students'
+// progress columns and licence classes into jx_xxcxb (the import window), and new
+// students into xjx_xyb (the student list). Every row of a file is checked before
+// anything is written; one bad row and nothing is imported, and the operator gets every
+// bad row with its reason. A good file goes in in one transaction.
 
 #include <QDate>
 #include <QString>
@@ -15,7 +16,7 @@
 
 namespace qv::sheets {
 
-enum class ImportKind { Vehicles, ExamResults, LicenceClasses };
+enum class ImportKind { Vehicles, ExamResults, LicenceClasses, Students };
 
 struct ImportLayout {
     QString button;             // the window's button
@@ -40,6 +41,7 @@ struct ImportReport {
 struct ImportScope {
     QString branch;  // the operator's branch (strfgs); "所有分校" may import for every branch
     QDate today = QDate::currentDate();
+    QString operatorCode{};  // czy of imported students
 };
 
 ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,

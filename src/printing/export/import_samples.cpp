@@ -35,6 +35,22 @@ std::vector<SampleRow> sampleRows(ImportKind kind)
             {QStringLiteral("44010619920303567X"), QStringLiteral("李四"), QStringLiteral("科目2"),
              QStringLiteral("补考1"), QStringLiteral("2024-05-26"), QStringLiteral("是")},
         };
+    case ImportKind::Students:
+        // Sex and birth date follow from an 18-digit ID number; a 15-digit one needs them.
+        return {
+            {QStringLiteral("王小明"), QStringLiteral("440106199806152315"), QString(), QString(),
+             QStringLiteral("13800138000"), QStringLiteral("C1"), QStringLiteral("普通班"), 3800,
+             QStringLiteral("2024-06-01"), QStringLiteral("总校区"),
+             QStringLiteral("广州市天河区体育西路1号"), QStringLiteral("DA2024001"), QString()},
+            {QStringLiteral("陈丽"), QStringLiteral("440111200001018826"), QString(), QString(),
+             QStringLiteral("13912345678"), QStringLiteral("C2"), QString(), 4200,
+             QStringLiteral("2024-06-03"), QStringLiteral("总校区"), QString(),
+             QStringLiteral("DA2024002"), QStringLiteral("周末班")},
+            {QStringLiteral("刘建华"), QStringLiteral("440106750512123"), QStringLiteral("男"),
+             QStringLiteral("1975-05-12"), QStringLiteral("13600001111"), QStringLiteral("C1"),
+             QString(), 3800, QStringLiteral("2024-06-05"), QStringLiteral("总校区"),
+             QStringLiteral("广州市越秀区中山五路8号"), QString(), QString()},
+        };
     case ImportKind::LicenceClasses:
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The sample workbooks the import window opens: each import's captions and a few rows
-// of made-up examples, written as .xls in the file export's format so they open in any
-// spreadsheet program and read back with our own reader.
+// The sample workbooks the import window and the student list open: each import's
+// captions and a few rows of made-up examples, written as .xls in the file export's
+// format so they open in any spreadsheet program and read back with our own reader.
 
 #include <QString>
 

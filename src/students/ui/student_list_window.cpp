@@ -1,6 +1,8 @@
 #include "students/ui/student_list_window.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +17,8 @@
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/workstation.h"
+#include "printing/export/import_rules.h"
+#include "printing/export/wait_cursor.h"
 #include "printing/report/report_printing.h"
 #include "students/student_store.h"
 #include "students/ui/advanced_query_dialog.h"
@@ -97,6 +101,8 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
         {"spSkinButton5", "删除", &TFormxyzlx::deleteStudent},
         {"spSkinButton6", "导出Excel", &TFormxyzlx::exportExcel},
         {"spSkinButton8", "打印", &TFormxyzlx::printSheet},
+        {"spSkinButton12", "导入学员信息", &TFormxyzlx::importStudents},
+        {"spSkinButton13", "导入学员信息格式", &TFormxyzlx::openImportSample},
     };
     for (const auto &d : defs) {
         auto *b = button(this, d.name, QString::fromUtf8(d.caption));
@@ -280,6 +286,55 @@ void TFormxyzlx::printSheet()
         return;
     }
     report::showTFormxxybb(ctx_, this);
+}
+
+void TFormxyzlx::importStudents()
+{
+    using sheets::ImportKind;
+    if (!allowed(QStringLiteral("新增保存"))) return;
+    const QString file =
+        ctx_.ui.openFileName(this, sheets::importLayout(ImportKind::Students).button, QString(),
+                             QStringLiteral("Excel文件(*.xls *.xlsx)"));
+    if (file.isEmpty()) return;
+    sheets::ImportReport report;
+    {
+        WaitCursor wait;
+        auto sheet = sheets::readFirstWorksheet(file);
+        if (!sheet) {
+            report.failure = sheet.message();
+        } else {
+            const sheets::ImportScope scope{ctx_.branch(), QDate::currentDate(),
+                                            ctx_.login().operatorCode};
+            report = sheets::importSheet(ImportKind::Students, ctx_.central(), *sheet, scope);
+        }
+    }
+    const QString message = sheets::importMessage(ImportKind::Students, report);
+    if (!report.ok() || report.imported == 0) {
+        ctx_.ui.warn(this, message);
+        return;
+    }
+    ctx_.ui.inform(this, message);
+    if (auto s = cursor_.refresh(); !s) ctx_.ui.warn(this, s.message);
+    showCount();
+}
+
+QString TFormxyzlx::importSamplePath() const
+{
+    return QDir(ctx_.dbhouse.homeDir())
+        .filePath(QStringLiteral("excel/dygs/") +
+                  sheets::importLayout(sheets::ImportKind::Students).sampleFile);
+}
+
+void TFormxyzlx::openImportSample()
+{
+    const QString path = importSamplePath();
+    if (!QFileInfo::exists(path)) {
+        ctx_.ui.warn(this, QStringLiteral("样例文件不存在：") + QDir::toNativeSeparators(path));
+        return;
+    }
+    if (!ctx_.ui.openWithDesktop(path))
+        ctx_.ui.warn(
+            this, QStringLiteral("没有可以打开Excel文件的程序：") + QDir::toNativeSeparators(path));
 }
 
 }  // namespace qv::students

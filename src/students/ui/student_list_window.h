@@ -1,6 +1,7 @@
 #pragma once
 // TFormxyzlx, "学员信息查询": the office's list of trainees with the 42 conditions,
-// the operator and branch filters, the editor, export and the sign-up sheet.
+// the operator and branch filters, the editor, export, the sign-up sheet and the
+// import of new students from a workbook.
 
 #include "app/ui/list_window.h"
 #include "students/student_cursor.h"
@@ -31,6 +32,10 @@ public:
     void deleteStudent();   // "删除"
     void exportExcel();     // "导出Excel"
     void printSheet();      // "打印"
+    void importStudents();    // "导入学员信息"
+    void openImportSample();  // "导入学员信息格式"
+    // The sample workbook of the student import, in excel/dygs/ of the program folder.
+    QString importSamplePath() const;
 
     StudentCursor &cursor() { return cursor_; }
     PagedTableModel &model() { return model_; }

@@ -22,7 +22,7 @@ using namespace qv::sheets;
 namespace {
 
 const ImportKind kKinds[] = {ImportKind::Vehicles, ImportKind::ExamResults,
-                             ImportKind::LicenceClasses};
+                             ImportKind::LicenceClasses, ImportKind::Students};
 
 QString shipped(ImportKind kind)
 {
@@ -92,7 +92,11 @@ TEST_P(ImportSamplesDb, EverySampleImportsAsItIs)
         q.bind(":f", QStringLiteral("总校区"));
         ASSERT_TRUE(q.exec());
     }
-    const int expected[] = {2, 3, 2};
+    // The student sample names a class type.
+    Query classType(env->db(), "insert into jx_bjb(bjmc,dj) values(:b,:d)");
+    classType.bind(":b", QStringLiteral("普通班")).bindMoney(":d", Money::fromCents(380000));
+    ASSERT_TRUE(classType.exec());
+    const int expected[] = {2, 3, 2, 3};
     for (size_t i = 0; i < std::size(kKinds); ++i) {
         auto sheet = readFirstWorksheet(shipped(kKinds[i]));
         ASSERT_TRUE(sheet.ok());
@@ -105,6 +109,13 @@ TEST_P(ImportSamplesDb, EverySampleImportsAsItIs)
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.date("km2bkksrq1"), QStringLiteral("2024-05-26"));
     EXPECT_EQ(q.text("km2hgsj"), QStringLiteral("2024-05-26"));
+
+    Query s(env->db(), "select xb,csrq,qkje from xjx_xyb where sfzh= :s");
+    s.bind(":s", QStringLiteral("440111200001018826"));
+    ASSERT_TRUE(s.exec() && s.next());
+    EXPECT_EQ(s.text("xb"), QStringLiteral("女"));
+    EXPECT_EQ(s.text("csrq"), QStringLiteral("2000-01-01"));
+    EXPECT_EQ(s.money("qkje").toText(), QStringLiteral("4200"));
 }
 
 QV_BOTH_BACKENDS(ImportSamplesDb);
