@@ -87,6 +87,7 @@ struct IdCard {
     QString birth;    // eight digits yyyyMMdd
     QString address;
     QString idNumber;
+    QString nation;  // two-digit code, not used by the windows
 };
 struct IdCardTexts {
     QString name, sex, birthDate, address, idNumber;

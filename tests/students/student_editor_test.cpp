@@ -16,7 +16,9 @@
 
 #include "app/password.h"
 #include "app/ui/pick_list.h"
+#include "fake_camera.h"
 #include "student_support.h"
+#include "students/ui/photo_capture_window.h"
 #include "students/ui/student_editor.h"
 #include "students/ui/student_list_window.h"
 
@@ -59,25 +61,6 @@ void fillRequired(QWidget &e, const QString &name = QStringLiteral("张三"),
     box(e, "ComboBox2")->setCurrentText("C1");
     line(e, "Edit5")->setText("13800000000");
     line(e, "Edit8")->setText("3000");
-}
-
-// Captions whose text is wider than the room their control gives them.
-QStringList cutCaptions(QWidget *window) {
-    QStringList cut;
-    for (QLabel *l : window->findChildren<QLabel *>()) {
-        if (!l->isVisibleTo(window) || l->text().isEmpty() || l->wordWrap()) continue;
-        if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
-            cut << l->text();
-    }
-    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        if (!b->isVisibleTo(window) || b->text().isEmpty()) continue;
-        if (b->fontMetrics().horizontalAdvance(b->text()) > b->width() - 4) cut << b->text();
-    }
-    for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
-        if (!g->isVisibleTo(window)) continue;
-        if (g->fontMetrics().horizontalAdvance(g->title()) > g->width() - 16) cut << g->title();
-    }
-    return cut;
 }
 
 }  // namespace
@@ -452,13 +435,23 @@ TEST_P(StudentEditor, DevicesThatAreMissingSaySoAndChangeNothing) {
         click(e, "BitBtn28");
         EXPECT_EQ(env->ui().lastText(), "打开设备失败");
         EXPECT_EQ(line(e, "Edit1")->text(), "原名");
+        // The capture window without a camera; closed with "取消".
+        nested = [](QDialog *d) {
+            auto *capture = qobject_cast<TFormxpp *>(d);
+            EXPECT_NE(capture, nullptr);
+            capture->setSource(std::make_unique<test::FakeCamera>());
+            click(*capture, "Button6");
+            click(*capture, "btnCancel");
+            return capture->result();
+        };
         click(e, "BitBtn53");
         EXPECT_EQ(env->ui().lastText(), "摄像头选择不对");
         EXPECT_FALSE(e.hasPhoto());
+        nested = nullptr;
 
         e.setIdCardHook([](QWidget *) {
             return std::optional<IdCard>(IdCard{"王小明         ", "1", "19900307",
-                                                "北京市东城区   ", "11010119900307124X"});
+                                                "北京市东城区   ", "11010119900307124X", "01"});
         });
         e.setCameraHook([](QWidget *) {
             QImage frame(40, 50, QImage::Format_RGB32);
@@ -548,7 +541,7 @@ TEST_P(StudentEditor, TheFormShowsItsCaptionsWhole) {
     for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        EXPECT_EQ(cutCaptions(&e), QStringList()) << "page " << i;
+        EXPECT_EQ(test::cutCaptions(&e), QStringList()) << "page " << i;
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             EXPECT_TRUE(

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSqlRecord>
 
 #include "students/student_record.h"
@@ -68,6 +71,25 @@ inline void run(const Db &db, const QString &sql,
     Query q(db, sql);
     for (const auto &[k, v] : binds) q.bind(k, v);
     ASSERT_TRUE(q.exec()) << q.error().toStdString() << " in " << sql.toStdString();
+}
+
+// Captions whose text is wider than the room their control gives them.
+inline QStringList cutCaptions(QWidget *window) {
+    QStringList cut;
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty() || l->wordWrap()) continue;
+        if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+            cut << l->text();
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty()) continue;
+        if (b->fontMetrics().horizontalAdvance(b->text()) > b->width() - 4) cut << b->text();
+    }
+    for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
+        if (!g->isVisibleTo(window)) continue;
+        if (g->fontMetrics().horizontalAdvance(g->title()) > g->width() - 16) cut << g->title();
+    }
+    return cut;
 }
 
 }  // namespace qv::test

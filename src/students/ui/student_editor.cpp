@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +24,9 @@
 #include "app/ui/pick_list.h"
 #include "finance/balance.h"
 #include "schema/ddl.h"
+#include "students/idcard_reader.h"
 #include "students/student_cursor.h"
+#include "students/ui/photo_capture_window.h"
 
 namespace qv::students {
 
@@ -73,13 +76,29 @@ TFormxzxyqk::TFormxzxyqk(AppContext &context, StudentCursor *cursor, EditMode mo
     setObjectName(QStringLiteral("TFormxzxyqk"));
     setWindowTitle(QStringLiteral("学员信息管理"));
 
+    // The workstation's devices: the camera through the capture window, the card
+    // reader through the maker's library named in the settings.
     cameraHook_ = [this](QWidget *owner) -> std::optional<QImage> {
-        ctx_.ui.inform(owner, QStringLiteral("摄像头选择不对"));
-        return std::nullopt;
+        TFormxpp capture(ctx_, nullptr, owner);
+        if (ctx_.ui.exec(&capture) != TFormxpp::Yes) return std::nullopt;
+        const QString file = QDir(ctx_.dbhouse.homeDir()).filePath(QStringLiteral("qv.jpg"));
+        QImageReader reader(file);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            ctx_.ui.warn(owner, QStringLiteral("无法读取照片文件%1：%2")
+                                    .arg(QDir::toNativeSeparators(file), reader.errorString()));
+            return std::nullopt;
+        }
+        return image;
     };
     idCardHook_ = [this](QWidget *owner) -> std::optional<IdCard> {
-        ctx_.ui.inform(owner, QStringLiteral("打开设备失败"));
-        return std::nullopt;
+        const IdCardReader reader(ctx_.settings.str("idcard_library"), ctx_.dbhouse.homeDir());
+        const Result<IdCard> card = reader.read();
+        if (!card) {
+            ctx_.ui.inform(owner, card.message());
+            return std::nullopt;
+        }
+        return *card;
     };
 
     pages_ = new QTabWidget(this);

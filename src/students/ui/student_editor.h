@@ -35,8 +35,8 @@ class StudentCursor;
 class TFormxzxyqk : public QDialog {
     Q_OBJECT
 public:
-    // Devices another part of the program provides; until then these defaults say
-    // that the device is not there.
+    // The devices. By default the camera is the capture window TFormxpp (its qv.jpg
+    // once it closes with Yes) and the card reader is IdCardReader; tests put others.
     using CameraHook = std::function<std::optional<QImage>(QWidget *parent)>;
     using IdCardHook = std::function<std::optional<IdCard>(QWidget *parent)>;
 
