@@ -36,7 +36,9 @@ std::optional<Money> Money::parse(const QString &input)
         // Round half to even on the digits beyond the cent.
         const QString rest = frac.mid(2);
         const int first = rest.at(0).digitValue();
-        const bool beyondHalf = rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        bool beyondHalf = false;
+        for (int i = 1; i < rest.size(); ++i)
+            if (rest.at(i) != QLatin1Char('0')) beyondHalf = true;
         if (first > 5 || (first == 5 && (beyondHalf || (cents % 2) == 1))) cents += 1;
     }
     return fromCents(negative ? -cents : cents);

@@ -66,6 +66,20 @@ Status updateBalance(const Db &db, const QString &sfzh, FeeKind kind)
     return up.exec() ? Status::success() : up.status();
 }
 
+Status lockStudents(const Db &db, const QStringList &sfzhs)
+{
+    if (db.backend() != Backend::Postgres) return Status::success();
+    QStringList ordered = sfzhs;
+    ordered.sort();
+    ordered.removeDuplicates();
+    for (const QString &sfzh : ordered) {
+        Query q(db, QStringLiteral("select iid from xjx_xyb where sfzh= :sfzh for update"));
+        q.bind(QStringLiteral(":sfzh"), sfzh);
+        if (!q.exec()) return q.status();
+    }
+    return Status::success();
+}
+
 Result<Balance> refreshBalance(const Db &db, const QString &sfzh)
 {
     Balance b;

@@ -5,6 +5,7 @@
 // amounts recomputes through here, inside its own transaction.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "app/db.h"
@@ -32,6 +33,11 @@ Result<Money> feeSum(const Db &db, const QString &sfzh, FeeKind kind);
 // Recomputes and stores the column(s) of one kind: tuition writes yfkje and qkje,
 // make-up writes bkje, other writes qtje. A student not in the table changes nothing.
 Status updateBalance(const Db &db, const QString &sfzh, FeeKind kind);
+
+// Locks the rows of the students whose balance a transaction is about to recompute, in
+// one order, so two workstations recomputing the same student follow one another and
+// each sums with the other's receipt. On PostgreSQL only: SQLite has one writer anyway.
+Status lockStudents(const Db &db, const QStringList &sfzhs);
 
 // Recomputes every money column of the student, stores them and returns them
 // (the refresh before the student editor opens on a student).

@@ -1,5 +1,7 @@
 #include "app/ui/windows.h"
 
+#include "finance/ui/fee_query_windows.h"
+#include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
 #include "students/ui/student_windows.h"
 
@@ -17,6 +19,8 @@ void registerWindows(WindowRegistry &registry)
                   }});
     students::registerStudentWindows(registry);
     registerPrintingWindows(registry);
+    finance::registerFinanceWindows(registry);
+    finance::registerFeeQueryWindows(registry);
 }
 
 }  // namespace qv

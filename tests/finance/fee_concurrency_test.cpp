@@ -1,0 +1,143 @@
+// Two workstations taking money at the same moment, each on its own connection and
+// thread: every receipt gets its own number and every balance counts every receipt.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <barrier>
+#include <mutex>
+#include <thread>
+
+#include "app/docnumber.h"
+#include "fee_support.h"
+
+using namespace qv;
+using namespace qv::finance;
+using namespace qv::test;
+using qv::test::BackendTest;
+
+namespace {
+
+struct Workstation {
+    QStringList numbers;
+    QStringList errors;
+    QStringList wrongBalances;  // rounds after which the stored balance missed a receipt
+    Money paidToOld, paidToNew;
+};
+
+QString balanceAfterRound(const Db &db, const QString &sfzh) {
+    Query paid(db, "select sum(zje) from jx_fyb where sfzh=:s and sfbk='否'");
+    paid.bind(":s", sfzh);
+    Query stored(db, "select yfkje from xjx_xyb where sfzh=:s");
+    stored.bind(":s", sfzh);
+    if (!paid.exec() || !paid.next() || !stored.exec() || !stored.next()) return "?";
+    const Money sum = dbv::money(paid.value(0));
+    const Money kept = dbv::money(stored.value(0));
+    return sum == kept ? QString() : kept.toText() + " instead of " + sum.toText();
+}
+
+// One workstation: its own connection, opened and closed in its own thread. Both save
+// one receipt a round, starting together; the checker then compares the stored balance
+// with the receipts while the other waits.
+void takeMoney(const DbConfig &config, const QString &name, int rounds, std::barrier<> &sync,
+               bool checker, const QString &oldStudent, const QString &newStudent,
+               const QString &ownStudent, Workstation &out) {
+    {
+        auto db = Db::open(config, name);
+        if (!db) out.errors << db.message();
+        for (int i = 0; i < rounds + 2; ++i) {
+            sync.arrive_and_wait();
+            if (db) {
+                auto number = nextDocumentNumber(*db, DocKind::Receipt, "001");
+                if (!number) {
+                    out.errors << number.message();
+                } else {
+                    // First both pay for a student neither has registered yet, with the
+                    // same item; then both for one student without lines, so only his row
+                    // is shared; last each for his own student with the same new item.
+                    const bool first = i == 0;
+                    const bool last = i == rounds + 1;
+                    const QString amount = QString::number(100 + i) + (first ? "" : ".5");
+                    const QString student = first ? newStudent : last ? ownStudent : oldStudent;
+                    FeeReceipt r = validReceipt(*number, amount, student);
+                    if (last) {
+                        r.lines[0].name = QStringLiteral("资料费");
+                    } else if (!first) {
+                        r.lines[0] = {};
+                        r.recompute();
+                        r.total = amount;
+                    }
+                    const auto saved = saveFeeReceipt(*db, r, newReceipt());
+                    if (!saved) {
+                        out.errors << saved.message();
+                    } else if (saved->outcome != SaveResult::Outcome::Saved) {
+                        out.errors << "number taken: " + *number;
+                    } else {
+                        out.numbers << *number;
+                        if (first) out.paidToNew += *Money::parse(amount);
+                        if (student == oldStudent) out.paidToOld += *Money::parse(amount);
+                    }
+                }
+            }
+            sync.arrive_and_wait();
+            if (checker && db) {
+                const QString wrong = balanceAfterRound(*db, i == 0 ? newStudent : oldStudent);
+                if (!wrong.isEmpty()) out.wrongBalances << QString::number(i) + ": " + wrong;
+            }
+            sync.arrive_and_wait();
+        }
+    }
+    Db::close(name);
+}
+
+}  // namespace
+
+class FeeConcurrency : public BackendTest {};
+
+TEST_P(FeeConcurrency, TwoWorkstationsSavingAtOnceGetTheirOwnNumbersAndRightBalances) {
+    const QString oldStudent = kStudentId;
+    const QString newStudent = QStringLiteral("110101200001010015");
+    addStudent(env->db(), oldStudent, "张三", "100000");
+    const QString thirdStudent = QStringLiteral("110101198808080028");
+    addStudent(env->db(), thirdStudent, "李四", "3000");
+    const DbConfig config = env->dbhouse().centralConfig(env->server());
+
+    constexpr int kReceipts = 20;
+    std::barrier<> sync(2);
+    Workstation a, b;
+    std::thread ta(takeMoney, config, QStringLiteral("fee_ws_a"), kReceipts, std::ref(sync), true,
+                   oldStudent, newStudent, oldStudent, std::ref(a));
+    std::thread tb(takeMoney, config, QStringLiteral("fee_ws_b"), kReceipts, std::ref(sync), false,
+                   oldStudent, newStudent, thirdStudent, std::ref(b));
+    ta.join();
+    tb.join();
+
+    EXPECT_EQ(a.errors, QStringList());
+    EXPECT_EQ(b.errors, QStringList());
+    EXPECT_EQ(a.wrongBalances, QStringList());
+    const QStringList all = a.numbers + b.numbers;
+    EXPECT_EQ(all.size(), 2 * (kReceipts + 2));
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size())
+        << "a number was used twice";
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb"), all.size());
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fymxb"), 4);
+
+    const Money paidOld = a.paidToOld + b.paidToOld;
+    EXPECT_EQ(studentMoney(env->db(), "yfkje", oldStudent), paidOld.toText());
+    EXPECT_EQ(studentMoney(env->db(), "qkje", oldStudent),
+              (Money::fromCents(10000000) - paidOld).toText());
+
+    // The new student was registered once, by whichever saved first, and counts both receipts.
+    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb where sfzh=:s", {{":s", newStudent}}),
+              1);
+    const Money paidNew = a.paidToNew + b.paidToNew;
+    EXPECT_EQ(studentMoney(env->db(), "yfkje", newStudent), paidNew.toText());
+    const Money tuition = *Money::parse(studentMoney(env->db(), "xfje", newStudent));
+    EXPECT_EQ(studentMoney(env->db(), "qkje", newStudent), (tuition - paidNew).toText());
+    // One catalogue row per item, however the two saves met.
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fymcb where mc='学费'"), 1);
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fymcb where mc='资料费'"), 1);
+    EXPECT_EQ(studentMoney(env->db(), "yfkje", thirdStudent),
+              QString::number(100 + kReceipts + 1) + ".5");
+}
+
+QV_BOTH_BACKENDS(FeeConcurrency);
