@@ -260,8 +260,8 @@ void TFormmainjx::showWindow(const QString &entryName, const WindowSpec &spec)
     QMdiSubWindow *sub = mdi_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     open_[spec.className] = w;
-    sub->move(1, 1);
-    sub->show();
+    // Work windows fill the frame, as they always opened maximized.
+    sub->showMaximized();
 }
 
 QWidget *TFormmainjx::openWindow(const QString &className) const

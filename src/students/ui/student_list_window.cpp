@@ -125,6 +125,10 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
     addStatusPanel()->setObjectName(QStringLiteral("sb1_3"));
 
     setModel(&model_, {}, false);
+    // ID numbers are read whole; widths come from the font, not from reading every row.
+    const int idWidth = grid()->fontMetrics().horizontalAdvance(QStringLiteral("000000000000000000")) + 16;
+    for (int c = 0; c < gridColumns().size(); ++c)
+        if (gridColumns().at(c).name == QLatin1String("sfzh")) grid()->setColumnWidth(c + 1, idWidth);
 
     connect(conditionBox_, &QComboBox::currentIndexChanged, this, &TFormxyzlx::conditionChanged);
     connect(dateButton_, &QPushButton::clicked, this, [this] {
