@@ -181,10 +181,10 @@ TEST_P(FeeEntryWindow, ABranchOperatorsReceiptsAreBoundToTheBranch) {
 TEST_P(FeeEntryWindow, TheMainMenuEntryOpensTheWindowModallyForANewReceipt) {
     WindowRegistry registry;
     registerFinanceWindows(registry);
-    const WindowSpec *spec = registry.find("N13");
-    ASSERT_NE(spec, nullptr);
-    EXPECT_TRUE(spec->modal);
-    EXPECT_EQ(spec->className, "TFormxysfgl");
+    const WindowEntry *win = registry.find("N13");
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->modal);
+    EXPECT_EQ(win->className, "TFormxysfgl");
 
     TFormmainjx main(env->ctx(), registry);
     QString shownNumber;

@@ -282,11 +282,11 @@ TEST_P(OrgSettings, RegisteredAsTheModalWindowOfTheBranchButton)
 {
     WindowRegistry registry;
     registerWindows(registry);
-    const WindowSpec *spec = registry.find("spSkinSpeedButton6");
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->className, QStringLiteral("TFormdwmcsz"));
-    EXPECT_TRUE(spec->modal);
-    std::unique_ptr<QWidget> w(spec->create(env->ctx(), nullptr));
+    const WindowEntry *win = registry.find("spSkinSpeedButton6");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->className, QStringLiteral("TFormdwmcsz"));
+    EXPECT_TRUE(win->modal);
+    std::unique_ptr<QWidget> w(win->create(env->ctx(), nullptr));
     EXPECT_EQ(w->objectName(), QStringLiteral("TFormdwmcsz"));
     EXPECT_NE(qobject_cast<QDialog *>(w.get()), nullptr);
     // "返回" closes it.

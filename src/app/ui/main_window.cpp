@@ -231,35 +231,35 @@ void TFormmainjx::performEntry(const QString &entryName)
             ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
         return;
     }
-    const WindowSpec *spec = registry_.find(entryName);
-    if (!spec) {
+    const WindowEntry *win = registry_.find(entryName);
+    if (!win) {
         const QAction *a = actions_.value(entryName);
         const QString caption = a ? a->text() : entryName;
         ctx_.ui.inform(this, QStringLiteral("“%1”功能尚未开通。").arg(caption));
         return;
     }
-    showWindow(entryName, *spec);
+    showWindow(entryName, *win);
 }
 
-void TFormmainjx::showWindow(const QString &entryName, const WindowSpec &spec)
+void TFormmainjx::showWindow(const QString &entryName, const WindowEntry &win)
 {
     Q_UNUSED(entryName);
     closeOthers();
-    if (spec.modal) {
-        QWidget *w = spec.create(ctx_, this);
+    if (win.modal) {
+        QWidget *w = win.create(ctx_, this);
         if (auto *dialog = qobject_cast<QDialog *>(w)) ctx_.ui.exec(dialog);
         delete w;
         return;
     }
-    if (QWidget *existing = open_.value(spec.className)) {
+    if (QWidget *existing = open_.value(win.className)) {
         existing->show();
         return;
     }
-    QWidget *w = spec.create(ctx_, nullptr);
+    QWidget *w = win.create(ctx_, nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = mdi_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    open_[spec.className] = w;
+    open_[win.className] = w;
     // Work windows fill the frame, as they always opened maximized.
     sub->showMaximized();
 }
@@ -309,13 +309,13 @@ void TFormmainjx::buttonClicked(const QString &button)
         }
     }
     // The remaining buttons open their own windows without a menu entry.
-    if (const WindowSpec *spec = registry_.find(button)) {
+    if (const WindowEntry *win = registry_.find(button)) {
         if (button == QLatin1String("spSkinSpeedButton12")) {
             // The reminder opens beside whatever is open, and never stops the program.
-            if (!open_.value(spec->className)) showWindow(button, *spec);
+            if (!open_.value(win->className)) showWindow(button, *win);
             return;
         }
-        showWindow(button, *spec);
+        showWindow(button, *win);
         return;
     }
     const QToolButton *b = findChild<QToolButton *>(button);

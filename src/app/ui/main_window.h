@@ -61,7 +61,7 @@ private:
     void buttonClicked(const QString &button);
     void performEntry(const QString &entryName);  // the click of an enabled entry
     bool isChecked(const QString &entryName) const;
-    void showWindow(const QString &entryName, const WindowSpec &spec);
+    void showWindow(const QString &entryName, const WindowEntry &win);
 
     AppContext &ctx_;
     const WindowRegistry &registry_;

@@ -12,7 +12,7 @@ namespace qv {
 
 struct AppContext;
 
-struct WindowSpec {
+struct WindowEntry {
     QString className;  // one instance per class, e.g. "TFormxyzlx"
     bool modal = false;
     bool wantsLines = false;  // receives the permission lines
@@ -22,15 +22,15 @@ struct WindowSpec {
 
 class WindowRegistry {
 public:
-    void add(const QString &entryName, WindowSpec spec) { specs_[entryName] = std::move(spec); }
-    const WindowSpec *find(const QString &entryName) const
+    void add(const QString &entryName, WindowEntry win) { entries_[entryName] = std::move(win); }
+    const WindowEntry *find(const QString &entryName) const
     {
-        auto it = specs_.find(entryName);
-        return it == specs_.end() ? nullptr : &it->second;
+        auto it = entries_.find(entryName);
+        return it == entries_.end() ? nullptr : &it->second;
     }
 
 private:
-    std::map<QString, WindowSpec> specs_;
+    std::map<QString, WindowEntry> entries_;
 };
 
 }  // namespace qv

@@ -16,7 +16,7 @@ Item text(double x, double y, double w, double h, const QString &s, double size 
     i.rectMm = QRectF(x, y, w, h);
     i.text = s;
     i.align = align;
-    if (size > 0 || bold) i.font = FontSpec{kSongti, size > 0 ? size : 10, bold};
+    if (size > 0 || bold) i.font = FontStyle{kSongti, size > 0 ? size : 10, bold};
     return i;
 }
 
@@ -101,7 +101,7 @@ ReportTemplate roster(const QString &title, const QString &schoolCaption, const 
                       const std::vector<Column> &columns)
 {
     ReportTemplate t;
-    t.font = FontSpec{kSongti, 9};
+    t.font = FontStyle{kSongti, 9};
     t.page.size = PaperSize::B5;
     t.page.marginsMm = QMarginsF(10, 10, 10, 10);
     const double width = t.page.contentWidthMm();
@@ -143,7 +143,7 @@ Result<BuiltinReport> readOwn(ReportTemplate layout, const Db &central, const QS
 ReportTemplate TFormxxybb(const QString &schoolName)
 {
     ReportTemplate t;
-    t.font = FontSpec{kSongti, 9};
+    t.font = FontStyle{kSongti, 9};
     t.page.size = PaperSize::A4;
     t.page.landscape = true;
     t.page.marginsMm = QMarginsF(10, 10, 10, 10);
@@ -259,7 +259,7 @@ Result<BuiltinReport> bookingRoster(const Db &central)
 ReportTemplate TFormgzsckbbtong1()
 {
     ReportTemplate t;
-    t.font = FontSpec{kSongti, 10};
+    t.font = FontStyle{kSongti, 10};
     t.page.size = PaperSize::A4;
     t.page.marginsMm = QMarginsF(15, 12, 15, 12);
     t.page.columns = 2;

@@ -25,7 +25,7 @@ namespace qv::report {
 namespace {
 
 // How an item looks in the designer: fields and expressions show what they print.
-Primitive designPrimitive(const Item &it, const FontSpec &base)
+Primitive designPrimitive(const Item &it, const FontStyle &base)
 {
     Primitive p;
     p.rectMm = it.rectMm;
@@ -458,7 +458,7 @@ void DesignerWindow::updatePanel()
     bandHeight_->setEnabled(band != nullptr);
     bandHeight_->setValue(band ? band->heightMm : 0);
     if (it) {
-        const FontSpec f = it->font.value_or(model_.tmpl().font);
+        const FontStyle f = it->font.value_or(model_.tmpl().font);
         textEdit_->setText(it->text);
         textEdit_->setEnabled(it->kind != ItemKind::Line && it->kind != ItemKind::Box);
         formatEdit_->setText(it->format);
@@ -491,7 +491,7 @@ void DesignerWindow::applyPanel()
         wanted.text = textEdit_->text();
     wanted.format = formatEdit_->text().trimmed();
     wanted.rectMm = QRectF(x_->value(), y_->value(), w_->value(), h_->value());
-    FontSpec f;
+    FontStyle f;
     f.family = fontBox_->currentText().trimmed();
     if (f.family.isEmpty()) f.family = model_.tmpl().font.family;
     f.sizePt = size_->value();

@@ -41,7 +41,7 @@ struct SumColumn {
 
 struct CompiledItem {
     const Item *item = nullptr;
-    FontSpec font;
+    FontStyle font;
     std::vector<ExprPart> parts;  // expressions
     // Per expression part (or [0] for fields and images): column in the band's own
     // table, column in the master table behind a detail band, sum index.
@@ -193,24 +193,24 @@ private:
 
     void startPage(bool first)
     {
-        const PageSpec &spec = t_.page;
-        out_.pages.push_back(Page{spec, {}});
-        y_ = spec.marginsMm.top();
+        const PageSetup &setup = t_.page;
+        out_.pages.push_back(Page{setup, {}});
+        y_ = setup.marginsMm.top();
         col_ = 0;
         const int contextRow = masterRow_ >= 0 ? masterRow_ : 0;
         if (first) {
             if (const CompiledBand &title = band(BandKind::ReportTitle)) {
-                emit(title, spec.marginsMm.left(), y_, contextRow, -1);
+                emit(title, setup.marginsMm.left(), y_, contextRow, -1);
                 y_ += title.band->heightMm;
             }
         }
         if (const CompiledBand &header = band(BandKind::PageHeader)) {
-            emit(header, spec.marginsMm.left(), y_, contextRow, -1);
+            emit(header, setup.marginsMm.left(), y_, contextRow, -1);
             y_ += header.band->heightMm;
         }
         columnTop_ = y_;
         const CompiledBand &footer = band(BandKind::PageFooter);
-        bottom_ = spec.sizeMm().height() - spec.marginsMm.bottom() -
+        bottom_ = setup.sizeMm().height() - setup.marginsMm.bottom() -
                   (footer ? footer.band->heightMm : 0.0);
         columnUsed_ = false;
         pageHasData_ = false;
@@ -220,10 +220,10 @@ private:
     void finishPage()
     {
         if (const CompiledBand &footer = band(BandKind::PageFooter)) {
-            const PageSpec &spec = t_.page;
-            const double y = spec.sizeMm().height() - spec.marginsMm.bottom() -
+            const PageSetup &setup = t_.page;
+            const double y = setup.sizeMm().height() - setup.marginsMm.bottom() -
                              footer.band->heightMm;
-            emit(footer, spec.marginsMm.left(), y, pageLastRow_ >= 0 ? pageLastRow_ : masterRow_,
+            emit(footer, setup.marginsMm.left(), y, pageLastRow_ >= 0 ? pageLastRow_ : masterRow_,
                  -1);
         }
         std::fill(acc_[kPage].begin(), acc_[kPage].end(), Money());
@@ -252,8 +252,8 @@ private:
         if (!cb) return;
         const double h = cb.band->heightMm;
         if (columnUsed_ && y_ + h > bottom_ + 1e-6) nextColumnOrPage();
-        const PageSpec &spec = t_.page;
-        const double x = spec.marginsMm.left() + col_ * (spec.columnWidthMm() + spec.columnGapMm);
+        const PageSetup &setup = t_.page;
+        const double x = setup.marginsMm.left() + col_ * (setup.columnWidthMm() + setup.columnGapMm);
         emit(cb, x, y_, masterRow_, detailRow_);
         y_ += h;
         columnUsed_ = true;

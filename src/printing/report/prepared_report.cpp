@@ -11,12 +11,12 @@ namespace {
 constexpr quint32 kMagic = 0x51565052;  // "QVPR"
 constexpr quint16 kVersion = 1;
 
-void writeFont(QDataStream &s, const FontSpec &f)
+void writeFont(QDataStream &s, const FontStyle &f)
 {
     s << f.family << f.sizePt << f.bold << f.italic << f.underline;
 }
 
-void readFont(QDataStream &s, FontSpec &f)
+void readFont(QDataStream &s, FontStyle &f)
 {
     s >> f.family >> f.sizePt >> f.bold >> f.italic >> f.underline;
 }
@@ -61,7 +61,7 @@ Status PreparedReport::save(const QString &path) const
     s.setVersion(QDataStream::Qt_6_4);
     s << kMagic << kVersion << quint32(pages.size());
     for (const Page &p : pages) {
-        s << quint8(p.spec.size) << p.spec.landscape << p.spec.customMm
+        s << quint8(p.setup.size) << p.setup.landscape << p.setup.customMm
           << quint32(p.items.size());
         for (const Primitive &i : p.items) {
             s << quint8(i.kind) << i.rectMm << i.text;
@@ -94,10 +94,10 @@ Result<PreparedReport> PreparedReport::load(const QString &path)
     for (Page &p : r.pages) {
         quint8 size = 0;
         quint32 items = 0;
-        s >> size >> p.spec.landscape >> p.spec.customMm >> items;
+        s >> size >> p.setup.landscape >> p.setup.customMm >> items;
         if (size > quint8(PaperSize::Custom) || items > 1000000 || s.status() != QDataStream::Ok)
             return notOurs;
-        p.spec.size = PaperSize(size);
+        p.setup.size = PaperSize(size);
         p.items.resize(items);
         for (Primitive &i : p.items) {
             quint8 kind = 0, align = 0, valign = 0;
@@ -118,7 +118,7 @@ Result<PreparedReport> PreparedReport::load(const QString &path)
     return r;
 }
 
-PreparedReport blankReport(const PageSpec &page)
+PreparedReport blankReport(const PageSetup &page)
 {
     PreparedReport r;
     r.pages.push_back(Page{page, {}});

@@ -23,7 +23,7 @@ struct Primitive {
     Kind kind = Kind::Text;
     QRectF rectMm;  // on the page, from its top left corner
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wrap = false;
@@ -35,10 +35,10 @@ struct Primitive {
 };
 
 struct Page {
-    PageSpec spec;  // paper and orientation (margins are already in the positions)
+    PageSetup setup;  // paper and orientation (margins are already in the positions)
     std::vector<Primitive> items;
 
-    QSizeF sizeMm() const { return spec.sizeMm(); }
+    QSizeF sizeMm() const { return setup.sizeMm(); }
 };
 
 struct FindHit {
@@ -63,7 +63,7 @@ struct PreparedReport {
 };
 
 // A report without template: one blank page.
-PreparedReport blankReport(const PageSpec &page = {});
+PreparedReport blankReport(const PageSetup &page = {});
 
 inline const QString kPreparedExtension = QStringLiteral(".qvp");
 

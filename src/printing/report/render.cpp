@@ -48,22 +48,22 @@ int alignmentFlags(const Primitive &p)
 
 QPageLayout layoutOf(const Page &page)
 {
-    return QPageLayout(page.spec.pageSize(), page.spec.orientation(), QMarginsF(0, 0, 0, 0),
+    return QPageLayout(page.setup.pageSize(), page.setup.orientation(), QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
 
 }  // namespace
 
-QFont PagePainter::font(const FontSpec &spec)
+QFont PagePainter::font(const FontStyle &setup)
 {
     // Neighbouring primitives mostly share their font.
-    if (lastSpec_ && *lastSpec_ == spec) return lastFont_;
+    if (lastSetup_ && *lastSetup_ == setup) return lastFont_;
     const QString key = QStringLiteral("%1|%2|%3%4%5")
-                            .arg(spec.family)
-                            .arg(spec.sizePt)
-                            .arg(spec.bold)
-                            .arg(spec.italic)
-                            .arg(spec.underline);
+                            .arg(setup.family)
+                            .arg(setup.sizePt)
+                            .arg(setup.bold)
+                            .arg(setup.italic)
+                            .arg(setup.underline);
     auto it = fonts_.constFind(key);
     if (it == fonts_.constEnd()) {
         QFont f;
@@ -71,19 +71,19 @@ QFont PagePainter::font(const FontSpec &spec)
             f.setFamilies({options_.forcedFamily});
         } else {
             QStringList families;
-            for (const QString &part : spec.family.split(QLatin1Char(',')))
+            for (const QString &part : setup.family.split(QLatin1Char(',')))
                 if (!part.trimmed().isEmpty()) families << part.trimmed();
             f.setFamilies(families);
         }
-        f.setPixelSize(std::max(1, int(std::lround(spec.sizePt * 10))));  // 1/720 inch per unit
-        f.setBold(spec.bold);
-        f.setItalic(spec.italic);
-        f.setUnderline(spec.underline);
+        f.setPixelSize(std::max(1, int(std::lround(setup.sizePt * 10))));  // 1/720 inch per unit
+        f.setBold(setup.bold);
+        f.setItalic(setup.italic);
+        f.setUnderline(setup.underline);
         f.setHintingPreference(QFont::PreferNoHinting);
         f.setKerning(false);
         it = fonts_.insert(key, f);
     }
-    lastSpec_ = spec;
+    lastSetup_ = setup;
     lastFont_ = *it;
     return lastFont_;
 }

@@ -31,12 +31,12 @@ public:
     // Paints a single primitive in page units (1/720 inch); the painter is already scaled.
     void paintPrimitive(QPainter &painter, const Primitive &p);
 
-    QFont font(const FontSpec &spec);
+    QFont font(const FontStyle &setup);
 
 private:
     RenderOptions options_;
     QHash<QString, QFont> fonts_;
-    std::optional<FontSpec> lastSpec_;
+    std::optional<FontStyle> lastSetup_;
     QFont lastFont_;
 };
 

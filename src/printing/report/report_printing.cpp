@@ -97,7 +97,7 @@ Status printWithDialog(AppContext &ctx, QWidget *parent, const PreparedReport &r
     printer.setFullPage(true);
     printer.setDocName(documentName);
     const Page &first = report.pages.front();
-    printer.setPageLayout(QPageLayout(first.spec.pageSize(), first.spec.orientation(),
+    printer.setPageLayout(QPageLayout(first.setup.pageSize(), first.setup.orientation(),
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     printer.setFromTo(1, report.pageCount());
     QPrintDialog dialog(&printer, parent);

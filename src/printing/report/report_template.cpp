@@ -4,7 +4,7 @@
 
 namespace qv::report {
 
-QPageSize PageSpec::pageSize() const
+QPageSize PageSetup::pageSize() const
 {
     switch (size) {
     case PaperSize::A4:
@@ -21,19 +21,19 @@ QPageSize PageSpec::pageSize() const
     return QPageSize(customMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-QSizeF PageSpec::sizeMm() const
+QSizeF PageSetup::sizeMm() const
 {
     const QSizeF portrait =
         size == PaperSize::Custom ? customMm : pageSize().size(QPageSize::Millimeter);
     return landscape ? portrait.transposed() : portrait;
 }
 
-double PageSpec::contentWidthMm() const
+double PageSetup::contentWidthMm() const
 {
     return sizeMm().width() - marginsMm.left() - marginsMm.right();
 }
 
-double PageSpec::columnWidthMm() const
+double PageSetup::columnWidthMm() const
 {
     const int n = std::max(1, columns);
     return (contentWidthMm() - columnGapMm * (n - 1)) / n;

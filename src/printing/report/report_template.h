@@ -17,7 +17,7 @@ namespace qv::report {
 
 enum class PaperSize { A4, A5, B5, A3, Custom };
 
-struct PageSpec {
+struct PageSetup {
     PaperSize size = PaperSize::A4;
     bool landscape = false;
     QSizeF customMm;              // portrait width x height, Custom only
@@ -35,10 +35,10 @@ struct PageSpec {
     // Width of the printable area between the margins, and of one column of it.
     double contentWidthMm() const;
     double columnWidthMm() const;
-    friend bool operator==(const PageSpec &, const PageSpec &) = default;
+    friend bool operator==(const PageSetup &, const PageSetup &) = default;
 };
 
-struct FontSpec {
+struct FontStyle {
     // One family or several separated by commas, the first installed one wins
     // ("宋体,SimSun,Noto Serif CJK SC").
     QString family;
@@ -46,7 +46,7 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    friend bool operator==(const FontSpec &, const FontSpec &) = default;
+    friend bool operator==(const FontStyle &, const FontStyle &) = default;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -71,7 +71,7 @@ struct Item {
     QString text;      // Text: the text; Field and Image: the column; Expression: the expression
     QString name;      // optional, lets code find an item (the built-in reports' headings)
     QString format;    // "0.00" for amounts, a date pattern such as "yyyy年MM月dd日"
-    std::optional<FontSpec> font;  // the template's font when unset
+    std::optional<FontStyle> font;  // the template's font when unset
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     unsigned borders = border::None;
@@ -108,8 +108,8 @@ struct Band {
 
 struct ReportTemplate {
     QStringList comments;  // the "#" lines above the header, kept when the designer saves
-    PageSpec page;
-    FontSpec font{QStringLiteral("宋体,SimSun,Noto Serif CJK SC"), 10};
+    PageSetup page;
+    FontStyle font{QStringLiteral("宋体,SimSun,Noto Serif CJK SC"), 10};
     std::vector<Band> bands;
 
     const Band *band(BandKind kind) const;

@@ -226,7 +226,7 @@ private:
 
     Status page(const std::vector<Token> &tokens)
     {
-        PageSpec &p = t_.page;
+        PageSetup &p = t_.page;
         for (std::size_t i = 1; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
             double v = 0;
@@ -269,7 +269,7 @@ private:
     }
 
     // Font attributes shared by the "font" line and items; false when t is not one.
-    static bool fontAttribute(const Token &t, FontSpec &f, Status &s)
+    static bool fontAttribute(const Token &t, FontStyle &f, Status &s)
     {
         double v = 0;
         if (t.key == QLatin1String("family") || t.key == QLatin1String("font")) {
@@ -337,7 +337,7 @@ private:
         if (t_.bands.empty()) return Status::failure(QStringLiteral("项目前面缺少 band 行"));
         Item it;
         it.kind = kind;
-        FontSpec f = t_.font;
+        FontStyle f = t_.font;
         bool ownFont = false;
         double x = 0, y = 0, w = 0, h = 0;
         for (std::size_t i = 1; i < tokens.size(); ++i) {
@@ -446,7 +446,7 @@ private:
     int lineNo_ = 0;
 };
 
-void writeFont(QString &out, const FontSpec &f, const FontSpec *base)
+void writeFont(QString &out, const FontStyle &f, const FontStyle *base)
 {
     if (!base || f.family != base->family)
         out += (base ? QStringLiteral(" font=") : QStringLiteral(" family=")) + quoted(f.family);
@@ -472,7 +472,7 @@ QString writeTemplate(const ReportTemplate &t)
     QString out;
     for (const QString &c : t.comments) out += QStringLiteral("# ") + c + QLatin1Char('\n');
     out += QStringLiteral("qvreport 1\n");
-    const PageSpec &p = t.page;
+    const PageSetup &p = t.page;
     out += QStringLiteral("page size=") + nameOf(kPaperNames, p.size);
     if (p.size == PaperSize::Custom)
         out += QStringLiteral(" width=%1 height=%2")

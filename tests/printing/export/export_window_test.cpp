@@ -187,12 +187,12 @@ TEST(PrintingWindows, ImportWindowIsTheMenuEntrysModalWindow)
 {
     WindowRegistry registry;
     registerPrintingWindows(registry);
-    const WindowSpec *spec = registry.find("s_dyjz");
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->className, QStringLiteral("TFormdyzl"));
-    EXPECT_TRUE(spec->modal);
+    const WindowEntry *win = registry.find("s_dyjz");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->className, QStringLiteral("TFormdyzl"));
+    EXPECT_TRUE(win->modal);
     test::LocalContext<> local;
-    std::unique_ptr<QWidget> w(spec->create(local.ctx, nullptr));
+    std::unique_ptr<QWidget> w(win->create(local.ctx, nullptr));
     ASSERT_NE(qobject_cast<QDialog *>(w.get()), nullptr);
     EXPECT_EQ(w->objectName(), QStringLiteral("TFormdyzl"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("导入资料信息"));

@@ -103,7 +103,7 @@ TEST(DesignerModel, AFontLikeTheTemplatesIsNotStoredOnTheItem)
     m.editSelected([&](Item &i) { i.font = m.tmpl().font; });
     EXPECT_FALSE(m.selectedItem()->font.has_value());
     m.editSelected([&](Item &i) {
-        FontSpec f = m.tmpl().font;
+        FontStyle f = m.tmpl().font;
         f.bold = true;
         i.font = f;
     });

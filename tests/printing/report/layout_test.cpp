@@ -170,7 +170,7 @@ TEST(Layout, PaymentSummaryGroupsByIdNumberInTwoColumns)
     ASSERT_EQ(rows, 75);
     const auto summary = builtin::paymentSummary(stats);
     const PreparedReport r = prepare(summary.layout, summary.data, {kNow});
-    const PageSpec &page = summary.layout.page;
+    const PageSetup &page = summary.layout.page;
     const double column2 = page.marginsMm.left() + page.columnWidthMm() + page.columnGapMm;
 
     QStringList all;
@@ -295,7 +295,7 @@ TEST(PreparedReports, SurviveTheirFile)
     Band master = band(BandKind::MasterData, 40, {textItem(ItemKind::Field, "xm")}, "tb_sqb");
     master.items[0].borders = border::Top | border::Right;
     master.items[0].color = QColor(0xb0, 0, 0);
-    master.items[0].font = FontSpec{"黑体", 14, true, false, true};
+    master.items[0].font = FontStyle{"黑体", 14, true, false, true};
     master.items.push_back(textItem(ItemKind::Image, "xp", 50, 30, 40));
     master.items.push_back(textItem(ItemKind::Line, QString(), 0, 100, 0));
     t.bands.push_back(master);
@@ -311,8 +311,8 @@ TEST(PreparedReports, SurviveTheirFile)
     auto back = PreparedReport::load(path);
     ASSERT_TRUE(back.ok()) << back.message().toStdString();
     ASSERT_EQ(back->pageCount(), 1);
-    EXPECT_EQ(back->pages[0].spec.size, PaperSize::B5);
-    EXPECT_TRUE(back->pages[0].spec.landscape);
+    EXPECT_EQ(back->pages[0].setup.size, PaperSize::B5);
+    EXPECT_TRUE(back->pages[0].setup.landscape);
     // Drawn the same, pixel for pixel.
     EXPECT_EQ(renderPage(back->pages[0], 50), renderPage(r.pages[0], 50));
     const Primitive &a = r.pages[0].items[0], &b = back->pages[0].items[0];

@@ -234,8 +234,8 @@ TEST_F(ReportWindows, PageSetupLaysTheReportOutAgainOnTheChosenPaper)
     withPreview([](PreviewWindow &w) {
         click(&w, "pageSetupButton");
         ASSERT_EQ(w.report().pageCount(), 3);
-        EXPECT_EQ(w.report().pages[0].spec.size, PaperSize::A3);
-        EXPECT_TRUE(w.report().pages[0].spec.landscape);
+        EXPECT_EQ(w.report().pages[0].setup.size, PaperSize::A3);
+        EXPECT_TRUE(w.report().pages[0].setup.landscape);
         EXPECT_EQ(w.report().pages[0].sizeMm(), QSizeF(420, 297));
         EXPECT_TRUE(w.report().texts(1).contains(QStringLiteral("李娜")));
     });

@@ -31,7 +31,7 @@ ReportTemplate everything()
     t.page.marginsMm = QMarginsF(5, 6.5, 7, 8);
     t.page.columns = 2;
     t.page.columnGapMm = 4.25;
-    t.font = FontSpec{QStringLiteral("黑体,SimHei"), 9.5, false, false, false};
+    t.font = FontStyle{QStringLiteral("黑体,SimHei"), 9.5, false, false, false};
     const BandKind kinds[] = {BandKind::ReportTitle, BandKind::PageHeader,  BandKind::GroupHeader,
                               BandKind::MasterData,  BandKind::DetailData,  BandKind::MasterFooter,
                               BandKind::GroupFooter, BandKind::Summary,     BandKind::PageFooter};
@@ -54,7 +54,7 @@ ReportTemplate everything()
     text.rectMm = QRectF(1.5, 2, 30.25, 6);
     text.text = QStringLiteral("含\"引号\" 反斜杠\\ 等号= 和\n换行 # 不是注释");
     text.name = QStringLiteral("QRLabel1");
-    text.font = FontSpec{QStringLiteral("宋体,SimSun,Noto Serif CJK SC"), 18, true, true, true};
+    text.font = FontStyle{QStringLiteral("宋体,SimSun,Noto Serif CJK SC"), 18, true, true, true};
     text.align = HAlign::Center;
     text.valign = VAlign::Top;
     text.borders = border::Left | border::Bottom;
@@ -78,7 +78,7 @@ ReportTemplate everything()
     expr.kind = ItemKind::Expression;
     expr.rectMm = QRectF(0, 0, 60, 5);
     expr.text = QStringLiteral("第[page]页 共[pages]页 [date:yyyy年MM月dd日]");
-    expr.font = FontSpec{QStringLiteral("黑体,SimHei"), 9.5, true, false, false};
+    expr.font = FontStyle{QStringLiteral("黑体,SimHei"), 9.5, true, false, false};
     t.band(BandKind::PageFooter)->items.push_back(expr);
 
     Item line;
