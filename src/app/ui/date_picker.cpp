@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "app/ui/date_picker.h"
 
 #include <QCalendarWidget>
@@ -8,15 +9,6 @@
 
 namespace qv {
 
-namespace {
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
 
 TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
 {
@@ -47,12 +39,12 @@ TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
     top->addWidget(new QLabel(QStringLiteral("日"), this));
     top->addStretch();
 
-    auto *prevYear = button(this, "prioryear", QStringLiteral("上年&P"));
-    auto *prevMonth = button(this, "PrevMonthBtn", QStringLiteral("上月&S"));
-    auto *nextMonth = button(this, "NextMonthBtn", QStringLiteral("下月&X"));
-    auto *nextYear = button(this, "nextyear", QStringLiteral("下年&N"));
-    auto *ok = button(this, "OKBtn", QStringLiteral("确定&Y"));
-    auto *cancel = button(this, "cancelBtn", QStringLiteral("关闭&C "));
+    auto *prevYear = namedButton(this, "prioryear", QStringLiteral("上年&P"));
+    auto *prevMonth = namedButton(this, "PrevMonthBtn", QStringLiteral("上月&S"));
+    auto *nextMonth = namedButton(this, "NextMonthBtn", QStringLiteral("下月&X"));
+    auto *nextYear = namedButton(this, "nextyear", QStringLiteral("下年&N"));
+    auto *ok = namedButton(this, "OKBtn", QStringLiteral("确定&Y"));
+    auto *cancel = namedButton(this, "cancelBtn", QStringLiteral("关闭&C "));
     ok->setDefault(true);
 
     auto *nav = new QHBoxLayout;

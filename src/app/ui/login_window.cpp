@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "app/ui/login_window.h"
 
 #include <QGridLayout>
@@ -13,15 +14,6 @@
 
 namespace qv {
 
-namespace {
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
 
 Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
     : QDialog(mainWindow), ctx_(context), main_(mainWindow), session_(context.dbhouse)
@@ -76,10 +68,10 @@ Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
         hintBox->addWidget(l);
     }
 
-    auto *loginButton = makeButton(this, "spSkinButton3", QStringLiteral("登录"));
-    auto *exitButton = makeButton(this, "spSkinButton1", QStringLiteral("退出"));
-    auto *hiddenLogin = makeButton(this, "BitBtn1", QStringLiteral("登陆"));
-    auto *hiddenExit = makeButton(this, "BitBtn2", QStringLiteral("退出"));
+    auto *loginButton = namedButton(this, "spSkinButton3", QStringLiteral("登录"));
+    auto *exitButton = namedButton(this, "spSkinButton1", QStringLiteral("退出"));
+    auto *hiddenLogin = namedButton(this, "BitBtn1", QStringLiteral("登陆"));
+    auto *hiddenExit = namedButton(this, "BitBtn2", QStringLiteral("退出"));
     hiddenLogin->setVisible(false);
     hiddenExit->setVisible(false);
     connect(loginButton, &QPushButton::clicked, hiddenLogin, &QPushButton::click);

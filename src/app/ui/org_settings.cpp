@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "app/ui/org_settings.h"
 
 #include <QComboBox>
@@ -195,10 +196,7 @@ QGroupBox *TFormdwmcsz::group(const QString &name, const QString &caption)
 
 QPushButton *TFormdwmcsz::button(const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(this, name, caption);
 }
 
 QTableView *TFormdwmcsz::makeGrid(const char *name, QStandardItemModel *model,

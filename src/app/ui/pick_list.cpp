@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "app/ui/pick_list.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@
 
 namespace qv {
 
-namespace {
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
 
 PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
     : QDialog(parent), ctx_(context), config_(std::move(config))
@@ -49,9 +41,9 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
 
     searchField_ = new QLineEdit(this);
     searchField_->setObjectName(QStringLiteral("Edit1"));
-    searchButton_ = makeButton(this, "SearchButton", config_.searchCaption);
-    chooseButton_ = makeButton(this, "ChooseButton", config_.chooseCaption);
-    backButton_ = makeButton(this, "BackButton", config_.backCaption);
+    searchButton_ = namedButton(this, "SearchButton", config_.searchCaption);
+    chooseButton_ = namedButton(this, "ChooseButton", config_.chooseCaption);
+    backButton_ = namedButton(this, "BackButton", config_.backCaption);
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
@@ -78,7 +70,7 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
 
     auto *buttonRow = new QHBoxLayout;
     if (!config_.deleteSql.isEmpty()) {
-        deleteButton_ = makeButton(this, "DeleteButton", QStringLiteral("删除"));
+        deleteButton_ = namedButton(this, "DeleteButton", QStringLiteral("删除"));
         buttonRow->addWidget(deleteButton_);
         connect(deleteButton_, &QPushButton::clicked, this, &PickList::deleteCurrent);
     }

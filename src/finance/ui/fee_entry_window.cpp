@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "finance/ui/fee_entry_window.h"
 
 #include <QComboBox>
@@ -78,10 +79,7 @@ QComboBox *TFormxysfgl::combo(const char *name, const QStringList &items, bool e
 }
 
 QPushButton *TFormxysfgl::button(const char *name, const QString &text) {
-    auto *b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(this, name, text);
 }
 
 void TFormxysfgl::build() {

@@ -10,14 +10,12 @@
 #include <QTableView>
 
 #include "app/helpers.h"
+#include "app/ui/named_button.h"
 
 namespace qv::finance::ui {
 
 inline QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
+    return qv::namedButton(parent, name, caption);
 }
 
 inline QLabel *makeLabel(QWidget *parent, const QString &text) {

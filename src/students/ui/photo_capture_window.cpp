@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "students/ui/photo_capture_window.h"
 
 #include <QComboBox>
@@ -26,10 +27,7 @@ constexpr int kJpegQuality = 90;
 const QSize kPhotoBox(138, 180);  // the portrait frame's proportions
 
 QPushButton *makeButton(const char *name, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(parent, name, text);
 }
 
 QLabel *makePicture(const char *name, QWidget *parent) {

@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "students/ui/photo_editor_window.h"
 
 #include <QCheckBox>
@@ -35,10 +36,7 @@ constexpr int kStartZoom = 50;
 constexpr double kPrintDpi = 150;
 
 QPushButton *makeButton(const char *name, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(parent, name, text);
 }
 
 QGroupBox *makeGroup(const QString &title, QWidget *parent) {

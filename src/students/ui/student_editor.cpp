@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "students/ui/student_editor.h"
 
 #include <QCheckBox>
@@ -188,10 +189,7 @@ QToolButton *TFormxzxyqk::pickerButton(const char *name, QWidget *parent) {
 }
 
 QPushButton *TFormxzxyqk::button(const char *name, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(parent, name, text);
 }
 
 void TFormxzxyqk::limitToNumbers(QLineEdit *e) {

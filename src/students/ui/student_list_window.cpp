@@ -1,3 +1,4 @@
+#include "app/ui/named_button.h"
 #include "students/ui/student_list_window.h"
 
 #include <QComboBox>
@@ -26,15 +27,6 @@
 
 namespace qv::students {
 
-namespace {
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
 
 TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
     : ListWindow(context, QStringLiteral("TFormxyzlx"), QStringLiteral("DBGrid1"), Lines::Copied,
@@ -54,7 +46,7 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
     valueEdit_->setObjectName(QStringLiteral("Edit1"));
     valueLabel_ = new QLabel(QStringLiteral("包含"), this);
     valueLabel_->setObjectName(QStringLiteral("Label2"));
-    dateButton_ = button(this, "brq", QStringLiteral("日期"));
+    dateButton_ = namedButton(this, "brq", QStringLiteral("日期"));
     dateButton_->setVisible(false);
     operatorBox_ = new QComboBox(this);
     operatorBox_->setObjectName(QStringLiteral("ComboBox2"));
@@ -105,11 +97,11 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
         {"spSkinButton13", "导入学员信息格式", &TFormxyzlx::openImportSample},
     };
     for (const auto &d : defs) {
-        auto *b = button(this, d.name, QString::fromUtf8(d.caption));
+        auto *b = namedButton(this, d.name, QString::fromUtf8(d.caption));
         connect(b, &QPushButton::clicked, this, d.slot);
         buttons->addWidget(b);
     }
-    auto *close = button(this, "spSkinButton2", QStringLiteral("返回"));
+    auto *close = namedButton(this, "spSkinButton2", QStringLiteral("返回"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
     buttons->addStretch();
