@@ -98,7 +98,11 @@ ReceiptStore &receiptStore(Backend backend)
         return s;
     }
     const Db &db = s.home->db();
-    Transaction tx(db);
+    auto tx = Transaction::begin(db);
+    if (!tx) {
+        s.error = tx.message();
+        return s;
+    }
     admin::BulkInsert ins(db, QStringLiteral("jx_fyb"),
                           {QStringLiteral("djh"), QStringLiteral("djrq"), QStringLiteral("jsr"),
                            QStringLiteral("fylx"), QStringLiteral("zje"), QStringLiteral("sfbk")});
@@ -121,7 +125,8 @@ ReceiptStore &receiptStore(Backend backend)
         }
     }
     if (auto st = ins.finish(); !st) s.error = st.message;
-    if (s.error.isEmpty() && !tx.commit()) s.error = QStringLiteral("commit failed");
+    if (s.error.isEmpty())
+        if (Status c = tx->commit(); !c) s.error = c.message;
     if (s.error.isEmpty() && backend == Backend::Postgres)
         execSql(db, QStringLiteral("analyze jx_fyb"));
     return s;

@@ -53,6 +53,7 @@ void runStartup(benchmark::State &state, bool paint)
                 return int(QDialog::Rejected);
             };
             AppContext context{settings, dbhouse, ui, {}};
+            installServices(context);
             WindowRegistry registry;
             registerWindows(registry);
             TFormmainjx window(context, registry);

@@ -100,8 +100,8 @@ struct School {
 
 Status fill(School &s) {
     const Backend b = s.backend;
-    Transaction t(s.db);
-    if (!t.active()) return Status::failure(QStringLiteral("no transaction"));
+    auto t = Transaction::begin(s.db);
+    if (!t) return t.status();
     admin::BulkInsert students(
         s.db, QStringLiteral("xjx_xyb"),
         QString::fromLatin1("xyxm,pyzjh,xb,sfzh,lxdh,gddh,bmrq,dabh,bkcx,fxmc,czy,xfje,yfkje,qkje,"
@@ -243,7 +243,7 @@ Status fill(School &s) {
     }
     for (admin::BulkInsert *bulk : {&students, &receipts, &lines, &openings})
         if (auto st = bulk->finish(); !st) return st;
-    if (!t.commit()) return Status::failure(s.db.handle().lastError().text());
+    if (Status c = t->commit(); !c) return c;
     // PostgreSQL's autovacuum analyses new tables soon; do it now rather than wait.
     if (b == Backend::Postgres) return execSql(s.db, QStringLiteral("analyze"));
     return Status::success();
@@ -308,29 +308,29 @@ StatisticsFilter statisticsFilter(int days) {
 }
 
 void printPlans(const School &s) {
-    const BoundSql year = *receiptQuery(yearFilter());
+    const Condition year = *receiptQuery(yearFilter());
     printPlan(s, "receipt ids of a year",
               "select iid from jx_fyb where " + year.where + " order by djh", year.binds);
     printPlan(s, "receipt totals of a year",
               "select sum(zje) as expr1001,sum(fdje) as expr1002 from jx_fyb where " + year.where,
               year.binds);
-    const BoundSql byName = *receiptQuery(nameFilter());
+    const Condition byName = *receiptQuery(nameFilter());
     printPlan(s, "receipt ids by name",
               "select iid from jx_fyb where " + byName.where + " order by djh", byName.binds);
-    const BoundSql all = *receiptQuery({});
+    const Condition all = *receiptQuery({});
     printPlan(s, "receipt ids, all dates",
               "select iid from jx_fyb where " + all.where + " order by djh", all.binds);
     printPlan(s, "lines of a receipt", "select iid from jx_fymxb where djh= :djh order by iid",
               {{":djh", QStringLiteral("CW240101001000001")}});
     const Statement stats = *statisticsStatement(statisticsFilter(180));
     printPlan(s, "payment statistics, 180 days", stats.sql, stats.binds);
-    const BoundSql position = positionQuery({});
+    const Condition position = positionQuery({});
     printPlan(s, "payment position ids",
               "select iid from xjx_xyb where " + position.where + " order by bmrq", position.binds);
     LineFilter half;
     half.from = kToday.addDays(-180).toString(QStringLiteral("yyyy-MM-dd"));
     half.to = kToday.toString(QStringLiteral("yyyy-MM-dd"));
-    const BoundSql lineQ = lineQuery(half).value().list;
+    const Condition lineQ = lineQuery(half).value().list;
     printPlan(s, "line query, 180 days default",
               "select iid from jx_fymxb where " + lineQ.where + " order by mc,xyxm", lineQ.binds);
     printPlan(s, "balance sum of a student",
@@ -439,7 +439,7 @@ void programReceiptList(benchmark::State &state, Backend backend, const ReceiptF
 void directReceiptList(benchmark::State &state, Backend backend, const ReceiptFilter &filter) {
     School *s = need(state, backend);
     if (!s) return;
-    const BoundSql q = *receiptQuery(filter);
+    const Condition q = *receiptQuery(filter);
     qint64 rows = 0;
     for (auto _ : state) {
         QSqlQuery ids(s->db.handle());
@@ -576,7 +576,7 @@ void BM_PaymentPosition_Program(benchmark::State &state, Backend backend) {
     int rows = 0;
     for (auto _ : state) {
         PagedTableModel list(s->db, QStringLiteral("xjx_xyb"), positionColumns());
-        const BoundSql q = positionQuery({});
+        const Condition q = positionQuery({});
         list.setQuery(q);
         for (int r = 0; r < std::min(40, list.rowCount()); ++r)
             for (int c = 0; c < list.columnCount(); ++c)
@@ -590,7 +590,7 @@ void BM_PaymentPosition_Program(benchmark::State &state, Backend backend) {
 void BM_PaymentPosition_Sql(benchmark::State &state, Backend backend) {
     School *s = need(state, backend);
     if (!s) return;
-    const BoundSql q = positionQuery({});
+    const Condition q = positionQuery({});
     qint64 rows = 0;
     for (auto _ : state) {
         rows = runDirect(*s,
@@ -615,14 +615,14 @@ void BM_PaymentPosition_Sql(benchmark::State &state, Backend backend) {
 void BM_PaymentPositionSums_Program(benchmark::State &state, Backend backend) {
     School *s = need(state, backend);
     if (!s) return;
-    const BoundSql q = positionQuery({});
+    const Condition q = positionQuery({});
     for (auto _ : state) benchmark::DoNotOptimize(positionSums(s->db, q));
 }
 
 void BM_PaymentPositionSums_Sql(benchmark::State &state, Backend backend) {
     School *s = need(state, backend);
     if (!s) return;
-    const BoundSql q = positionQuery({});
+    const Condition q = positionQuery({});
     for (auto _ : state)
         runDirect(*s,
                   QStringLiteral(

@@ -76,7 +76,7 @@ struct CentralFile {
         c.file = QDir(dir.path()).filePath("central.db");
         db = *Db::open(c, "bench", false);
         schema::createCentralSchema(db);
-        Transaction tx(db);
+        auto tx = Transaction::begin(db);
         for (int i = 0; i < kRows; ++i) {
             const auto row = studentRow(i);
             Query q(db, "insert into xjx_dyb(gzz,xh,xyxm,xb,sfzh,lxdh,bkcx,jlcph,jlxm,sfwd,km1slrq,"
@@ -87,7 +87,7 @@ struct CentralFile {
             for (int c = 1; c < kColumns.size(); ++c) q.bind(":" + kColumns[c], row[std::size_t(c)]);
             q.exec();
         }
-        tx.commit();
+        if (tx) (void)tx->commit();
     }
 };
 

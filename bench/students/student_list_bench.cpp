@@ -33,7 +33,7 @@ bench::BenchHome &home()
     return *h;
 }
 
-BoundSql queryFor(int which)
+Condition queryFor(int which)
 {
     switch (which) {
     case 0:
@@ -52,7 +52,7 @@ const char *kNames[] = {"start list", "name zs%", "subject 2 passed C1", "branch
 void BM_StudentList(benchmark::State &state)
 {
     const Db &db = home().db();
-    const BoundSql sql = queryFor(int(state.range(0)));
+    const Condition sql = queryFor(int(state.range(0)));
     PagedTableModel model(db, QStringLiteral("xjx_xyb"), gridColumns());
     int rows = 0;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void BM_StudentList(benchmark::State &state)
 void BM_StudentListDirectSql(benchmark::State &state)
 {
     const Db &db = home().db();
-    const BoundSql sql = queryFor(int(state.range(0)));
+    const Condition sql = queryFor(int(state.range(0)));
     int rows = 0;
     for (auto _ : state) {
         // The same statement with every column, read to the end as a plain client would.

@@ -67,11 +67,9 @@ Status initialiseLocal(const QString &home, bool force)
         if (!QFile::remove(path)) return Status::failure(QStringLiteral("无法删除：") + path);
     }
     QDir().mkpath(home);
-    DbConfig c;
-    c.file = path;
     Status s;
     {
-        auto db = Db::open(c, kSetupConnection, false);
+        auto db = Db::open(DbConfig::embeddedFile(path), kSetupConnection, false);
         if (!db) return Status::failure(db.message());
         s = schema::createLocalSchema(*db);
     }
@@ -83,7 +81,7 @@ Status initialiseLocal(const QString &home, bool force)
 Status initialise(const InitOptions &options, QString *report)
 {
     DbConfig central = options.central;
-    if (central.backend == Backend::Sqlite) {
+    if (Dialect(central.backend).embedded()) {
         if (QFileInfo::exists(central.file)) {
             if (!options.force)
                 return Status::failure(QStringLiteral("中心数据库已经存在：%1；要重建请加 --force")
@@ -105,12 +103,12 @@ Status initialise(const InitOptions &options, QString *report)
     }
     Db::close(kSetupConnection);
     if (!s) {
-        if (central.backend == Backend::Sqlite) QFile::remove(central.file);
+        if (Dialect(central.backend).embedded()) QFile::remove(central.file);
         return s;
     }
     if (auto l = initialiseLocal(options.home, options.force); !l) return l;
     if (report) {
-        *report = central.backend == Backend::Sqlite
+        *report = Dialect(central.backend).embedded()
                       ? QStringLiteral("central database: %1\n").arg(central.file)
                       : QStringLiteral("central database: %1 on %2:%3\n")
                             .arg(central.database, central.host)

@@ -61,7 +61,7 @@ void appendArrayElement(QString &out, const QVariant &v)
 BulkInsert::BulkInsert(const Db &db, QString table, QStringList columns)
     : db_(db), table_(std::move(table)), columns_(std::move(columns))
 {
-    arrays_ = db_.backend() == Backend::Postgres;
+    arrays_ = db_.dialect().bulkArrays();
     if (arrays_) buffer_.reserve(size_t(kArrayRows) * size_t(columns_.size()));
 }
 

@@ -24,7 +24,7 @@ namespace qv::admin {
 namespace demo {
 
 Values::Values(Backend backend, const QDate &today)
-    : backend_(backend), first_(today.addYears(-80)), days_(size_t(first_.daysTo(today) + 800))
+    : dialect_(backend), first_(today.addYears(-80)), days_(size_t(first_.daysTo(today) + 800))
 {
 }
 
@@ -32,24 +32,20 @@ QVariant Values::date(const QDate &d)
 {
     if (!d.isValid()) return null();
     const qint64 i = first_.daysTo(d);
-    if (i < 0 || i >= qint64(days_.size())) return dbv::date(backend_, d);
+    if (i < 0 || i >= qint64(days_.size())) return dialect_.date(d);
     QVariant &v = days_[size_t(i)];
-    if (!v.isValid()) v = dbv::date(backend_, d);
+    if (!v.isValid()) v = dialect_.date(d);
     return v;
 }
 
 QVariant Values::money(Money m) const
 {
-    // As Query::bindMoney: exact decimal text for PostgreSQL, a REAL for SQLite.
-    if (backend_ == Backend::Postgres) return m.toFixed2();
-    return m.toDouble();
+    return dialect_.money(m);
 }
 
 QVariant Values::quantity(int halves) const
 {
-    if (backend_ == Backend::Postgres)
-        return halves % 2 ? QStringLiteral("%1.5").arg(halves / 2) : QString::number(halves / 2);
-    return halves / 2.0;
+    return dialect_.scaled(qint64(halves) * 5, 1);
 }
 
 QString Values::text(const QDate &d)
@@ -527,37 +523,19 @@ Status DemoGenerator::run(QString *report)
     timer.start();
     if (auto s = checkEmpty(); !s) return s;
 
-    // A larger page cache keeps the index inserts of a big fill in memory.
-    QString cacheSize;
-    if (db_.backend() == Backend::Sqlite) {
-        QSqlQuery q(db_.handle());
-        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next())
-            cacheSize = q.value(0).toString();
-        q.exec(QStringLiteral("PRAGMA cache_size=-262144"));
-    }
-
-    Status result;
-    {
-        Transaction tx(db_);
-        if (!tx.active()) return Status::failure(QStringLiteral("无法开始事务"));
+    const Dialect dialect = db_.dialect();
+    for (const QString &sql : dialect.beforeBulkFill())
+        if (auto s = execSql(db_, sql); !s) return s;
+    const Status result = inTransaction(db_, [this](Transaction &) {
         for (auto step : {&DemoGenerator::loadLicenceClasses, &DemoGenerator::writeBranches,
                           &DemoGenerator::writeOperators, &DemoGenerator::writeCatalogues,
-                          &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents}) {
-            result = (this->*step)();
-            if (!result) break;
-        }
-        if (result && !tx.commit())
-            result =
-                Status::failure(QStringLiteral("提交失败：") + db_.handle().lastError().text());
-    }
-    if (db_.backend() == Backend::Sqlite && !cacheSize.isEmpty()) {
-        QSqlQuery q(db_.handle());
-        q.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toInt()));
-    }
+                          &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents})
+            if (Status s = (this->*step)(); !s) return s;
+        return Status::success();
+    });
+    for (const QString &sql : dialect.afterBulkFill())
+        if (auto s = execSql(db_, sql); !s && result) return s;
     if (!result) return result;
-    // Fresh statistics, so the server plans the first queries on the new rows well.
-    if (db_.backend() == Backend::Postgres)
-        if (auto s = execSql(db_, QStringLiteral("analyze")); !s) return s;
 
     if (report) {
         QString r = QStringLiteral("demo data (seed %1, %2 students) written in %3 s:\n")

@@ -47,7 +47,7 @@ public:
     static QString text(const QDate &d);  // "yyyy-MM-dd", or empty text
 
 private:
-    Backend backend_;
+    Dialect dialect_;
     QDate first_;
     std::vector<QVariant> days_;
 };

@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     const DbConfig config = dbhouse.centralConfig(option(args, "--host", settings.str("str_server")));
 
     if (command == QLatin1String("init")) {
-        if (args.contains(QLatin1String("--if-missing")) && config.backend == Backend::Sqlite &&
+        if (args.contains(QLatin1String("--if-missing")) && Dialect(config.backend).embedded() &&
             QFileInfo::exists(config.file) && QFileInfo::exists(dbhouse.localFile())) {
             out() << "databases already present in " << home << "\n";
             return 0;

@@ -2,18 +2,36 @@
 // What every window is handed when it is created: the settings, the data module
 // with the login values, the interaction seam and the operator's permission lines.
 
+#include <functional>
+
 #include "app/dbhouse.h"
 #include "app/interaction.h"
 #include "app/permission_lines.h"
 #include "app/settings.h"
 
+class QAbstractItemModel;
+class QWidget;
+
 namespace qv {
+
+// How a list window hands its grid to the spreadsheet export: the file written by the
+// program (.xls) or the one opened in the desktop's spreadsheet program, with or
+// without the grid's first column.
+struct GridExport {
+    bool file = true;
+    bool skipFirstColumn = true;
+};
+using GridExporter =
+    std::function<void(QWidget *owner, const QAbstractItemModel &grid, const GridExport &how)>;
 
 struct AppContext {
     TGlobal &settings;
     Tdbhouse &dbhouse;
     Interaction &ui;
     PermissionLines lines;  // the main window's Memo2, filled at login
+    // The spreadsheet export, put in where the program is assembled (the export lives
+    // above the windows that use it).
+    GridExporter exportGrid = {};
 
     const Db &central() const { return dbhouse.central(); }
     const Db &local() const { return dbhouse.local(); }

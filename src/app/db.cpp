@@ -9,43 +9,25 @@ namespace qv {
 Result<Db> Db::open(const DbConfig &config, const QString &connectionName, bool mustExist)
 {
     close(connectionName);
-    Db db;
-    db.backend_ = config.backend;
-    QSqlDatabase handle;
-    if (config.backend == Backend::Sqlite) {
-        if (mustExist && !QFileInfo::exists(config.file))
-            return Status::failure(QStringLiteral("数据库文件不存在：") + config.file);
-        handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        handle.setDatabaseName(config.file);
-        // Several workstations may share the file over a folder; wait instead of failing.
-        handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    } else {
-        handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-        handle.setHostName(config.host);
-        handle.setPort(config.port);
-        handle.setDatabaseName(config.database);
-        handle.setUserName(config.user);
-        handle.setPassword(config.password);
-        handle.setConnectOptions(QStringLiteral("connect_timeout=5"));
-    }
+    const Dialect dialect(config.backend);
+    if (dialect.embedded() && mustExist && !QFileInfo::exists(config.file))
+        return Status::failure(QStringLiteral("数据库文件不存在：") + config.file);
+    QSqlDatabase handle = QSqlDatabase::addDatabase(dialect.driver(), connectionName);
+    dialect.configure(handle, config);
     if (!handle.open()) {
         const QString text = handle.lastError().text();
         handle = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return Status::failure(text);
     }
-    db.name_ = connectionName;
-    if (config.backend == Backend::Sqlite) {
-        QSqlQuery pragma(handle);
-        // A file that is not a database fails here, not later in the middle of work.
-        if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
-            !pragma.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-            const QString text = pragma.lastError().text();
-            pragma = QSqlQuery();
-            close(connectionName);
-            return Status::failure(text);
-        }
+    if (Status s = dialect.afterOpen(handle); !s) {
+        handle = QSqlDatabase();
+        close(connectionName);
+        return s;
     }
+    Db db;
+    db.backend_ = config.backend;
+    db.name_ = connectionName;
     return db;
 }
 
@@ -61,86 +43,22 @@ void Db::close(const QString &connectionName)
 
 bool Db::hasTable(const QString &table) const
 {
-    if (backend_ == Backend::Sqlite) {
-        Query q(*this, QStringLiteral(
-                           "select count(*) from sqlite_master where type='table' and name=:n"));
-        q.bind(QStringLiteral(":n"), table.toLower());
-        return q.exec() && q.next() && q.value(0).toInt() > 0;
-    }
-    Query q(*this, QStringLiteral("select count(*) from information_schema.tables "
-                                  "where table_schema=current_schema() and table_name=:n"));
+    Query q(*this, dialect().tableExistsStatement());
     q.bind(QStringLiteral(":n"), table.toLower());
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
-
-namespace dbv {
-
-QVariant date(Backend backend, const QDate &d)
-{
-    if (!d.isValid()) return QVariant(QMetaType(QMetaType::QString));
-    if (backend == Backend::Sqlite) return d.toString(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
-QVariant date(Backend backend, const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return QVariant(QMetaType(QMetaType::QString));
-    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) return QVariant(QMetaType(QMetaType::QString));
-    return date(backend, d);
-}
-
-QVariant dateTime(Backend backend, const QDateTime &dt)
-{
-    if (!dt.isValid()) return QVariant(QMetaType(QMetaType::QString));
-    if (backend == Backend::Sqlite) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt;
-}
-
-QString dateText(const QVariant &v)
-{
-    if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    return v.toString().left(10);
-}
-
-QString dateTimeText(const QVariant &v)
-{
-    if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd H:mm:ss")) : v.toString();
-}
-
-Money money(const QVariant &v)
-{
-    if (v.isNull()) return {};
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return Money::fromCents(v.toLongLong() * 100);
-    case QMetaType::Double:
-        return Money::fromDouble(v.toDouble());
-    default: {
-        const auto m = Money::parse(v.toString());
-        return m ? *m : Money();
-    }
-    }
-}
-
-}  // namespace dbv
 
 Query::Query(const Db &db, const QString &sql) : db_(db), q_(db.handle()), sql_(sql)
 {
     q_.setForwardOnly(true);
     prepared_ = q_.prepare(sql);
+}
+
+Query::Query(const Transaction &tx, const QString &sql) : Query(tx.db(), sql) {}
+
+Query::Query(const Db &db, const Statement &statement) : Query(db, statement.sql)
+{
+    for (const auto &[name, value] : statement.binds) bind(name, value);
 }
 
 Query &Query::bind(const QString &name, const QVariant &value)
@@ -149,10 +67,10 @@ Query &Query::bind(const QString &name, const QVariant &value)
     QVariant v = value;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        v = dbv::date(db_.backend(), value.toDate());
+        v = db_.dialect().date(value.toDate());
         break;
     case QMetaType::QDateTime:
-        v = dbv::dateTime(db_.backend(), value.toDateTime());
+        v = db_.dialect().dateTime(value.toDateTime());
         break;
     default:
         break;
@@ -163,12 +81,12 @@ Query &Query::bind(const QString &name, const QVariant &value)
 
 Query &Query::bindDate(const QString &name, const QDate &value)
 {
-    return bind(name, dbv::date(db_.backend(), value));
+    return bind(name, db_.dialect().date(value));
 }
 
 Query &Query::bindDate(const QString &name, const QString &yyyyMMdd)
 {
-    const QVariant v = dbv::date(db_.backend(), yyyyMMdd);
+    const QVariant v = db_.dialect().date(yyyyMMdd);
     const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
     q_.bindValue(key, v);
     return *this;
@@ -176,9 +94,7 @@ Query &Query::bindDate(const QString &name, const QString &yyyyMMdd)
 
 Query &Query::bindMoney(const QString &name, const Money &value)
 {
-    // PostgreSQL gets exact decimal text; SQLite a REAL, read back rounded to the cent.
-    if (db_.backend() == Backend::Postgres) return bind(name, value.toFixed2());
-    return bind(name, value.toDouble());
+    return bind(name, db_.dialect().money(value));
 }
 
 bool Query::exec()
@@ -209,13 +125,7 @@ QString Query::error() const
 
 bool Query::isUniqueViolation() const
 {
-    const QSqlError e = q_.lastError();
-    if (!e.isValid()) return false;
-    const QString code = e.nativeErrorCode();
-    // PostgreSQL unique_violation; SQLite SQLITE_CONSTRAINT_UNIQUE (2067) or the plain 19.
-    return code == QLatin1String("23505") || code == QLatin1String("2067") ||
-           code == QLatin1String("1555") ||
-           e.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
+    return Dialect::isUniqueViolation(q_.lastError());
 }
 
 Status Query::status() const
@@ -224,27 +134,43 @@ Status Query::status() const
     return e.isEmpty() ? Status::success() : Status::failure(e);
 }
 
-Transaction::Transaction(const Db &db) : db_(db) { active_ = db_.handle().transaction(); }
+Result<Transaction> Transaction::begin(const Db &db, TxMode mode)
+{
+    if (!db.isValid()) return Status::failure(QStringLiteral("数据库没有连接"));
+    Transaction tx(db);
+    QSqlQuery q(db.handle());
+    if (!q.exec(db.dialect().beginStatement(mode)))
+        return Status::failure(QStringLiteral("无法开始事务：") + q.lastError().text());
+    tx.active_ = true;
+    return tx;
+}
+
+Transaction::Transaction(Transaction &&other) noexcept : db_(other.db_), active_(other.active_)
+{
+    other.active_ = false;
+}
 
 Transaction::~Transaction()
 {
     if (active_) rollback();
 }
 
-bool Transaction::commit()
+Status Transaction::commit()
 {
-    if (!active_) return false;
+    if (!active_) return Status::failure(QStringLiteral("事务已经结束，没有提交任何更改"));
     active_ = false;
-    if (db_.handle().commit()) return true;
-    db_.handle().rollback();
-    return false;
+    QSqlQuery q(db_.handle());
+    if (q.exec(QStringLiteral("COMMIT"))) return Status::success();
+    const QString text = q.lastError().text();
+    QSqlQuery(db_.handle()).exec(QStringLiteral("ROLLBACK"));
+    return Status::failure(QStringLiteral("保存失败，没有写入任何更改：") + text);
 }
 
 void Transaction::rollback()
 {
     if (!active_) return;
     active_ = false;
-    db_.handle().rollback();
+    QSqlQuery(db_.handle()).exec(QStringLiteral("ROLLBACK"));
 }
 
 Status execSql(const Db &db, const QString &sql)

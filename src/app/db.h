@@ -1,7 +1,7 @@
 #pragma once
 // Database access shared by every subsystem: one connection type for both backends,
-// a query wrapper that binds named values (converting dates and amounts the same
-// way on SQLite and PostgreSQL) and an RAII transaction.
+// a query wrapper that binds named values (converted by the connection's dialect) and
+// a transaction that cannot be used without checking that it began.
 
 #include <QDate>
 #include <QDateTime>
@@ -11,22 +11,14 @@
 #include <QString>
 #include <QVariant>
 
+#include "app/dialect.h"
 #include "app/money.h"
 #include "app/result.h"
+#include "app/statement.h"
 
 namespace qv {
 
-enum class Backend { Sqlite, Postgres };
-
-struct DbConfig {
-    Backend backend = Backend::Sqlite;
-    QString file;  // SQLite: path of the database file
-    QString host = QStringLiteral("127.0.0.1");
-    int port = 10051;
-    QString database = QStringLiteral("qvjxgl");
-    QString user;
-    QString password;
-};
+class Transaction;
 
 class Db {
 public:
@@ -39,6 +31,7 @@ public:
 
     bool isValid() const { return !name_.isEmpty(); }
     Backend backend() const { return backend_; }
+    Dialect dialect() const { return Dialect(backend_); }
     QString connectionName() const { return name_; }
     QSqlDatabase handle() const { return QSqlDatabase::database(name_, false); }
 
@@ -50,24 +43,15 @@ private:
     Backend backend_ = Backend::Sqlite;
 };
 
-// Value conversions that keep both backends identical.
-namespace dbv {
-// Date as stored/bound: SQLite text "yyyy-MM-dd", PostgreSQL a date. Empty -> NULL.
-QVariant date(Backend backend, const QDate &d);
-QVariant date(Backend backend, const QString &yyyyMMdd);
-QVariant dateTime(Backend backend, const QDateTime &dt);
-// Read back a date column as "yyyy-MM-dd" ("" for NULL), whatever the backend returned.
-QString dateText(const QVariant &v);
-QString dateTimeText(const QVariant &v);
-// Amount column read back exactly to the cent.
-Money money(const QVariant &v);
-}  // namespace dbv
-
 // Prepared statement with named placeholders (":name"). Every value is bound, never
 // pasted into the text.
 class Query {
 public:
     Query(const Db &db, const QString &sql);
+    // A statement from the rules layer, its values bound.
+    Query(const Db &db, const Statement &statement);
+    // A statement of a unit of work: runs on the transaction's connection.
+    Query(const Transaction &tx, const QString &sql);
 
     Query &bind(const QString &name, const QVariant &value);
     Query &bindDate(const QString &name, const QDate &value);
@@ -98,24 +82,41 @@ private:
     bool prepared_ = false;
 };
 
-// Rolls back in its destructor unless committed. Write methods take it as a
-// parameter so a caller cannot forget it.
-class Transaction {
+// A transaction on one connection. Begun only through begin(), whose result says
+// whether it began: a failed begin must not let the statements run as autocommits.
+// Rolls back in its destructor unless committed. Functions that write take it as a
+// parameter, so they cannot be called outside one.
+class [[nodiscard]] Transaction {
 public:
-    explicit Transaction(const Db &db);
+    [[nodiscard]] static Result<Transaction> begin(const Db &db, TxMode mode = TxMode::Write);
     ~Transaction();
+    Transaction(Transaction &&other) noexcept;
+    Transaction &operator=(Transaction &&) = delete;
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
     bool active() const { return active_; }
-    bool commit();
+    [[nodiscard]] Status commit();
     void rollback();
     const Db &db() const { return db_; }
 
 private:
+    explicit Transaction(const Db &db) : db_(db) {}
     Db db_;
     bool active_ = false;
 };
+
+// Runs a unit of work in one write transaction and commits it when the work succeeds.
+// One status comes back: the work's own failure, a failed begin or a failed commit;
+// nothing of the work stays in the database unless it is success.
+template <typename Work>
+Status inTransaction(const Db &db, Work &&work)
+{
+    auto tx = Transaction::begin(db);
+    if (!tx) return tx.status();
+    if (Status s = work(tx.value()); !s) return s;
+    return tx.value().commit();
+}
 
 // Runs a statement without results; convenience for DDL and bulk work.
 Status execSql(const Db &db, const QString &sql);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "app/workstation.h"
+
 namespace qv {
 
 Tdbhouse::Tdbhouse(TGlobal &settings, QString homeDir)
@@ -17,11 +19,8 @@ Tdbhouse::~Tdbhouse()
 
 Backend Tdbhouse::centralBackend() const
 {
-    const QString t = settings_.str("db_type").trimmed().toLower();
-    return (t == QLatin1String("postgres") || t == QLatin1String("postgresql") ||
-            t == QLatin1String("pg"))
-               ? Backend::Postgres
-               : Backend::Sqlite;
+    // An unknown name keeps the embedded database, as a missing one does.
+    return Dialect::fromSettingsName(settings_.str("db_type")).value_or(DbConfig().backend);
 }
 
 QString Tdbhouse::centralFile() const
@@ -44,6 +43,7 @@ DbConfig Tdbhouse::centralConfig(const QString &server) const
     c.port = ok && port > 0 && port < 65536 ? port : 10051;
     c.database = settings_.str("db_name").trimmed();
     if (c.database.isEmpty()) c.database = QStringLiteral("qvjxgl");
+    c.applicationName = workstationId();
     c.user = settings_.str("db_user");
     c.password = settings_.str("db_password");
     return c;
@@ -51,10 +51,7 @@ DbConfig Tdbhouse::centralConfig(const QString &server) const
 
 Status Tdbhouse::openLocal()
 {
-    DbConfig c;
-    c.backend = Backend::Sqlite;
-    c.file = localFile();
-    auto db = Db::open(c, kLocal);
+    auto db = Db::open(DbConfig::embeddedFile(localFile()), kLocal);
     if (!db || !db->hasTable(QStringLiteral("tb_khb"))) {
         if (db) Db::close(kLocal);
         return Status::failure(QStringLiteral("bd_data error"));

@@ -1,5 +1,7 @@
 #include "app/docnumber.h"
 
+#include "app/workstation.h"
+
 namespace qv {
 
 const DocKindInfo &docKindInfo(DocKind kind)
@@ -62,15 +64,27 @@ Result<QString> nextDocumentNumber(const Db &db, DocKind kind, const QString &op
     for (int attempt = 0; attempt < 1000; ++attempt) {
         auto candidate = followingNumber(stem, maximum, info.width);
         if (!candidate) return candidate;
-        Query ins(db, QStringLiteral("insert into x_djhyl(bm,djh,qcrq) values(:bm,:djh,:qcrq)"));
+        Query ins(db, QStringLiteral("insert into x_djhyl(bm,djh,qcrq,gzz) "
+                                     "values(:bm,:djh,:qcrq,:gzz)"));
         ins.bind(QStringLiteral(":bm"), table);
         ins.bind(QStringLiteral(":djh"), *candidate);
         ins.bindDate(QStringLiteral(":qcrq"), day);
+        ins.bind(QStringLiteral(":gzz"), workstationId());
         if (ins.exec()) return candidate;
         if (!ins.isUniqueViolation()) return ins.status();
         maximum = *candidate;  // another workstation took it: try the next one
     }
     return Status::failure(QStringLiteral("无法取得新的单据号，请稍后再试！"));
+}
+
+Status releaseDocumentNumber(const Db &db, DocKind kind, const QString &number)
+{
+    if (number.isEmpty()) return Status::success();
+    Query del(db, QStringLiteral("delete from x_djhyl where bm= :bm and djh= :djh and gzz= :gzz"));
+    del.bind(QStringLiteral(":bm"), QString::fromLatin1(docKindInfo(kind).table));
+    del.bind(QStringLiteral(":djh"), number);
+    del.bind(QStringLiteral(":gzz"), workstationId());
+    return del.exec() ? Status::success() : del.status();
 }
 
 }  // namespace qv

@@ -22,9 +22,15 @@ struct DocKindInfo {
 };
 const DocKindInfo &docKindInfo(DocKind kind);
 
-// The next free number of a kind for an operator on a day, reserved for the caller.
+// The next free number of a kind for an operator on a day, reserved for this
+// workstation until its document is saved or the number is given back.
 Result<QString> nextDocumentNumber(const Db &db, DocKind kind, const QString &operatorId,
                                    const QDate &day = QDate::currentDate());
+
+// Gives back a number this workstation drew and did not save (a window closed without
+// saving), so the next document takes it instead of leaving a gap. A number whose
+// document was stored stays taken by the document itself.
+Status releaseDocumentNumber(const Db &db, DocKind kind, const QString &number);
 
 // Running number that follows a stored maximum (the part after the stem), or a
 // failure when that part is not a number.

@@ -1,5 +1,7 @@
 #include "app/login_session.h"
 
+#include "app/workstation.h"
+
 #include <QRegularExpression>
 
 #include "app/password.h"
@@ -90,6 +92,9 @@ LoginSession::Step LoginSession::attempt(const QString &code, const QString &pas
     step.menuRows = menuRows(db, dbhouse_.login.operatorCode);
     if (step.outcome == Outcome::Success) {
         succeeded_ = true;
+        // Housekeeping only: a failure here must not keep the operator out.
+        if (auto cleared = clearEndedWorkstations(db); !cleared)
+            qWarning("clearing ended workstations: %s", qPrintable(cleared.message()));
         step.closeWindow = true;
     } else if (failures_ > 2) {
         succeeded_ = false;

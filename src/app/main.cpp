@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
         qv::Tdbhouse dbhouse(settings, home);
         qv::DesktopInteraction ui;
         qv::AppContext context{settings, dbhouse, ui, {}};
+        qv::installServices(context);
         qv::WindowRegistry registry;
         qv::registerWindows(registry);
 

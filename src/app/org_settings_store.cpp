@@ -108,16 +108,15 @@ Status OrgSettingsStore::saveValue(const QString &kind, const QString &value) co
 {
     if (auto s = checkKind(kind); !s) return s;
     // Delete, then insert: a pair saved again replaces itself instead of doubling.
-    Transaction tx(db_);
-    Query del(db_, QStringLiteral("delete from xjx_bzb where bz= :bz and nr= :nr "));
-    del.bind(":bz", kind).bind(":nr", value);
-    if (!del.exec()) return del.status();
-    Query ins(db_, QStringLiteral("insert into xjx_bzb(bz,nr)") +
-                       QStringLiteral(" values( :bz,:nr )"));
-    ins.bind(":bz", kind).bind(":nr", value);
-    if (!ins.exec()) return ins.status();
-    if (!tx.commit()) return Status::failure(db_.handle().lastError().text());
-    return Status::success();
+    return inTransaction(db_, [&](Transaction &tx) {
+        Query del(tx, QStringLiteral("delete from xjx_bzb where bz= :bz and nr= :nr "));
+        del.bind(":bz", kind).bind(":nr", value);
+        if (!del.exec()) return del.status();
+        Query ins(tx, QStringLiteral("insert into xjx_bzb(bz,nr)") +
+                          QStringLiteral(" values( :bz,:nr )"));
+        ins.bind(":bz", kind).bind(":nr", value);
+        return ins.exec() ? Status::success() : ins.status();
+    });
 }
 
 Status OrgSettingsStore::deleteValue(const QVariant &iid) const

@@ -36,7 +36,7 @@ PagedTableModel::PagedTableModel(const Db &db, QString table, QList<GridColumn> 
 {
 }
 
-Status PagedTableModel::setQuery(const BoundSql &query)
+Status PagedTableModel::setQuery(const Condition &query)
 {
     beginResetModel();
     query_ = query;
@@ -44,11 +44,7 @@ Status PagedTableModel::setQuery(const BoundSql &query)
     cache_.clear();
     lru_.clear();
     open_ = false;
-    QString sql = QStringLiteral("select iid from %1").arg(table_);
-    if (!query.where.trimmed().isEmpty()) sql += QStringLiteral(" where ") + query.where;
-    if (!query.orderBy.trimmed().isEmpty()) sql += QStringLiteral(" order by ") + query.orderBy;
-    Query q(db_, sql);
-    bindAll(q, query.binds);
+    Query q(db_, query.select(QStringLiteral("iid"), table_));
     Status status = Status::success();
     if (!q.exec()) {
         status = q.status();

@@ -16,14 +16,9 @@
 #include "app/db.h"
 #include "app/grid_column.h"
 #include "app/result.h"
+#include "app/statement.h"
 
 namespace qv {
-
-struct BoundSql {
-    QString where;  // conditions after "where" (may be empty)
-    QList<QPair<QString, QVariant>> binds;  // QDate values are bound as dates
-    QString orderBy;  // e.g. "xyxm,bmrq"
-};
 
 
 class PagedTableModel : public QAbstractTableModel {
@@ -33,12 +28,12 @@ public:
                     QObject *parent = nullptr);
 
     // Runs the query; the previous result is replaced. Failure leaves the model empty.
-    Status setQuery(const BoundSql &query);
+    Status setQuery(const Condition &query);
     // Runs the current query again (after a save), keeping nothing cached.
     Status refresh();
     void clear();
     bool isOpen() const { return open_; }
-    const BoundSql &query() const { return query_; }
+    const Condition &query() const { return query_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -65,7 +60,7 @@ private:
     Db db_;
     QString table_;
     QList<GridColumn> columns_;
-    BoundSql query_;
+    Condition query_;
     bool open_ = false;
     std::vector<qint64> ids_;
     mutable QHash<int, Page> cache_;

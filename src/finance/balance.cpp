@@ -46,8 +46,9 @@ Result<Money> tuitionOf(const Db &db, const QString &sfzh)
 }
 }  // namespace
 
-Status updateBalance(const Db &db, const QString &sfzh, FeeKind kind)
+Status updateBalance(Transaction &tx, const QString &sfzh, FeeKind kind)
 {
+    const Db &db = tx.db();
     auto sum = feeSum(db, sfzh, kind);
     if (!sum) return sum.status();
     if (kind == FeeKind::Tuition) {
@@ -66,22 +67,24 @@ Status updateBalance(const Db &db, const QString &sfzh, FeeKind kind)
     return up.exec() ? Status::success() : up.status();
 }
 
-Status lockStudents(const Db &db, const QStringList &sfzhs)
+Status lockStudents(Transaction &tx, const QStringList &sfzhs)
 {
-    if (db.backend() != Backend::Postgres) return Status::success();
+    const QString forUpdate = tx.db().dialect().forUpdate();
+    if (forUpdate.isEmpty()) return Status::success();
     QStringList ordered = sfzhs;
     ordered.sort();
     ordered.removeDuplicates();
     for (const QString &sfzh : ordered) {
-        Query q(db, QStringLiteral("select iid from xjx_xyb where sfzh= :sfzh for update"));
+        Query q(tx, QStringLiteral("select iid from xjx_xyb where sfzh= :sfzh") + forUpdate);
         q.bind(QStringLiteral(":sfzh"), sfzh);
         if (!q.exec()) return q.status();
     }
     return Status::success();
 }
 
-Result<Balance> refreshBalance(const Db &db, const QString &sfzh)
+Result<Balance> refreshBalance(Transaction &tx, const QString &sfzh)
 {
+    const Db &db = tx.db();
     Balance b;
     auto tuition = tuitionOf(db, sfzh);
     auto paid = feeSum(db, sfzh, FeeKind::Tuition);
@@ -103,6 +106,17 @@ Result<Balance> refreshBalance(const Db &db, const QString &sfzh)
     up.bind(QStringLiteral(":sfzh"), sfzh);
     if (!up.exec()) return up.status();
     return b;
+}
+
+Result<Balance> refreshStudentBalance(const Db &db, const QString &sfzh)
+{
+    auto tx = Transaction::begin(db);
+    if (!tx) return tx.status();
+    if (Status s = lockStudents(*tx, {sfzh}); !s) return s;
+    auto balance = refreshBalance(*tx, sfzh);
+    if (!balance) return balance;
+    if (Status s = tx->commit(); !s) return s;
+    return balance;
 }
 
 }  // namespace qv::finance

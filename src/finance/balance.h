@@ -32,15 +32,21 @@ Result<Money> feeSum(const Db &db, const QString &sfzh, FeeKind kind);
 
 // Recomputes and stores the column(s) of one kind: tuition writes yfkje and qkje,
 // make-up writes bkje, other writes qtje. A student not in the table changes nothing.
-Status updateBalance(const Db &db, const QString &sfzh, FeeKind kind);
+// Call it with the student locked (lockStudents) in the transaction that changed the
+// receipts or opening amounts.
+Status updateBalance(Transaction &tx, const QString &sfzh, FeeKind kind);
 
 // Locks the rows of the students whose balance a transaction is about to recompute, in
 // one order, so two workstations recomputing the same student follow one another and
-// each sums with the other's receipt. On PostgreSQL only: SQLite has one writer anyway.
-Status lockStudents(const Db &db, const QStringList &sfzhs);
+// each sums with the other's receipt. (A write transaction on the embedded database
+// already excludes every other writer.)
+Status lockStudents(Transaction &tx, const QStringList &sfzhs);
 
-// Recomputes every money column of the student, stores them and returns them
-// (the refresh before the student editor opens on a student).
-Result<Balance> refreshBalance(const Db &db, const QString &sfzh);
+// Recomputes every money column of the student, stores them and returns them.
+Result<Balance> refreshBalance(Transaction &tx, const QString &sfzh);
+
+// The same in a transaction of its own with the student locked (the refresh before the
+// student editor opens on a student).
+Result<Balance> refreshStudentBalance(const Db &db, const QString &sfzh);
 
 }  // namespace qv::finance

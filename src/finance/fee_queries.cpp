@@ -3,7 +3,6 @@
 #include <QSqlError>
 
 #include "finance/balance.h"
-#include "finance/write_lock.h"
 
 namespace qv::finance {
 
@@ -49,8 +48,8 @@ Result<QDate> filterDate(const QString &text, const QString &control) {
 
 // ---- receipts ------------------------------------------------------------------------
 
-Result<BoundSql> receiptQuery(const ReceiptFilter &f) {
-    BoundSql q;
+Result<Condition> receiptQuery(const ReceiptFilter &f) {
+    Condition q;
     q.where = QStringLiteral("1=1  ");
     if (auto s = addDates(q.where, q.binds, QStringLiteral("djrq"), f.from, f.to,
                           QStringLiteral("Edit2"), QStringLiteral("Edit3"));
@@ -83,7 +82,7 @@ Result<BoundSql> receiptQuery(const ReceiptFilter &f) {
     return q;
 }
 
-Result<ReceiptTotals> receiptTotals(const Db &db, const BoundSql &receipts) {
+Result<ReceiptTotals> receiptTotals(const Db &db, const Condition &receipts) {
     QString sql = QStringLiteral("select sum(zje) as expr1001,sum(fdje) as expr1002 from jx_fyb");
     if (!receipts.where.trimmed().isEmpty()) sql += QStringLiteral(" where ") + receipts.where;
     Query q(db, sql);
@@ -97,8 +96,8 @@ Result<ReceiptTotals> receiptTotals(const Db &db, const BoundSql &receipts) {
     return t;
 }
 
-BoundSql receiptLines(const QString &djh) {
-    BoundSql q;
+Condition receiptLines(const QString &djh) {
+    Condition q;
     q.where = QStringLiteral("djh= :djh ");
     q.binds << qMakePair(QStringLiteral(":djh"), QVariant(djh));
     q.orderBy = QStringLiteral("iid");
@@ -106,10 +105,13 @@ BoundSql receiptLines(const QString &djh) {
 }
 
 Status deleteReceipt(const Db &db, const QString &djh) {
-    Transaction t(db);
-    if (!t.active()) return Status::failure(db.handle().lastError().text());
-    if (auto s = takeWriteLock(db); !s) return s;
-    Query header(db, QStringLiteral("select iid,sfzh,sfbk from jx_fyb where djh= :djh "));
+    auto t = Transaction::begin(db);
+    if (!t) return t.status();
+    // The header is locked first, as the receipt save locks it before it replaces the
+    // receipt: a change saved meanwhile at another workstation is either wholly deleted
+    // or wholly kept, never left as a header without its lines.
+    Query header(*t, QStringLiteral("select iid,sfzh,sfbk from jx_fyb where djh= :djh ") +
+                         db.dialect().forUpdate());
     header.bind(QStringLiteral(":djh"), djh);
     if (!header.exec()) return header.status();
     if (!header.next()) return Status::success();
@@ -118,7 +120,7 @@ Status deleteReceipt(const Db &db, const QString &djh) {
     const QString kind = header.text(QStringLiteral("sfbk"));
     // Before anything is written, so a receipt saved meanwhile for the same student is
     // either counted or waits for this delete.
-    if (auto s = lockStudents(db, {sfzh}); !s) return s;
+    if (auto s = lockStudents(*t, {sfzh}); !s) return s;
 
     Query lines(db, QStringLiteral("delete from jx_fymxb   where djh= :djh "));
     lines.bind(QStringLiteral(":djh"), djh);
@@ -128,10 +130,9 @@ Status deleteReceipt(const Db &db, const QString &djh) {
     if (!receipt.exec()) return receipt.status();
     // A receipt of no known kind counts toward no column.
     if (const auto k = feeKindFromText(kind)) {
-        if (auto s = updateBalance(db, sfzh, *k); !s) return s;
+        if (auto s = updateBalance(*t, sfzh, *k); !s) return s;
     }
-    if (!t.commit()) return Status::failure(db.handle().lastError().text());
-    return Status::success();
+    return t->commit();
 }
 
 const QList<GridColumn> &receiptColumns() {
@@ -199,7 +200,7 @@ Result<LineQuery> lineQuery(const LineFilter &f) {
     return q;
 }
 
-Result<Money> lineTotal(const Db &db, const BoundSql &total) {
+Result<Money> lineTotal(const Db &db, const Condition &total) {
     Query q(db, QStringLiteral("select sum(je) as expr1001 from jx_fymxb where ") + total.where);
     bindAll(q, total.binds);
     if (!q.exec()) return q.status();
@@ -259,8 +260,8 @@ Result<std::vector<StatisticsRow>> paymentStatistics(const Db &db, const Statist
 
 // ---- payment position ----------------------------------------------------------------
 
-BoundSql positionQuery(const PositionFilter &f) {
-    BoundSql q;
+Condition positionQuery(const PositionFilter &f) {
+    Condition q;
     q.where = QStringLiteral(
         "(xyxm like :xyxm or sfzh like :sfzh or lxdh like :lxdh or gddh like :gddh ) ");
     for (const char *name : {":xyxm", ":sfzh", ":lxdh", ":gddh"})
@@ -278,7 +279,7 @@ BoundSql positionQuery(const PositionFilter &f) {
     return q;
 }
 
-Result<PositionSums> positionSums(const Db &db, const BoundSql &students) {
+Result<PositionSums> positionSums(const Db &db, const Condition &students) {
     Query q(db, QStringLiteral("select sum(xfje) as expr1001,sum(yfkje) as expr1002,sum(qkje) as "
                                "expr1003,sum(bkje) as expr1004,sum(qtje) as expr1005  from "
                                "xjx_xyb where ") +

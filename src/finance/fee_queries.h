@@ -36,16 +36,16 @@ struct ReceiptFilter {
 };
 
 // jx_fyb rows of the filter, by receipt number.
-Result<BoundSql> receiptQuery(const ReceiptFilter &filter);
+Result<Condition> receiptQuery(const ReceiptFilter &filter);
 
 struct ReceiptTotals {
     Money total;   // sum(zje)
     Money rebate;  // sum(fdje)
 };
-Result<ReceiptTotals> receiptTotals(const Db &db, const BoundSql &receipts);
+Result<ReceiptTotals> receiptTotals(const Db &db, const Condition &receipts);
 
 // The lines of one receipt in the order they were written.
-BoundSql receiptLines(const QString &djh);
+Condition receiptLines(const QString &djh);
 
 // Removes a receipt (lines and header) and recomputes the student's column of the
 // receipt's fee kind, all in one transaction. An unknown number changes nothing.
@@ -64,11 +64,11 @@ struct LineFilter {
 };
 
 struct LineQuery {
-    BoundSql list;   // only lines not voided, by item and name
-    BoundSql total;  // the same filters without the voided condition
+    Condition list;   // only lines not voided, by item and name
+    Condition total;  // the same filters without the voided condition
 };
 Result<LineQuery> lineQuery(const LineFilter &filter);
-Result<Money> lineTotal(const Db &db, const BoundSql &total);
+Result<Money> lineTotal(const Db &db, const Condition &total);
 
 const QList<GridColumn> &lineQueryColumns();
 
@@ -89,10 +89,6 @@ struct StatisticsRow {
 };
 
 // The grouped statement with its values, as it is sent.
-struct Statement {
-    QString sql;
-    QList<QPair<QString, QVariant>> binds;
-};
 Result<Statement> statisticsStatement(const StatisticsFilter &filter);
 Result<std::vector<StatisticsRow>> paymentStatistics(const Db &db, const StatisticsFilter &filter);
 
@@ -106,7 +102,7 @@ struct PositionFilter {
     Settled settled = Settled::All;
 };
 
-BoundSql positionQuery(const PositionFilter &filter);
+Condition positionQuery(const PositionFilter &filter);
 
 struct PositionSums {
     Money tuition;  // xfje
@@ -115,7 +111,7 @@ struct PositionSums {
     Money makeUp;   // bkje
     Money other;    // qtje
 };
-Result<PositionSums> positionSums(const Db &db, const BoundSql &students);
+Result<PositionSums> positionSums(const Db &db, const Condition &students);
 
 const QList<GridColumn> &positionColumns();
 

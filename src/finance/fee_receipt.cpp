@@ -10,6 +10,7 @@
 #include "app/pinyin.h"
 #include "finance/balance.h"
 #include "schema/tables.h"
+#include "app/lookups.h"
 #include "students/student_record.h"
 
 namespace qv::finance {
@@ -181,16 +182,9 @@ Result<Converted> convert(const FeeReceipt &r) {
     return c;
 }
 
-QVariant nullValue() {
-    return QVariant(QMetaType(QMetaType::QString));
-}
-
-// Quantity as its decimal column takes it: exact text on PostgreSQL, a REAL on SQLite.
+// Quantity as its decimal column takes it.
 void bindQuantity(Query &q, const Db &db, const QString &name, qint64 quantity) {
-    if (db.backend() == Backend::Postgres)
-        q.bind(name, scaledText(quantity, kQuantityPlaces));
-    else
-        q.bind(name, double(quantity) / double(kQuantityScale));
+    q.bind(name, db.dialect().scaled(quantity, kQuantityPlaces));
 }
 
 QString quantityFromColumn(const QVariant &v) {
@@ -228,8 +222,9 @@ struct Registration {
     bool raced = false;  // another workstation inserted this ID number first
 };
 
-Registration registerStudent(const Db &db, const FeeReceipt &r, const Converted &c,
+Registration registerStudent(Transaction &tx, const FeeReceipt &r, const Converted &c,
                              const QString &operatorCode) {
+    const Db &db = tx.db();
     static const QStringList defaulted = {QStringLiteral("tcjs2"), QStringLiteral("tcjs3"),
                                           QStringLiteral("sftx"), QStringLiteral("rs"),
                                           QStringLiteral("bkje")};
@@ -266,15 +261,17 @@ Registration registerStudent(const Db &db, const FeeReceipt &r, const Converted 
         columns << name;
         const QString param = QLatin1Char(':') + name;
         if (name == QLatin1String("bmrq")) {
-            values.emplace_back(param, dbv::date(db.backend(), c.date));
+            values.emplace_back(param, db.dialect().date(c.date));
         } else if (name == QLatin1String("xfje")) {
-            amounts.emplace_back(param, c.total);
+            // Tuition due: what a tuition receipt takes. A make-up or other fee that
+            // happens to register the student is no tuition and leaves it at 0.
+            amounts.emplace_back(param, c.kind == FeeKind::Tuition ? c.total : Money());
         } else if (auto it = given.find(name); it != given.end()) {
             values.emplace_back(param, it->second);
         } else if (col.kind == schema::ColumnKind::Date ||
                    col.kind == schema::ColumnKind::DateTime ||
                    name.endsWith(QLatin1String("hgsj")) || nullAmounts.contains(name)) {
-            values.emplace_back(param, nullValue());
+            values.emplace_back(param, Dialect::null());
         } else if (col.kind == schema::ColumnKind::Amount) {
             amounts.emplace_back(param, Money());
         } else if (col.kind == schema::ColumnKind::Text || col.kind == schema::ColumnKind::YesNo) {
@@ -293,31 +290,32 @@ Registration registerStudent(const Db &db, const FeeReceipt &r, const Converted 
     return {};
 }
 
-// On PostgreSQL two receipts rewriting the same item at once would each delete what
-// they see and both insert; the name's lock makes the second wait and see the first's
-// row. SQLite lets one writer in at a time anyway.
-Status lockItemName(const Db &db, const QString &name) {
-    if (db.backend() != Backend::Postgres) return Status::success();
-    Query q(db, QStringLiteral("select pg_advisory_xact_lock(4101, hashtext(:mc))"));
-    q.bind(QStringLiteral(":mc"), name);
+// Two receipts rewriting the same item at once would each delete what they see and
+// both insert; the name's lock makes the second wait and see the first's row.
+Status lockItemName(Transaction &tx, const QString &name) {
+    const QString sql = tx.db().dialect().namedLockStatement();
+    if (sql.isEmpty()) return Status::success();
+    Query q(tx, sql);
+    q.bind(QStringLiteral(":key1"), 4101);
+    q.bind(QStringLiteral(":key2"), name);
     return q.exec() ? Status::success() : q.status();
 }
 
 Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
                  const SaveRequest &request) {
-    Transaction tx(db);
-    if (!tx.active()) return failed(Status::failure(db.handle().lastError().text()));
+    auto begun = Transaction::begin(db);
+    if (!begun) return failed(begun.status());
+    Transaction &tx = begun.value();
 
     Attempt a;
     std::optional<std::pair<QString, FeeKind>> previous;
     if (!request.changing.isEmpty()) {
-        // Lines first: on SQLite the first write takes the database's write lock before
-        // anything is read, so two savers queue instead of deadlocking.
-        Query delLines(db, QStringLiteral("delete from jx_fymxb where djh= :djh "));
-        delLines.bind(QStringLiteral(":djh"), request.changing);
-        if (!delLines.exec()) return failed(delLines);
+        // The old header is locked before anything of the receipt is touched, as a delete
+        // of the receipt at another workstation locks it: one of the two waits for the
+        // other, so the receipt is never left half replaced.
         {
-            Query old(db, QStringLiteral("select * from jx_fyb where djh= :djh "));
+            Query old(tx, QStringLiteral("select * from jx_fyb where djh= :djh ") +
+                              db.dialect().forUpdate());
             old.bind(QStringLiteral(":djh"), request.changing);
             if (!old.exec()) return failed(old);
             if (old.next()) {
@@ -326,6 +324,9 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
                     previous = std::pair{old.text(QStringLiteral("sfzh")), *k};
             }
         }
+        Query delLines(tx, QStringLiteral("delete from jx_fymxb where djh= :djh "));
+        delLines.bind(QStringLiteral(":djh"), request.changing);
+        if (!delLines.exec()) return failed(delLines);
         Query delHeader(db, QStringLiteral("delete from jx_fyb where djh= :djh "));
         delHeader.bind(QStringLiteral(":djh"), request.changing);
         if (!delHeader.exec()) return failed(delHeader);
@@ -378,7 +379,7 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
     count.bind(QStringLiteral(":sfzh"), c.sfzh);
     if (!count.exec() || !count.next()) return failed(count);
     if (count.value(0).toLongLong() == 0) {
-        const Registration reg = registerStudent(db, r, c, request.operatorCode);
+        const Registration reg = registerStudent(tx, r, c, request.operatorCode);
         if (reg.raced) {
             tx.rollback();
             return {Attempt::End::StudentRaced, {}};
@@ -416,7 +417,7 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
     std::map<QString, std::pair<QString, Money>> items;
     for (const Line &l : c.lines) items[l.name] = {l.unit, l.price};
     for (const auto &[name, item] : items) {
-        if (Status s = lockItemName(db, name); !s) return failed(s);
+        if (Status s = lockItemName(tx, name); !s) return failed(s);
         Query del(db, QStringLiteral("delete from jx_fymcb where mc= :mc "));
         del.bind(QStringLiteral(":mc"), name);
         if (!del.exec()) return failed(del);
@@ -433,11 +434,11 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
     if (previous && *previous != balances.front()) balances.push_back(*previous);
     QStringList students;
     for (const auto &b : balances) students << b.first;
-    if (Status s = lockStudents(db, students); !s) return failed(s);
+    if (Status s = lockStudents(tx, students); !s) return failed(s);
     for (const auto &[sfzh, kind] : balances)
-        if (Status s = updateBalance(db, sfzh, kind); !s) return failed(s);
+        if (Status s = updateBalance(tx, sfzh, kind); !s) return failed(s);
 
-    if (!tx.commit()) return failed(Status::failure(db.handle().lastError().text()));
+    if (Status s = tx.commit(); !s) return failed(s);
     a.end = Attempt::End::Saved;
     return a;
 }
@@ -619,32 +620,9 @@ Result<std::optional<StudentFacts>> studentById(const Db &db, const QString &sfz
     return std::optional<StudentFacts>(f);
 }
 
-namespace {
-Result<QStringList> column(const Db &db, const QString &sql, const QString &name) {
-    Query q(db, sql);
-    if (!q.exec()) return q.status();
-    QStringList out;
-    while (q.next()) out << q.text(name);
-    return out;
-}
-}  // namespace
-
-Result<QStringList> branchNames(const Db &db) {
-    return column(db, QStringLiteral("select * from jx_dwmcb order by dwmc"),
-                  QStringLiteral("dwmc"));
-}
-
-Result<QStringList> coachNames(const Db &db) {
-    return column(db, QStringLiteral("select * from jx_jlb order by jlxm "),
-                  QStringLiteral("jlxm"));
-}
-
-Result<QStringList> classTypeNames(const Db &db) {
-    return students::classTypes(db);
-}
 
 Result<QString> classTypePrice(const Db &db, const QString &bjmc) {
-    auto price = students::classTypePrice(db, bjmc);
+    auto price = lookups::classTypePrice(db, bjmc);
     if (!price) return price.status();
     return price->value_or(QString());
 }
@@ -686,7 +664,8 @@ Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
         return m == Money() ? QString(QLatin1String("")) : m.toFixed2();
     };
 
-    Transaction tx(local);
+    auto tx = Transaction::begin(local);
+    if (!tx) return tx.status();
     for (const char *sql : {"delete from tb_khb ", "delete from tb_mxb "})
         if (Status s = execSql(local, QString::fromLatin1(sql)); !s) return s;
     for (const Line &l : *lines) {
@@ -732,8 +711,7 @@ Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
     head.bind(QStringLiteral(":cx"), receipt.licenceClass);
     head.bind(QStringLiteral(":lxdh"), receipt.phone);
     if (!head.exec()) return head.status();
-    if (!tx.commit()) return Status::failure(local.handle().lastError().text());
-    return Status::success();
+    return tx->commit();
 }
 
 }  // namespace qv::finance

@@ -141,10 +141,6 @@ struct StudentFacts {
 };
 Result<std::optional<StudentFacts>> studentById(const Db &db, const QString &sfzh);
 
-// The window's pick lists.
-Result<QStringList> branchNames(const Db &db);     // jx_dwmcb by dwmc
-Result<QStringList> coachNames(const Db &db);      // jx_jlb by jlxm
-Result<QStringList> classTypeNames(const Db &db);  // jx_bjb by bjmc
 // The price of a class type as plain text: "0" for none, "" for an unknown name.
 Result<QString> classTypePrice(const Db &db, const QString &bjmc);
 

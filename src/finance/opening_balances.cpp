@@ -3,15 +3,10 @@
 #include <QSqlError>
 
 #include "finance/balance.h"
-#include "finance/write_lock.h"
 
 namespace qv::finance {
 
 namespace {
-
-Status databaseFailure(const Db &db) {
-    return Status::failure(db.handle().lastError().text());
-}
 
 Result<Money> parseAmount(const QString &text, const QString &control) {
     const auto m = Money::parse(text);
@@ -21,8 +16,8 @@ Result<Money> parseAmount(const QString &text, const QString &control) {
 
 }  // namespace
 
-BoundSql openingQuery(const OpeningFilter &f) {
-    BoundSql q;
+Condition openingQuery(const OpeningFilter &f) {
+    Condition q;
     const QString like = f.text + QLatin1Char('%');
     q.where = QStringLiteral("(sfzh like :sfzh or xm like :xm ) ");
     q.binds << qMakePair(QStringLiteral(":sfzh"), QVariant(like))
@@ -39,7 +34,7 @@ BoundSql openingQuery(const OpeningFilter &f) {
     return q;
 }
 
-Result<Money> openingTotal(const Db &db, const BoundSql &rows) {
+Result<Money> openingTotal(const Db &db, const Condition &rows) {
     Query q(db, QStringLiteral("select sum(qcje) as expr1001 from x_qcjeb where ") + rows.where);
     bindAll(q, rows.binds);
     if (!q.exec()) return q.status();
@@ -80,10 +75,9 @@ Status addOpening(const Db &db, const OpeningEntry &e) {
     const auto kind = feeKindFromText(e.kind);
     if (!kind) return Status::failure(opening::kKindEmpty, QStringLiteral("ComboBox1"));
 
-    Transaction t(db);
-    if (!t.active()) return databaseFailure(db);
-    if (auto s = takeWriteLock(db); !s) return s;
-    if (auto s = lockStudents(db, {e.sfzh}); !s) return s;
+    auto t = Transaction::begin(db);
+    if (!t) return t.status();
+    if (auto s = lockStudents(*t, {e.sfzh}); !s) return s;
     Query count(db,
                 QStringLiteral(
                     "select count(*) as expr1001 from x_qcjeb where sfzh= :sfzh and sfbk= :sfbk "));
@@ -108,30 +102,27 @@ Status addOpening(const Db &db, const OpeningEntry &e) {
             return Status::failure(opening::kAlreadyEntered, QStringLiteral("Edit1"));
         return insert.status();
     }
-    if (auto s = updateBalance(db, e.sfzh, *kind); !s) return s;
-    if (!t.commit()) return databaseFailure(db);
-    return Status::success();
+    if (auto s = updateBalance(*t, e.sfzh, *kind); !s) return s;
+    return t->commit();
 }
 
 Status deleteOpening(const Db &db, qint64 iid) {
-    Transaction t(db);
-    if (!t.active()) return databaseFailure(db);
-    if (auto s = takeWriteLock(db); !s) return s;
+    auto t = Transaction::begin(db);
+    if (!t) return t.status();
     Query row(db, QStringLiteral("select sfzh,sfbk from x_qcjeb where iid= :iid "));
     row.bind(QStringLiteral(":iid"), iid);
     if (!row.exec()) return row.status();
     if (!row.next()) return Status::success();
     const QString sfzh = row.text(QStringLiteral("sfzh"));
     const QString kind = row.text(QStringLiteral("sfbk"));
-    if (auto s = lockStudents(db, {sfzh}); !s) return s;
+    if (auto s = lockStudents(*t, {sfzh}); !s) return s;
     Query del(db, QStringLiteral("delete from x_qcjeb where iid= :iid "));
     del.bind(QStringLiteral(":iid"), iid);
     if (!del.exec()) return del.status();
     if (const auto k = feeKindFromText(kind)) {
-        if (auto s = updateBalance(db, sfzh, *k); !s) return s;
+        if (auto s = updateBalance(*t, sfzh, *k); !s) return s;
     }
-    if (!t.commit()) return databaseFailure(db);
-    return Status::success();
+    return t->commit();
 }
 
 Status changeOpening(const Db &db, const OpeningChange &c) {
@@ -144,10 +135,9 @@ Status changeOpening(const Db &db, const OpeningChange &c) {
     auto amount = parseAmount(c.amount, QStringLiteral("Edit3"));
     if (!amount) return amount.status();
 
-    Transaction t(db);
-    if (!t.active()) return databaseFailure(db);
-    if (auto s = takeWriteLock(db); !s) return s;
-    if (auto s = lockStudents(db, {c.sfzh}); !s) return s;
+    auto t = Transaction::begin(db);
+    if (!t) return t.status();
+    if (auto s = lockStudents(*t, {c.sfzh}); !s) return s;
     Query up(db, QStringLiteral(
                      "update x_qcjeb set xm= :xm,qcje= :qcje,fdmc= :fdmc where sfzh= :sfzh "));
     up.bind(QStringLiteral(":xm"), c.xm);
@@ -157,9 +147,8 @@ Status changeOpening(const Db &db, const OpeningChange &c) {
     if (!up.exec()) return up.status();
     // Every kind may have changed: the rows of all kinds got the new amount. Each
     // column counts only its own kind, never the receipts of the others.
-    if (auto b = refreshBalance(db, c.sfzh); !b) return b.status();
-    if (!t.commit()) return databaseFailure(db);
-    return Status::success();
+    if (auto b = refreshBalance(*t, c.sfzh); !b) return b.status();
+    return t->commit();
 }
 
 }  // namespace qv::finance

@@ -30,8 +30,8 @@ struct OpeningFilter {
     QString kind = kAll;
 };
 
-BoundSql openingQuery(const OpeningFilter &filter);
-Result<Money> openingTotal(const Db &db, const BoundSql &rows);
+Condition openingQuery(const OpeningFilter &filter);
+Result<Money> openingTotal(const Db &db, const Condition &rows);
 const QList<GridColumn> &openingColumns();
 
 // The student search of the new-amount dialog: name, pinyin initials or the beginning

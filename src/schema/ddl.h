@@ -14,7 +14,7 @@ namespace qv::schema {
 const std::vector<Table> &programTables();
 
 QStringList createStatements(const Table &table, Backend backend);
-Status createTables(const Db &db, const std::vector<Table> &tables);
+Status createTables(Transaction &tx, const std::vector<Table> &tables);
 Status createCentralSchema(const Db &db);
 Status createLocalSchema(const Db &db);
 

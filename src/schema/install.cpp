@@ -13,9 +13,10 @@ Status run(Query &q)
 }
 }  // namespace
 
-Status loadInstallationData(const Db &db)
+namespace {
+Status writeInstallationData(Transaction &tx)
 {
-    Transaction tx(db);
+    const Db &db = tx.db();
     {
         Query q(db, QStringLiteral("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx,fdmc,qxmc) "
                                    "values(:dm,:loginuser,:pd,:grant1,:userid,:yfjejx,:fdmc,:qxmc)"));
@@ -89,8 +90,14 @@ Status loadInstallationData(const Db &db)
             if (auto s = run(q); !s) return s;
         }
     }
-    if (!tx.commit()) return Status::failure(QStringLiteral("写入初始数据失败"));
     return Status::success();
+}
+
+}  // namespace
+
+Status loadInstallationData(const Db &db)
+{
+    return inTransaction(db, writeInstallationData);
 }
 
 }  // namespace qv::schema

@@ -169,16 +169,16 @@ const std::vector<ConditionInfo> &conditions()
     return infos;
 }
 
-BoundSql startList(const QDate &today)
+Condition startList(const QDate &today)
 {
     return {QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1"),
             {{QStringLiteral(":rq0"), today.addDays(-1600)}, {QStringLiteral(":rq1"), today}},
             QStringLiteral("xyxm,bmrq")};
 }
 
-Result<BoundSql> conditionQuery(const ListFilter &filter)
+Result<Condition> conditionQuery(const ListFilter &filter)
 {
-    BoundSql out;
+    Condition out;
     out.orderBy = orderClause(filter.sort);
     const bool allBranches = filter.branch.isEmpty() || filter.branch == QStringLiteral("所有分校");
     const auto &defs = definitions();
@@ -225,9 +225,9 @@ Result<BoundSql> conditionQuery(const ListFilter &filter)
     return out;
 }
 
-BoundSql advancedQuery(const AdvancedFilter &f)
+Condition advancedQuery(const AdvancedFilter &f)
 {
-    BoundSql out;
+    Condition out;
     out.where = QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1");
     out.binds = {{QStringLiteral(":rq0"), f.from}, {QStringLiteral(":rq1"), f.to}};
     auto add = [&out](const QString &col, const QString &value) {
@@ -302,6 +302,14 @@ QString signUpExamDate(const QVariantMap &row, int condition, const QString &sea
     for (const QString &c : cols)
         if (!wanted.isEmpty() && row.value(c).toString() == wanted) found = row.value(c).toString();
     return found;
+}
+
+Result<Money> commissionTotal(const Db &db, const Condition &students)
+{
+    Query q(db, students.select(QStringLiteral("sum(tjje) as expr1001"), QStringLiteral("xjx_xyb"),
+                                false));
+    if (!q.exec()) return q.status();
+    return q.next() ? q.money(QStringLiteral("expr1001")) : Money();
 }
 
 }  // namespace qv::students

@@ -31,10 +31,10 @@ struct ListFilter {
 };
 
 // Students enrolled in the last 1600 days up to today, by name and date.
-BoundSql startList(const QDate &today = QDate::currentDate());
+Condition startList(const QDate &today = QDate::currentDate());
 // The condition query; a date condition without a date or with text that is not a
 // date fails with the window's message.
-Result<BoundSql> conditionQuery(const ListFilter &filter);
+Result<Condition> conditionQuery(const ListFilter &filter);
 
 struct AdvancedFilter {
     QDate from, to;
@@ -42,7 +42,9 @@ struct AdvancedFilter {
     QString bkcx = QStringLiteral("所有");
     QString sftj = QStringLiteral("所有");
 };
-BoundSql advancedQuery(const AdvancedFilter &filter);
+Condition advancedQuery(const AdvancedFilter &filter);
+// The commission total ("合成提成金额") of the students a list condition selects.
+Result<Money> commissionTotal(const Db &db, const Condition &students);
 
 // Columns of the student grid, in order, with their titles.
 const QList<GridColumn> &gridColumns();

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "app/money.h"
+#include "finance/balance.h"
 #include "app/pinyin.h"
 
 namespace qv::students {
@@ -451,9 +452,11 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     }
     const auto passes = passDates();
 
-    Transaction tx(db);
-    if (!tx.active())
-        return Status::failure(QStringLiteral("保存失败：") + db.handle().lastError().text());
+    auto tx = Transaction::begin(db);
+    if (!tx) return Status::failure(QStringLiteral("保存失败：") + tx.message());
+    // The student's row is locked before it is read: a receipt saved at another
+    // workstation meanwhile either waits for this save or is counted by it.
+    if (Status s = finance::lockStudents(*tx, {sfzh}); !s) return s;
 
     // Columns other windows own come over from the row being replaced.
     QList<QPair<QString, QVariant>> carried;
@@ -529,34 +532,11 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
         if (!add.exec()) return failed(add);
     }
 
-    if (!tx.commit())
-        return Status::failure(QStringLiteral("保存失败：") + db.handle().lastError().text());
-    return Status::success();
-}
+    // The money columns the form showed may be stale by now: paid, owed, make-up and
+    // other amounts always come from the receipts and opening amounts.
+    if (auto balance = finance::refreshBalance(*tx, sfzh); !balance) return balance.status();
 
-Result<QStringList> licenceClasses(const Db &db) {
-    Query q(db, QStringLiteral("select * from x_bkcxb order by bkcx "));
-    if (!q.exec()) return q.status();
-    QStringList out;
-    while (q.next()) out << q.text(QStringLiteral("bkcx"));
-    return out;
-}
-
-Result<QStringList> classTypes(const Db &db) {
-    Query q(db, QStringLiteral("select * from jx_bjb   order by bjmc "));
-    if (!q.exec()) return q.status();
-    QStringList out;
-    while (q.next()) out << q.text(QStringLiteral("bjmc"));
-    return out;
-}
-
-Result<QStringList> codeValues(const Db &db, const QString &category) {
-    Query q(db, QStringLiteral("select * from xjx_bzb where bz= :bz   order by nr "));
-    q.bind(QStringLiteral(":bz"), category);
-    if (!q.exec()) return q.status();
-    QStringList out;
-    while (q.next()) out << q.text(QStringLiteral("nr"));
-    return out;
+    return tx->commit();
 }
 
 Status forgetCodeValue(const Db &db, const QString &category, const QString &value) {
@@ -564,15 +544,6 @@ Status forgetCodeValue(const Db &db, const QString &category, const QString &val
     q.bind(QStringLiteral(":bz"), category);
     q.bind(QStringLiteral(":nr"), textValue(value));
     return q.exec() ? Status::success() : q.status();
-}
-
-Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc) {
-    if (bjmc.isEmpty()) return std::optional<QString>(QStringLiteral("0"));
-    Query q(db, QStringLiteral("select * from jx_bjb where bjmc= :bjmc "));
-    q.bind(QStringLiteral(":bjmc"), bjmc);
-    if (!q.exec()) return q.status();
-    if (!q.next()) return std::optional<QString>();
-    return std::optional<QString>(q.money(QStringLiteral("dj")).toText());
 }
 
 Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh) {

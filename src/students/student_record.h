@@ -129,14 +129,9 @@ private:
     QMap<QString, QString> values_;  // column (lower case) -> box text
 };
 
-// Pick lists of the editor.
-Result<QStringList> licenceClasses(const Db &db);
-Result<QStringList> classTypes(const Db &db);
-Result<QStringList> codeValues(const Db &db, const QString &category);
+// Pick lists of the editor come from the lookups (app/lookups.h); a remembered code
+// value can be forgotten.
 Status forgetCodeValue(const Db &db, const QString &category, const QString &value);
-// Tuition for a class type: "0" for no class type, the price of a known one as plain
-// text, nothing for a name that is not a class type.
-Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc);
 
 // Photos (x_xpb).
 Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh);  // empty: none readable

@@ -14,21 +14,25 @@ Status deleteStudent(const Db &db, const QString &sfzh)
         if (q.value(0).toInt() > 0)
             return Status::failure(QStringLiteral("该学员已有收费记录，不能删除！"));
     }
-    Transaction tx(db);
-    for (const char *sql : {"delete from x_xpb where sfzh= :sfzh ", "delete from xjx_xyb where sfzh= :sfzh "}) {
-        Query q(db, QString::fromLatin1(sql));
-        q.bind(QStringLiteral(":sfzh"), sfzh);
-        if (!q.exec()) return q.status();
-    }
-    if (!tx.commit()) return Status::failure(QStringLiteral("删除失败，数据没有改变。"));
+    const Status done = inTransaction(db, [&](Transaction &tx) {
+        for (const char *sql :
+             {"delete from x_xpb where sfzh= :sfzh ", "delete from xjx_xyb where sfzh= :sfzh "}) {
+            Query q(tx, QString::fromLatin1(sql));
+            q.bind(QStringLiteral(":sfzh"), sfzh);
+            if (!q.exec()) return q.status();
+        }
+        return Status::success();
+    });
+    if (!done) return Status::failure(QStringLiteral("删除失败，数据没有改变。") + done.message);
     return Status::success();
 }
 
 Status fillSignUpSheet(const Db &db, const PagedTableModel &list, int condition,
                        const QString &searched, const QString &workstation)
 {
-    Transaction tx(db);
-    Query clear(db, QStringLiteral("delete from xjx_dyb where gzz= :gzz"));
+    auto tx = Transaction::begin(db);
+    if (!tx) return tx.status();
+    Query clear(*tx, QStringLiteral("delete from xjx_dyb where gzz= :gzz"));
     clear.bind(QStringLiteral(":gzz"), workstation);
     if (!clear.exec()) return clear.status();
     Query ins(db, QStringLiteral(
@@ -45,7 +49,8 @@ Status fillSignUpSheet(const Db &db, const PagedTableModel &list, int condition,
         ins.bind(QStringLiteral(":km3yyksrq"), signUpExamDate(row, condition, searched));
         if (!ins.exec()) return ins.status();
     }
-    if (!tx.commit()) return Status::failure(QStringLiteral("打印数据准备失败。"));
+    if (Status s = tx->commit(); !s)
+        return Status::failure(QStringLiteral("打印数据准备失败。") + s.message);
     return Status::success();
 }
 

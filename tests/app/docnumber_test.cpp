@@ -3,6 +3,7 @@
 #include <future>
 
 #include "app/docnumber.h"
+#include "app/workstation.h"
 #include "support/test_env.h"
 
 using namespace qv;
@@ -85,6 +86,88 @@ TEST_P(DocNumbers, TwoWorkstationsDrawingAtOnceGetDifferentNumbers)
     }
     got.removeDuplicates();
     EXPECT_EQ(got.size(), 40);
+}
+
+TEST_P(DocNumbers, ANumberGivenBackIsTheNextOneDrawn)
+{
+    // A fee window opened and closed without saving gives its number back.
+    auto drawn = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
+    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(releaseDocumentNumber(env->db(), DocKind::Receipt, *drawn));
+    EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay), *drawn);
+
+    // A stored receipt keeps its number whatever happens to the reservation.
+    storeReceipt(env->db(), *drawn);
+    ASSERT_TRUE(releaseDocumentNumber(env->db(), DocKind::Receipt, *drawn));
+    EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay), "CW240305001002");
+}
+
+TEST_P(DocNumbers, ANumberHeldByAnotherWorkstationIsNotGivenBackByThisOne)
+{
+    auto drawn = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
+    ASSERT_TRUE(drawn);
+    Query other(env->db(), "update x_djhyl set gzz='elsewhere#1' where djh=:d");
+    other.bind(":d", *drawn);
+    ASSERT_TRUE(other.exec());
+    ASSERT_TRUE(releaseDocumentNumber(env->db(), DocKind::Receipt, *drawn));
+    EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay), "CW240305001002");
+}
+
+namespace {
+qlonglong rowsHeldBy(const Db &db, const QString &table, const QString &gzz)
+{
+    Query q(db, QStringLiteral("select count(*) from %1 where gzz=:g").arg(table));
+    q.bind(":g", gzz);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+void hold(const Db &db, const QString &gzz, const QString &djh, const QDate &day)
+{
+    Query r(db, "insert into x_djhyl(bm,djh,qcrq,gzz) values('jx_fyb',:d,:q,:g)");
+    r.bind(":d", djh);
+    r.bindDate(":q", day);
+    r.bind(":g", gzz);
+    ASSERT_TRUE(r.exec()) << r.error().toStdString();
+    Query w(db, "insert into xjx_dyb(gzz,xh,xyxm) values(:g,1,'张三')");
+    w.bind(":g", gzz);
+    ASSERT_TRUE(w.exec()) << w.error().toStdString();
+}
+}  // namespace
+
+TEST_P(DocNumbers, WhatEndedWorkstationsLeftBehindIsClearedAndTheLiveOnesKeepTheirs)
+{
+    const QDate today = QDate::currentDate();
+    const QString me = workstationId();
+    // A process of this machine that has ended: its id is past any running process.
+    const QString ended = me.section('#', 0, 0) + QStringLiteral("#2147483646");
+    hold(env->db(), me, "CW-ME", today);
+    hold(env->db(), ended, "CW-ENDED", today);
+    hold(env->db(), "othermachine#77", "CW-OTHER", today);
+    // Yesterday's reservations can never be drawn again, whoever holds them.
+    Query y(env->db(), "insert into x_djhyl(bm,djh,qcrq,gzz) values('jx_fyb','CW-OLD',:q,:g)");
+    y.bindDate(":q", today.addDays(-1));
+    y.bind(":g", me);
+    ASSERT_TRUE(y.exec());
+
+    // On the server another workstation is connected under its own name.
+    std::optional<Db> otherLive;
+    if (GetParam() == Backend::Postgres) {
+        DbConfig c = env->dbhouse().centralConfig(env->server());
+        c.applicationName = QStringLiteral("othermachine#77");
+        auto db = Db::open(c, QStringLiteral("live_other"));
+        ASSERT_TRUE(db) << db.message().toStdString();
+        otherLive = *db;
+    }
+
+    auto cleared = clearEndedWorkstations(env->db(), today);
+    ASSERT_TRUE(cleared) << cleared.message().toStdString();
+    EXPECT_EQ(*cleared, 3);  // the ended one's reservation and work row, yesterday's number
+    for (const char *table : {"x_djhyl", "xjx_dyb"}) {
+        EXPECT_EQ(rowsHeldBy(env->db(), table, me), 1) << table;
+        EXPECT_EQ(rowsHeldBy(env->db(), table, ended), 0) << table;
+        EXPECT_EQ(rowsHeldBy(env->db(), table, "othermachine#77"), 1) << table;
+    }
+    if (otherLive) Db::close(QStringLiteral("live_other"));
 }
 
 QV_BOTH_BACKENDS(DocNumbers);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "balance_support.h"
 #include "finance/balance.h"
 #include "support/test_env.h"
 
@@ -52,13 +53,13 @@ TEST_P(BalanceRule, TuitionReceiptsAndOpeningAmountsCountAsPaid)
     receipt(db, "CW1", "1000", FeeKind::Tuition);
     opening(db, "500", FeeKind::Tuition);
     receipt(db, "CW2", "800", FeeKind::Tuition);
-    ASSERT_TRUE(updateBalance(db, kId, FeeKind::Tuition));
+    ASSERT_TRUE(test::updateBalanceNow(db, kId, FeeKind::Tuition));
     EXPECT_EQ(column(db, "yfkje"), "2300");
     EXPECT_EQ(column(db, "qkje"), "700");
     // Deleting the 800 receipt brings the balance back.
     Query del(db, "delete from jx_fyb where djh='CW2'");
     ASSERT_TRUE(del.exec());
-    ASSERT_TRUE(updateBalance(db, kId, FeeKind::Tuition));
+    ASSERT_TRUE(test::updateBalanceNow(db, kId, FeeKind::Tuition));
     EXPECT_EQ(column(db, "yfkje"), "1500");
     EXPECT_EQ(column(db, "qkje"), "1500");
 }
@@ -71,7 +72,7 @@ TEST_P(BalanceRule, MakeUpAndOtherFeesNeverTouchTheDebt)
     opening(db, "50.5", FeeKind::MakeUp);
     receipt(db, "CW2", "99.99", FeeKind::Other);
     for (FeeKind k : {FeeKind::Tuition, FeeKind::MakeUp, FeeKind::Other})
-        ASSERT_TRUE(updateBalance(db, kId, k));
+        ASSERT_TRUE(test::updateBalanceNow(db, kId, k));
     EXPECT_EQ(column(db, "yfkje"), "0");
     EXPECT_EQ(column(db, "qkje"), "3000");
     EXPECT_EQ(column(db, "bkje"), "250.5");
@@ -83,16 +84,16 @@ TEST_P(BalanceRule, OpeningAmountThenReceiptAndNegativeAmounts)
     const Db &db = env->db();
     student(db, "3000");
     opening(db, "1200", FeeKind::Tuition);
-    ASSERT_TRUE(updateBalance(db, kId, FeeKind::Tuition));
+    ASSERT_TRUE(test::updateBalanceNow(db, kId, FeeKind::Tuition));
     EXPECT_EQ(column(db, "yfkje"), "1200");
     EXPECT_EQ(column(db, "qkje"), "1800");
     receipt(db, "CW1", "300", FeeKind::Tuition);
-    ASSERT_TRUE(updateBalance(db, kId, FeeKind::Tuition));
+    ASSERT_TRUE(test::updateBalanceNow(db, kId, FeeKind::Tuition));
     EXPECT_EQ(column(db, "yfkje"), "1500");
     EXPECT_EQ(column(db, "qkje"), "1500");
     // A correction entered as a negative amount lowers what was paid.
     receipt(db, "CW2", "-200", FeeKind::Tuition);
-    ASSERT_TRUE(updateBalance(db, kId, FeeKind::Tuition));
+    ASSERT_TRUE(test::updateBalanceNow(db, kId, FeeKind::Tuition));
     EXPECT_EQ(column(db, "yfkje"), "1300");
     EXPECT_EQ(column(db, "qkje"), "1700");
 }
@@ -103,7 +104,7 @@ TEST_P(BalanceRule, RefreshRecomputesEveryColumnExactly)
     student(db, "3000.10");
     for (int i = 0; i < 30; ++i) receipt(db, QStringLiteral("CW%1").arg(i), "0.1", FeeKind::Tuition);
     receipt(db, "CWx", "3100", FeeKind::Tuition);  // overpaid
-    auto b = refreshBalance(db, kId);
+    auto b = refreshStudentBalance(db, kId);
     ASSERT_TRUE(b) << b.message().toStdString();
     EXPECT_EQ(b->paid.toText(), "3103");
     EXPECT_EQ(b->owed.toText(), "-102.9");

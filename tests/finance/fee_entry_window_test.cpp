@@ -163,6 +163,19 @@ TEST_P(FeeEntryWindow, ANewReceiptOpensWithAFreshNumberTodayAndTheOperator) {
     EXPECT_NE(line(*second, "Edit5")->text(), line(*w, "Edit5")->text());
 }
 
+TEST_P(FeeEntryWindow, AWindowLeftWithoutSavingGivesItsNumberBack) {
+    QString first;
+    {
+        auto w = openNew();
+        first = line(*w, "Edit5")->text();
+        w->close();
+    }
+    // The next receipt takes the number, so the day's numbers have no gap.
+    auto again = openNew();
+    EXPECT_EQ(line(*again, "Edit5")->text(), first);
+    EXPECT_EQ(count(env->db(), "select count(*) from x_djhyl"), 1);
+}
+
 TEST_P(FeeEntryWindow, ABranchOperatorsReceiptsAreBoundToTheBranch) {
     exec(env->db(), "insert into jx_dwmcb(dwmc) values('城东分校')");
     exec(env->db(),

@@ -16,7 +16,7 @@ const QString kLi = QStringLiteral("110101199104052345");
 const QString kWang = QStringLiteral("110101199205063456");
 
 // One column of the rows a bound statement selects, in its order.
-QStringList select(const Db &db, const QString &table, const QString &column, const BoundSql &q) {
+QStringList select(const Db &db, const QString &table, const QString &column, const Condition &q) {
     QString sql = QStringLiteral("select %1 from %2 where %3").arg(column, table, q.where);
     if (!q.orderBy.isEmpty()) sql += QStringLiteral(" order by ") + q.orderBy;
     Query query(db, sql);
@@ -159,7 +159,7 @@ TEST_P(FeeQueries, DeletingATuitionReceiptRecomputesPaidAndOwed) {
                       {},
                       {{"学费", "500"}, {"资料费", "300"}}});
     addReceipt(db(), {"CW3", "张三", kZhang, "50", "是"});
-    ASSERT_TRUE(refreshBalance(db(), kZhang));
+    ASSERT_TRUE(refreshStudentBalance(db(), kZhang));
     EXPECT_EQ(balances(db(), kZhang), "1800/1200/50/0");
 
     ASSERT_TRUE(deleteReceipt(db(), "CW2"));
@@ -260,7 +260,7 @@ TEST_P(FeeQueries, PaymentPositionSplitsPaidAndOwingAndSumsFiveColumns) {
     addReceipt(db(), {"CW3", "王五", kWang, "2500"});   // overpaid by 500
     addReceipt(db(), {"CW4", "李四", kLi, "120", "是"});
     addReceipt(db(), {"CW5", "王五", kWang, "30.5", "其它"});
-    for (const QString &id : {kZhang, kLi, kWang}) ASSERT_TRUE(refreshBalance(db(), id));
+    for (const QString &id : {kZhang, kLi, kWang}) ASSERT_TRUE(refreshStudentBalance(db(), id));
 
     PositionFilter f;
     EXPECT_EQ(select(db(), "xjx_xyb", "xyxm", positionQuery(f)).size(), 3);

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "fee_query_support.h"
+#include "fee_support.h"
+#include "balance_support.h"
 #include "finance/fee_queries.h"
 #include "finance/opening_balances.h"
 #include "support/test_env.h"
@@ -20,20 +22,11 @@ namespace {
 const QString kId = QStringLiteral("110101199003071234");
 constexpr int kRounds = 12;
 
-// A tuition receipt stored the way the fee window stores one: in a transaction that
-// locks the student, writes the header and recomputes the balance.
+// A tuition receipt of 100 saved through the fee window's own save path.
 QString takeMoney(const Db &db, const QString &djh) {
-    Transaction t(db);
-    if (auto s = lockStudents(db, {kId}); !s) return s.message;
-    Query q(db,
-            "insert into jx_fyb(djh,djrq,sqr,sfzh,zje,sfbk,sfzf,fybz) "
-            "values(:d,:r,'张三',:s,100,'否','否','收入')");
-    q.bind(":d", djh);
-    q.bindDate(":r", QDate(2024, 3, 5));
-    q.bind(":s", kId);
-    if (!q.exec()) return q.error();
-    if (auto s = updateBalance(db, kId, FeeKind::Tuition); !s) return s.message;
-    return t.commit() ? QString() : QStringLiteral("commit failed");
+    auto saved = saveFeeReceipt(db, test::validReceipt(djh, QStringLiteral("100"), kId),
+                                test::newReceipt());
+    return saved ? QString() : saved.message();
 }
 
 void workstation(const DbConfig &config, const QString &name, bool deletes, std::barrier<> &sync,
@@ -71,7 +64,7 @@ TEST_P(FeeQueryConcurrency, DeletingWhileAnotherWorkstationTakesMoneyKeepsTheBal
     addStudent(db, {QStringLiteral("张三"), kId, "5000"});
     for (int i = 0; i < kRounds; ++i)
         addReceipt(db, {QStringLiteral("OLD%1").arg(i), "张三", kId, "100"});
-    ASSERT_TRUE(refreshBalance(db, kId));
+    ASSERT_TRUE(refreshStudentBalance(db, kId));
 
     const DbConfig config = env->dbhouse().centralConfig(env->server());
     std::barrier<> sync(2);
@@ -89,6 +82,79 @@ TEST_P(FeeQueryConcurrency, DeletingWhileAnotherWorkstationTakesMoneyKeepsTheBal
     EXPECT_EQ(count(db, "select count(*) from jx_fyb where djh like 'OLD%'"), 0);
     EXPECT_EQ(balances(db, kId),
               QStringLiteral("%1/%2/10/10").arg(100 * kRounds).arg(5000 - 100 * kRounds));
+}
+
+namespace {
+
+// Round i: one workstation changes receipt R<i> (two lines of 100 become three of 50),
+// the other deletes it, both at once through the windows' own paths.
+void changeOrDelete(const DbConfig &config, const QString &name, bool deletes,
+                    std::barrier<> &sync, QStringList &errors) {
+    {
+        auto db = Db::open(config, name);
+        if (!db) errors << db.message();
+        for (int i = 0; i < kRounds; ++i) {
+            sync.arrive_and_wait();
+            if (!db) continue;
+            const QString djh = QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0'));
+            if (deletes) {
+                if (auto s = deleteReceipt(*db, djh); !s) errors << s.message;
+                continue;
+            }
+            FeeReceipt r = test::validReceipt(djh, QStringLiteral("50"), kId);
+            for (int l = 1; l < 3; ++l) {
+                r.lines[l] = r.lines[0];
+                r.lines[l].name = QStringLiteral("学费%1").arg(l);
+            }
+            r.recompute();
+            if (auto saved = saveFeeReceipt(*db, r, test::changeOf(djh)); !saved)
+                errors << saved.message();
+        }
+    }
+    Db::close(name);
+}
+
+}  // namespace
+
+TEST_P(FeeQueryConcurrency, ChangingAndDeletingOneReceiptAtOnceLeavesItWholeOrGone) {
+    const Db &db = env->db();
+    addStudent(db, {QStringLiteral("张三"), kId, "5000"});
+    for (int i = 0; i < kRounds; ++i) {
+        FeeReceipt r = test::validReceipt(
+            QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0')), "100", kId);
+        r.lines[1] = r.lines[0];
+        r.lines[1].name = QStringLiteral("资料费");
+        r.recompute();
+        ASSERT_TRUE(saveFeeReceipt(db, r, test::newReceipt()));
+    }
+
+    const DbConfig config = env->dbhouse().centralConfig(env->server());
+    std::barrier<> sync(2);
+    QStringList errorsA, errorsB;
+    std::thread a(changeOrDelete, config, QStringLiteral("feeq_cd_a"), true, std::ref(sync),
+                  std::ref(errorsA));
+    std::thread b(changeOrDelete, config, QStringLiteral("feeq_cd_b"), false, std::ref(sync),
+                  std::ref(errorsB));
+    a.join();
+    b.join();
+    EXPECT_TRUE(errorsA.isEmpty()) << errorsA.join('\n').toStdString();
+    EXPECT_TRUE(errorsB.isEmpty()) << errorsB.join('\n').toStdString();
+
+    // Every receipt is either the whole change (three lines summing to its total) or gone
+    // with all its lines; no header without lines, no lines without a header.
+    EXPECT_EQ(count(db, "select count(*) from jx_fymxb m where not exists "
+                        "(select 1 from jx_fyb h where h.djh=m.djh)"),
+              0);
+    EXPECT_EQ(count(db, "select count(*) from jx_fyb h where not exists "
+                        "(select 1 from jx_fymxb m where m.djh=h.djh)"),
+              0);
+    EXPECT_EQ(count(db, "select count(*) from jx_fyb h where zje <> "
+                        "(select sum(je) from jx_fymxb m where m.djh=h.djh)"),
+              0);
+    EXPECT_EQ(count(db, "select count(*) from jx_fymxb where mc='资料费'"), 0);
+    const qlonglong kept = count(db, "select count(*) from jx_fyb");
+    EXPECT_EQ(balances(db, kId).section('/', 0, 1),
+              QStringLiteral("%1/%2").arg(150 * kept).arg(5000 - 150 * kept));
 }
 
 QV_BOTH_BACKENDS(FeeQueryConcurrency);

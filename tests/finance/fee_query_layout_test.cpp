@@ -81,7 +81,7 @@ TEST_P(FeeQueryLayout, WindowsShowTheirCaptionsWhole) {
     v.lines = {{"补考费", "200"}};
     addReceipt(env->db(), v);
     addOpeningRow(env->db(), id, "欧阳明", "1200", "否");
-    ASSERT_TRUE(refreshBalance(env->db(), id));
+    ASSERT_TRUE(refreshStudentBalance(env->db(), id));
 
     // The main window shows its work windows maximized; a modest screen.
     const QSize screen(1280, 720);

@@ -64,7 +64,7 @@ protected:
         third.voided = "是";
         third.lines = {{"补考费", "200"}};
         for (const Receipt &r : {first, second, third}) addReceipt(db(), r);
-        for (const QString &id : {kZhang, kLi}) ASSERT_TRUE(refreshBalance(db(), id));
+        for (const QString &id : {kZhang, kLi}) ASSERT_TRUE(refreshStudentBalance(db(), id));
     }
     const Db &db() { return env->db(); }
     static QDate today() { return QDate::currentDate(); }

@@ -538,14 +538,33 @@ TEST_P(FeeSave, AStoredReceiptLoadsWithItsStudentLinesAndStoredTotal) {
     EXPECT_EQ(missing.message(), texts::kNothingFound);
 }
 
-TEST_P(FeeSave, AMakeUpFeeRegisteringANewStudentLeavesTheDebtAlone) {
-    FeeReceipt r = validReceipt("CW240305001001", "200");
-    r.feeKind = QStringLiteral("是");
-    ASSERT_TRUE(save(r));
-    EXPECT_EQ(studentMoney(env->db(), "xfje"), "200");
-    EXPECT_EQ(studentMoney(env->db(), "bkje"), "200");
-    EXPECT_EQ(studentMoney(env->db(), "yfkje"), "0");
-    EXPECT_EQ(studentMoney(env->db(), "qkje"), "0");
+TEST_P(FeeSave, AFeeOfAnotherKindRegisteringANewStudentIsNoTuition) {
+    // The receipt registers the student, but a make-up or other fee is not what the
+    // course costs: the tuition due stays 0, so a later tuition receipt owes nothing odd.
+    const struct {
+        const char *kind, *column;
+    } cases[] = {{"是", "bkje"}, {"其它", "qtje"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString sfzh = QStringLiteral("11010119900307%1").arg(1234 + n, 4, 10, QLatin1Char('0'));
+        FeeReceipt r = validReceipt(QStringLiteral("CW24030500100%1").arg(++n), "200", sfzh);
+        r.feeKind = QString::fromUtf8(c.kind);
+        ASSERT_TRUE(save(r)) << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), "xfje", sfzh), "0") << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), c.column, sfzh), "200") << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), "yfkje", sfzh), "0") << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), "qkje", sfzh), "0") << c.kind;
+
+        // Then the tuition: the student owes what was agreed minus what was paid.
+        Query agreed(env->db(), "update xjx_xyb set xfje=3000 where sfzh=:s");
+        agreed.bind(":s", sfzh);
+        ASSERT_TRUE(agreed.exec());
+        FeeReceipt tuition = validReceipt(QStringLiteral("CW24030500100%1").arg(++n), "1000", sfzh);
+        ASSERT_TRUE(save(tuition)) << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), "yfkje", sfzh), "1000") << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), "qkje", sfzh), "2000") << c.kind;
+        EXPECT_EQ(studentMoney(env->db(), c.column, sfzh), "200") << c.kind;
+    }
 }
 
 QV_BOTH_BACKENDS(FeeSave);

@@ -153,7 +153,7 @@ TEST_P(OpeningBalanceWindows, StudentSearchFillsOrSaysNothingWasFound) {
 TEST_P(OpeningBalanceWindows, DeleteAsksAndRecomputesFromTheReceipts) {
     addReceipt(db(), {"CW1", "张三", kZhang, "300"});
     addOpeningRow(db(), kZhang, "张三", "1200", "否");
-    ASSERT_TRUE(refreshBalance(db(), kZhang));
+    ASSERT_TRUE(refreshStudentBalance(db(), kZhang));
     TFormqcjegl w(env->ctx());
     env->ui().answers = {false};
     click(w, "spSkinButton3");
@@ -189,7 +189,7 @@ TEST_P(OpeningBalanceWindows, HiddenChangeDialogAppliesTheBalanceRule) {
     addReceipt(db(), {"CW1", "张三", kZhang, "1000"});
     addReceipt(db(), {"CW2", "张三", kZhang, "400", "是"});
     addOpeningRow(db(), kZhang, "张三", "500", "否");
-    ASSERT_TRUE(refreshBalance(db(), kZhang));
+    ASSERT_TRUE(refreshStudentBalance(db(), kZhang));
     TFormqcjegl w(env->ctx());
     QStringList shown;
     env->ui().onExec = [&](QDialog *d) {

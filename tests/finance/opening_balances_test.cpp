@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fee_query_support.h"
+#include "balance_support.h"
 #include "finance/opening_balances.h"
 #include "support/test_env.h"
 
@@ -41,7 +42,7 @@ TEST_P(OpeningBalances, TuitionAmountCountsAsPaidAndLaterReceiptsAddToIt) {
     EXPECT_EQ(balances(db(), kId), "1200/1800/0/0");
     // A tuition receipt of 300 saved by the fee window, which recomputes by the same rule.
     addReceipt(db(), {"CW1", "张三", kId, "300"});
-    ASSERT_TRUE(updateBalance(db(), kId, FeeKind::Tuition));
+    ASSERT_TRUE(test::updateBalanceNow(db(), kId, FeeKind::Tuition));
     EXPECT_EQ(balances(db(), kId), "1500/1500/0/0");
 
     ASSERT_TRUE(deleteOpening(db(), iidOf(db(), kId, "否")));
@@ -103,7 +104,7 @@ TEST_P(OpeningBalances, ListFiltersAndTotal) {
     ASSERT_TRUE(addOpening(db(), entry("50.5", "是")));
     ASSERT_TRUE(addOpening(db(), {kOther, "李四", "800", "东区", "否"}));
     auto ids = [&](const OpeningFilter &f) {
-        const BoundSql q = openingQuery(f);
+        const Condition q = openingQuery(f);
         Query query(db(), "select xm from x_qcjeb where " + q.where + " order by " + q.orderBy);
         bindAll(query, q.binds);
         EXPECT_TRUE(query.exec());
@@ -127,7 +128,7 @@ TEST_P(OpeningBalances, ChangingAnAmountRecomputesEachKindFromItsOwnRows) {
     addReceipt(db(), {"CW1", "张三", kId, "1000"});
     addReceipt(db(), {"CW2", "张三", kId, "400", "是"});
     ASSERT_TRUE(addOpening(db(), entry("500", "否")));
-    ASSERT_TRUE(refreshBalance(db(), kId));
+    ASSERT_TRUE(refreshStudentBalance(db(), kId));
     EXPECT_EQ(balances(db(), kId), "1500/1500/400/0");
 
     ASSERT_TRUE(changeOpening(db(), {kId, "张三丰", "700", "总校区"}));

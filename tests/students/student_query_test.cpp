@@ -29,7 +29,7 @@ void addStudent(const Db &db, const QVariantMap &values)
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
 }
 
-QStringList names(const Db &db, const BoundSql &sql)
+QStringList names(const Db &db, const Condition &sql)
 {
     PagedTableModel model(db, "xjx_xyb", gridColumns());
     EXPECT_TRUE(model.setQuery(sql)) << sql.where.toStdString();
@@ -208,14 +208,15 @@ TEST(PagedModel, ReadsLargeResultsPageByPage)
     qv::test::TestEnv env(Backend::Sqlite);
     ASSERT_TRUE(env.ok());
     {
-        Transaction tx(env.db());
+        auto tx = Transaction::begin(env.db());
+        ASSERT_TRUE(tx) << tx.message().toStdString();
         Query q(env.db(), "insert into xjx_xyb(xyxm,sfzh) values(:n,:s)");
         for (int i = 0; i < 1000; ++i) {
             q.bind(":n", QStringLiteral("学员%1").arg(i, 4, 10, QLatin1Char('0')));
             q.bind(":s", QString::number(100000 + i));
             ASSERT_TRUE(q.exec());
         }
-        ASSERT_TRUE(tx.commit());
+        ASSERT_TRUE(tx->commit());
     }
     PagedTableModel model(env.db(), "xjx_xyb", gridColumns());
     ASSERT_TRUE(model.setQuery({"", {}, "xyxm desc"}));

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <functional>
 
+#include "app/lookups.h"
 #include "student_support.h"
 #include "students/student_record.h"
 
@@ -194,6 +195,16 @@ TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved) {
             EXPECT_EQ(loaded->value(column), "0") << f.column;  // a new student's make-up fees
             continue;
         }
+        // What was paid, owed and taken for other fees follows the receipts (none yet),
+        // whatever the boxes held.
+        if (column == "yfkje" || column == "qtje") {
+            EXPECT_EQ(loaded->value(column), "0") << f.column;
+            continue;
+        }
+        if (column == "qkje") {
+            EXPECT_EQ(loaded->value(column), r.value("xfje")) << f.column;
+            continue;
+        }
         EXPECT_EQ(loaded->value(column), r.value(column)) << f.column;
     }
     const QVariantMap row = storedRow(db(), kId);
@@ -219,7 +230,7 @@ TEST_P(StudentRecordDb, EmptyBoxesAreWrittenByTheirKindsRule) {
                 break;
             case Storage::Amount:
             case Storage::Shown:
-                if (column == "xfje") continue;
+                if (column == "xfje" || column == "qkje") continue;
                 EXPECT_FALSE(v.isNull()) << f.column;
                 EXPECT_EQ(dbv::money(v), Money()) << f.column;
                 break;
@@ -237,6 +248,7 @@ TEST_P(StudentRecordDb, EmptyBoxesAreWrittenByTheirKindsRule) {
     EXPECT_EQ(row.value("sffk").toString(), "否");
     EXPECT_EQ(row.value("sflq").toString(), "否");
     EXPECT_EQ(dbv::money(row.value("xfje")), Money::fromCents(300000));
+    EXPECT_EQ(dbv::money(row.value("qkje")), Money::fromCents(300000));  // nothing paid yet
     for (int n = 1; n <= 4; ++n) EXPECT_TRUE(row.value(QStringLiteral("km%1hgsj").arg(n)).isNull());
     // Columns the editor does not write start with the table's defaults.
     EXPECT_EQ(row.value("sftx").toString(), "否");
@@ -270,8 +282,9 @@ TEST_P(StudentRecordDb, AChangeKeepsTheColumnsOtherWindowsOwn) {
          {":h", QStringLiteral("2024-01-01")},
          {":s", kId}});
     {
-        Query q(db(), "update xjx_xyb set bkje= :bkje where sfzh= :s");
-        q.bindMoney(":bkje", Money::fromCents(12050)).bind(":s", kId);
+        // A make-up fee taken at the fee window.
+        Query q(db(), "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values('CW1',:s,:z,'是','否')");
+        q.bindMoney(":z", Money::fromCents(12050)).bind(":s", kId);
         ASSERT_TRUE(q.exec());
     }
     StudentRecord changed = *StudentRecord::load(db(), kId);
@@ -375,9 +388,9 @@ TEST_P(StudentRecordDb, CodeValuesAreRememberedOnceEachEmptyOnesToo) {
             1)
             << e.bz.toStdString();
     EXPECT_EQ(countWhere(db(), "select count(*) from xjx_bzb"), 5);
-    EXPECT_EQ(*codeValues(db(), "推荐人"), QStringList{"王五"});
+    EXPECT_EQ(*lookups::codeValues(db(), "推荐人"), QStringList{"王五"});
     ASSERT_TRUE(forgetCodeValue(db(), "推荐人", "王五").ok);
-    EXPECT_EQ(*codeValues(db(), "推荐人"), QStringList());
+    EXPECT_EQ(*lookups::codeValues(db(), "推荐人"), QStringList());
 }
 
 TEST_P(StudentRecordDb, OnlyTheFirstTwoMakeUpReasonsOfSubjectsOneToThreeAreRemembered) {
@@ -486,10 +499,10 @@ TEST_P(StudentRecordDb, LoaderShowsStoredValuesAsText) {
 TEST_P(StudentRecordDb, ClassTypeSetsTheTuition) {
     run(db(), "insert into jx_bjb(bjmc,dj) values(:n,:d)",
         {{":n", QStringLiteral("标准班")}, {":d", 3800.5}});
-    EXPECT_EQ(**classTypePrice(db(), "标准班"), "3800.5");
-    EXPECT_EQ(**classTypePrice(db(), ""), "0");
-    EXPECT_FALSE(classTypePrice(db(), "无此班型")->has_value());
-    EXPECT_EQ(*classTypes(db()), QStringList{"标准班"});
+    EXPECT_EQ(**lookups::classTypePrice(db(), "标准班"), "3800.5");
+    EXPECT_EQ(**lookups::classTypePrice(db(), ""), "0");
+    EXPECT_FALSE(lookups::classTypePrice(db(), "无此班型")->has_value());
+    EXPECT_EQ(*lookups::classTypes(db()), QStringList{"标准班"});
 }
 
 TEST_P(StudentRecordDb, AStudentWithoutPhotoGetsThePlaceholderPicture) {

@@ -1,3 +1,4 @@
+#include "app/ui/windows.h"
 #include "support/test_env.h"
 
 #include <QAtomicInt>
@@ -65,6 +66,7 @@ TestEnv::TestEnv(Backend backend, bool openCentral) : backend_(backend)
     }
     dbhouse_ = std::make_unique<Tdbhouse>(*settings_, dir_.path());
     ctx_ = std::make_unique<AppContext>(AppContext{*settings_, *dbhouse_, ui_, {}});
+    installServices(*ctx_);
     if (openCentral) {
         if (auto s = dbhouse_->openLocal(); !s) {
             error_ = s.message;

@@ -99,11 +99,12 @@ TEST_P(ListWindowDb, CountsEveryRowOfALazyQuery)
 {
     // More rows than a QSqlQueryModel fetches at first.
     {
-        Transaction tx(env->db());
+        auto tx = Transaction::begin(env->db());
+        ASSERT_TRUE(tx) << tx.message().toStdString();
         for (int i = 0; i < 300; ++i)
             test::addRow(env->db(), "insert into x_zyb(zymc) values(:z)",
                          {{":z", QStringLiteral("摘要%1").arg(i, 3, 10, QLatin1Char('0'))}});
-        ASSERT_TRUE(tx.commit());
+        ASSERT_TRUE(tx->commit());
     }
     QSqlQueryModel model;
     ListWindow w(env->ctx(), "TFormtest", "DBGrid1");

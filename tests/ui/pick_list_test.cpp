@@ -162,8 +162,8 @@ TEST_P(PickLists, CallerStatementsBindDatesInTheBackendsForm)
 {
     addStudents();
     TFormdcxy list(env->ctx());
-    ASSERT_TRUE(list.open("select * from xjx_xyb where bmrq>= :rq0 and bmrq<= :rq1 order by bmrq",
-                          {{"rq0", QDate(2024, 1, 6)}, {":rq1", QDate(2024, 2, 1)}}));
+    ASSERT_TRUE(list.open({"select * from xjx_xyb where bmrq>= :rq0 and bmrq<= :rq1 order by bmrq",
+                           {{":rq0", QDate(2024, 1, 6)}, {":rq1", QDate(2024, 2, 1)}}}));
     EXPECT_EQ(shown(list), (QStringList{"张三", "李四"}));
 }
 
@@ -264,16 +264,12 @@ TEST_P(PickLists, EnterAndDoubleClickChooseOnlyWithARow)
 TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing)
 {
     addStudents();
-    const QString sql =
-        "select * from xjx_xyb where xyxm like :xyxm or pyzjh like :pyzjh order by bmrq ";
-    auto values = [](const QString &typed) {
-        return PickList::Bindings{{"xyxm", typed + "%"}, {"pyzjh", typed.toLower() + "%"}};
-    };
+    auto query = [](const QString &typed) { return *PickSource::students().search(typed); };
     TFormdcxy list(env->ctx());
 
-    EXPECT_EQ(list.pick(sql, values("王"), PickList::Counting::TakeSingleRow),
+    EXPECT_EQ(list.pick(query("王"), PickList::Counting::TakeSingleRow),
               PickList::Outcome::NoRows);
-    EXPECT_EQ(list.pick(sql, values("李"), PickList::Counting::TakeSingleRow),
+    EXPECT_EQ(list.pick(query("李"), PickList::Counting::TakeSingleRow),
               PickList::Outcome::OneRow);
     EXPECT_EQ(list.text("sfzh"), QStringLiteral("110101199001013456"));
     EXPECT_TRUE(env->ui().execed.isEmpty());
@@ -285,7 +281,7 @@ TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing)
         l->chooseButton()->click();
         return d->result();
     };
-    const auto outcome = list.pick(sql, values("Z"), PickList::Counting::TakeSingleRow);
+    const auto outcome = list.pick(query("Z"), PickList::Counting::TakeSingleRow);
     EXPECT_EQ(outcome, PickList::Outcome::Chosen);
     EXPECT_TRUE(PickList::taken(outcome));
     EXPECT_EQ(env->ui().execed, QStringList{"TFormdcxy"});
@@ -296,7 +292,7 @@ TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing)
         static_cast<PickList *>(d)->backButton()->click();
         return d->result();
     };
-    EXPECT_EQ(list.pick(sql, values("李")), PickList::Outcome::Cancelled);
+    EXPECT_EQ(list.pick(query("李")), PickList::Outcome::Cancelled);
     EXPECT_EQ(env->ui().execed.size(), 2);
 }
 

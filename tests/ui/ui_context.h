@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/ui/windows.h"
 #include "app/app_context.h"
 #include "support/scripted_interaction.h"
 
@@ -17,6 +18,7 @@ struct LocalContext {
           dbhouse(settings, home.path()),
           ctx{settings, dbhouse, ui, {}}
     {
+        installServices(ctx);
     }
     QTemporaryDir home;
     TGlobal settings;

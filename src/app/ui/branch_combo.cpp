@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "app/ui/branch_combo.h"
 
 #include "app/app_context.h"
@@ -15,12 +16,10 @@ Status BranchCombo::fill() { return fill(ctx_.branch()); }
 Status BranchCombo::fill(const QString &selected)
 {
     setEnabled(ctx_.allBranches());
-    Query q(ctx_.central(), QStringLiteral("select * from jx_dwmcb order by dwmc"));
-    if (!q.exec()) return q.status();
-    QStringList names;
-    while (q.next()) names << q.text(QStringLiteral("dwmc"));
+    auto names = lookups::branchNames(ctx_.central());
+    if (!names) return names.status();
     clear();
-    addItems(names);
+    addItems(*names);
     setCurrentIndex(findText(selected, Qt::MatchExactly));
     return Status::success();
 }

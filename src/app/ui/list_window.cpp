@@ -9,7 +9,6 @@
 
 #include "app/app_context.h"
 #include "app/ui/grid.h"
-#include "printing/export/spreadsheet_export.h"
 
 namespace qv {
 
@@ -108,10 +107,11 @@ bool ListWindow::allowed(const QString &word)
 
 void ListWindow::exportGrid(Export kind, bool skipFirstColumn)
 {
-    SpreadsheetExport how;
-    how.kind = kind == Export::File ? SpreadsheetKind::File : SpreadsheetKind::Automation;
-    how.skipFirstColumn = skipFirstColumn;
-    exportSpreadsheet(ctx_, this, *proxy_, how);
+    if (!ctx_.exportGrid) {
+        ctx_.ui.warn(this, QStringLiteral("导出功能没有安装。"));
+        return;
+    }
+    ctx_.exportGrid(this, *proxy_, {kind == Export::File, skipFirstColumn});
 }
 
 }  // namespace qv

@@ -22,7 +22,7 @@ Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
-    embedded_ = ctx_.dbhouse.centralBackend() == Backend::Sqlite;
+    embedded_ = Dialect(ctx_.dbhouse.centralBackend()).embedded();
 
     code_ = new QLineEdit(this);
     code_->setObjectName(QStringLiteral("Edit1"));

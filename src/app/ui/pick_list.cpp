@@ -69,7 +69,7 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
     searchRow->addWidget(searchButton_);
 
     auto *buttonRow = new QHBoxLayout;
-    if (!config_.deleteSql.isEmpty()) {
+    if (config_.source.deletes()) {
         deleteButton_ = namedButton(this, "DeleteButton", QStringLiteral("删除"));
         buttonRow->addWidget(deleteButton_);
         connect(deleteButton_, &QPushButton::clicked, this, &PickList::deleteCurrent);
@@ -102,60 +102,40 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
 
 PickList::~PickList() = default;
 
-bool PickList::open(const QString &sql, const Bindings &values)
+bool PickList::open(const Statement &statement)
 {
-    const Db &db = ctx_.central();
-    QSqlQuery query(db.handle());
-    bool ok = query.prepare(sql);
-    for (const auto &[name, value] : values) {
-        const QString key = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-        QVariant bound = value;
-        if (value.typeId() == QMetaType::QDate)
-            bound = dbv::date(db.backend(), value.toDate());
-        else if (value.typeId() == QMetaType::QDateTime)
-            bound = dbv::dateTime(db.backend(), value.toDateTime());
-        query.bindValue(key, bound);
-    }
-    ok = ok && query.exec();
-    if (!ok) {
-        ctx_.ui.warn(this, query.lastError().text());
+    Query query(ctx_.central(), statement);
+    query.raw().setForwardOnly(false);  // the grid's model moves back and forth
+    if (!query.exec()) {
+        ctx_.ui.warn(this, query.error());
         return false;
     }
-    model_->setQuery(std::move(query));
-    lastSql_ = sql;
-    lastValues_ = values;
+    model_->setQuery(std::move(query.raw()));
+    last_ = statement;
     setCurrentRow(0);
     return true;
 }
 
 bool PickList::search(const QString &text)
 {
-    Bindings values;
-    for (const QString &parameter : config_.parameters) {
-        const QString typed =
-            config_.lowerCaseParameters.contains(parameter) ? text.toLower() : text;
-        values << qMakePair(parameter, config_.match == PickListConfig::Match::Prefix
-                                           ? typed + QLatin1Char('%')
-                                           : QLatin1Char('%') + typed + QLatin1Char('%'));
-    }
-    return open(config_.searchSql, values);
+    const auto statement = config_.source.search(text);
+    return statement && open(*statement);
 }
 
 void PickList::closeResult()
 {
     model_->clear();
-    lastSql_.clear();
-    lastValues_.clear();
+    last_.reset();
 }
 
 void PickList::reopen()
 {
-    if (!lastSql_.isEmpty()) open(lastSql_, lastValues_);
+    if (last_) open(*last_);
 }
 
-PickList::Outcome PickList::pick(const QString &sql, const Bindings &values, Counting counting)
+PickList::Outcome PickList::pick(const Statement &statement, Counting counting)
 {
-    if (!open(sql, values)) return Outcome::Failed;
+    if (!open(statement)) return Outcome::Failed;
     if (counting == Counting::TakeSingleRow) {
         const int rows = rowCount(2);
         if (rows == 0) return Outcome::NoRows;
@@ -164,7 +144,7 @@ PickList::Outcome PickList::pick(const QString &sql, const Bindings &values, Cou
     return ctx_.ui.exec(this) == Yes ? Outcome::Chosen : Outcome::Cancelled;
 }
 
-bool PickList::isOpen() const { return !lastSql_.isEmpty(); }
+bool PickList::isOpen() const { return last_.has_value(); }
 
 bool PickList::isEmpty() const { return rowCount(1) == 0; }
 
@@ -215,12 +195,12 @@ void PickList::chooseFromGrid()
 
 void PickList::deleteCurrent()
 {
-    if (config_.deleteSql.isEmpty() || !isOpen() || isEmpty()) return;
+    const auto remove = config_.source.remove(value(QStringLiteral("iid")));
+    if (!remove || !isOpen() || isEmpty()) return;
     if (!config_.deleteQuestion.isEmpty() &&
         !ctx_.ui.ask(this, config_.deleteQuestion, QStringLiteral("询问")))
         return;
-    Query del(ctx_.central(), config_.deleteSql);
-    del.bind(QStringLiteral(":iid"), value(QStringLiteral("iid")));
+    Query del(ctx_.central(), *remove);
     if (!del.exec()) {
         ctx_.ui.warn(this, del.error());
         return;
@@ -238,7 +218,7 @@ void PickList::hideColumns()
 void PickList::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!config_.shownSql.isEmpty()) open(config_.shownSql);
+    if (const auto &shown = config_.source.shown()) open(*shown);
     grid_->setFocus();
 }
 
@@ -261,16 +241,13 @@ namespace {
 PickListConfig dcxy()
 {
     PickListConfig c;
+    c.source = PickSource::students();
     c.className = QStringLiteral("TFormdcxy");
     c.caption = QStringLiteral("学员信息查询");
     c.labels = {QStringLiteral("输入姓名或助记符")};
     c.searchCaption = QStringLiteral("查询");
     c.chooseCaption = QStringLiteral("确定");
     c.backCaption = QStringLiteral("取消");
-    c.searchSql = QStringLiteral(
-        "select * from xjx_xyb where xyxm like :xyxm or pyzjh like :pyzjh order by bmrq ");
-    c.parameters = {QStringLiteral("xyxm"), QStringLiteral("pyzjh")};
-    c.lowerCaseParameters = {QStringLiteral("pyzjh")};
     c.columns = {{QStringLiteral("xyxm"), QStringLiteral("姓名")},
                  {QStringLiteral("sfzh"), QStringLiteral("身份证号")},
                  {QStringLiteral("bkcx"), QStringLiteral("报考车型")}};
@@ -281,16 +258,13 @@ PickListConfig dcxy()
 PickListConfig dcjlxx()
 {
     PickListConfig c;
+    c.source = PickSource::coaches();
     c.className = QStringLiteral("TFormdcjlxx");
     c.caption = QStringLiteral("教练信息查询");
     c.labels = {QStringLiteral("输入车牌号或姓名")};
     c.searchCaption = QStringLiteral("查询");
     c.chooseCaption = QStringLiteral("选择");
     c.backCaption = QStringLiteral("返回");
-    c.shownSql = QStringLiteral("select * from jx_jlb  order by iid ");
-    c.searchSql =
-        QStringLiteral("select * from jx_jlb where jlxm like :jlxm or cphm like :cphm ");
-    c.parameters = {QStringLiteral("jlxm"), QStringLiteral("cphm")};
     c.columns = {{QStringLiteral("jlxm"), QStringLiteral("教练姓名")},
                  {QStringLiteral("cphm"), QStringLiteral("车牌号")},
                  {QStringLiteral("lxdh"), QStringLiteral("联系电话")}};
@@ -301,19 +275,16 @@ PickListConfig dcjlxx()
 PickListConfig dcsp()
 {
     PickListConfig c;
+    c.source = PickSource::feeItems();
     c.className = QStringLiteral("TFormdcsp");
     c.caption = QStringLiteral("商品信息");
     c.labels = {QStringLiteral("输入名称")};
     c.hint = QStringLiteral("提示：可以用键盘上的上、下方向键选择记录，选择好后直接回车！");
-    c.searchSql = QStringLiteral("select * from jx_fymcb  where mc like :mc ");
-    c.parameters = {QStringLiteral("mc")};
-    c.match = PickListConfig::Match::Anywhere;
     c.columns = {{QStringLiteral("mc"), QStringLiteral("名称")},
                  {QStringLiteral("dw"), QStringLiteral("单位")},
                  {QStringLiteral("dj"), QStringLiteral("单价"), GridFormat::Amount},
                  {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")}};
     c.hiddenColumns = {QStringLiteral("pyzjh")};
-    c.deleteSql = QStringLiteral("delete from jx_fymcb where iid= :iid ");
     c.deleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗");
     return c;
 }
@@ -321,15 +292,11 @@ PickListConfig dcsp()
 PickListConfig dcbkyy()
 {
     PickListConfig c;
+    c.source = PickSource::makeUpReasons();
     c.className = QStringLiteral("TFormdcbkyy");
     c.caption = QStringLiteral("补考原因信息");
     c.labels = {QStringLiteral("输入补考原因（支持模糊查询）")};
-    c.shownSql = QStringLiteral("select * from xjx_bkyyb   order by iid ");
-    c.searchSql = QStringLiteral("select * from xjx_bkyyb where bkyy like :bkyy  order by iid ");
-    c.parameters = {QStringLiteral("bkyy")};
-    c.match = PickListConfig::Match::Anywhere;
     c.columns = {{QStringLiteral("bkyy"), QStringLiteral("补考原因")}};
-    c.deleteSql = QStringLiteral("delete from xjx_bkyyb where iid= :iid ");
     c.deleteQuestion = QStringLiteral("您确定要删除此条记录吗？");
     return c;
 }
@@ -337,11 +304,10 @@ PickListConfig dcbkyy()
 PickListConfig dckhxx()
 {
     PickListConfig c;
+    c.source = PickSource::carsByPlate();
     c.className = QStringLiteral("TFormdckhxx");
     c.caption = QStringLiteral("信息查询");
     c.labels = {QStringLiteral("车牌号码查询")};
-    c.searchSql = QStringLiteral("select * from jx_clb where cphm like :cphm  ");
-    c.parameters = {QStringLiteral("cphm")};
     c.columns = {{QStringLiteral("cphm"), QStringLiteral("车牌号")},
                  {QStringLiteral("cx"), QStringLiteral("车型")},
                  {QStringLiteral("clmc"), QStringLiteral("车辆名称")},
@@ -353,11 +319,10 @@ PickListConfig dckhxx()
 PickListConfig dcclxx()
 {
     PickListConfig c;
+    c.source = PickSource::cars();
     c.className = QStringLiteral("TFormdcclxx");
     c.caption = QStringLiteral("信息查询");
     c.labels = {QStringLiteral("输入车牌号")};
-    c.searchSql = QStringLiteral("select * from jx_clb where cphm like :cphm   order by iid ");
-    c.parameters = {QStringLiteral("cphm")};
     c.columns = {{QStringLiteral("Cphm"), QStringLiteral("车牌号码")},
                  {QStringLiteral("syr"), QStringLiteral("教练姓名")}};
     return c;
@@ -366,26 +331,21 @@ PickListConfig dcclxx()
 PickListConfig dczyxx()
 {
     PickListConfig c;
+    c.source = PickSource::summaries();
     c.className = QStringLiteral("TFormdczyxx");
     c.caption = QStringLiteral("摘要信息查询");
     c.labels = {QStringLiteral("摘要名称"), QStringLiteral("(支持模糊查询)")};
-    c.searchSql = QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc ");
-    c.parameters = {QStringLiteral("zymc")};
     c.columns = {{QStringLiteral("zymc"), QStringLiteral("摘要名称")}};
-    c.deleteSql = QStringLiteral("delete from x_zyb where iid= :iid ");
     return c;
 }
 
 PickListConfig dcxyxx()
 {
     PickListConfig c;
+    c.source = PickSource::studentNumbers();
     c.className = QStringLiteral("Tformdcxyxx");
     c.caption = QStringLiteral("信息查询");
     c.labels = {QStringLiteral("学员姓名或编号")};
-    c.searchSql = QStringLiteral(
-        "select * from xjx_xyb where xyxm like :xyxm or lxdh like :lxdh or dabh like :dabh    "
-        "order by iid ");
-    c.parameters = {QStringLiteral("xyxm"), QStringLiteral("lxdh"), QStringLiteral("dabh")};
     c.columns = {{QStringLiteral("xyxm"), QStringLiteral("学员姓名")},
                  {QStringLiteral("lxdh"), QStringLiteral("联系电话")},
                  {QStringLiteral("sfzh"), QStringLiteral("身份证号")},

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/pick_sources.h"
 #include "app/ui/grid.h"
 
 class QLineEdit;
@@ -24,11 +25,6 @@ namespace qv {
 struct AppContext;
 
 struct PickListConfig {
-    enum class Match {
-        Prefix,    // typed text + "%"
-        Anywhere,  // "%" + typed text + "%"
-    };
-
     QString className;
     QString caption;
     QStringList labels;  // the first stands before the search field, a second after it
@@ -37,22 +33,15 @@ struct PickListConfig {
     QString chooseCaption = QStringLiteral("确定");
     QString backCaption = QStringLiteral("取消");
 
-    // The dialog's own search; every parameter gets the typed text in the Match form.
-    QString searchSql;
-    QStringList parameters;
-    Match match = Match::Prefix;
-    // Pinyin initials are stored in lower case; these parameters get the text lowered.
-    QStringList lowerCaseParameters;
-    // Run each time the dialog is shown, replacing the caller's result; empty: none.
-    QString shownSql;
+    // The rows: the dialog's own search, what it shows when opened, its delete.
+    PickSource source;
 
     QList<GridColumn> columns;
     QStringList hiddenColumns;  // in the grid's model but not shown
     bool wheelMovesRow = false;
 
-    // "删除": the statement with :iid of the current row; empty means no delete button.
-    QString deleteSql;
-    QString deleteQuestion;  // empty: deletes without asking
+    // "删除" (when the source deletes): asked first unless empty.
+    QString deleteQuestion;
 };
 
 class PickList : public QDialog {
@@ -61,8 +50,6 @@ public:
     static constexpr int Yes = QDialog::Accepted;
     static constexpr int No = QDialog::Rejected;
     static inline const QString kNothingFound = QStringLiteral("没有查询到您要的数据！");
-
-    using Bindings = QList<QPair<QString, QVariant>>;
 
     // What pick() ended with. OneRow and Chosen both leave the row to read current.
     enum class Outcome { NoRows, OneRow, Chosen, Cancelled, Failed };
@@ -79,15 +66,14 @@ public:
 
     // Runs a statement on the dialog's grid; dates among the values are bound in the
     // backend's form. A failure is shown and the grid keeps its last result.
-    bool open(const QString &sql, const Bindings &values = {});
+    bool open(const Statement &statement);
     // The dialog's own search statement with the typed text.
     bool search(const QString &text);
     // Closes the result (the grid empties).
     void closeResult();
 
     // Runs the caller's statement and lets the operator choose, through the seam.
-    Outcome pick(const QString &sql, const Bindings &values = {},
-                 Counting counting = Counting::ShowAlways);
+    Outcome pick(const Statement &statement, Counting counting = Counting::ShowAlways);
 
     bool isOpen() const;
     bool isEmpty() const;
@@ -133,8 +119,7 @@ private:
     QPushButton *chooseButton_;
     QPushButton *backButton_;
     QPushButton *deleteButton_ = nullptr;
-    QString lastSql_;
-    Bindings lastValues_;
+    std::optional<Statement> last_;
 };
 
 // The eight pick lists of the program.

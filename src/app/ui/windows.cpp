@@ -3,11 +3,17 @@
 #include "finance/ui/fee_query_windows.h"
 #include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
+#include "printing/export/spreadsheet_export.h"
 #include "students/ui/student_windows.h"
 
 #include "app/ui/org_settings.h"
 
 namespace qv {
+
+void installServices(AppContext &context)
+{
+    installSpreadsheetExport(context);
+}
 
 void registerWindows(WindowRegistry &registry)
 {

@@ -4,5 +4,9 @@
 #include "app/ui/window_registry.h"
 
 namespace qv {
+struct AppContext;
+
 void registerWindows(WindowRegistry &registry);
+// The services windows reach through the context (the spreadsheet export).
+void installServices(AppContext &context);
 }

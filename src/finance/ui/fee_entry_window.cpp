@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "app/ui/named_button.h"
 #include "finance/ui/fee_entry_window.h"
 
@@ -267,7 +268,19 @@ void TFormxysfgl::focusControl(const QString &name) {
     if (auto *w = findChild<QWidget *>(name)) w->setFocus();
 }
 
+TFormxysfgl::~TFormxysfgl() {
+    releaseUnsaved();
+}
+
+void TFormxysfgl::releaseUnsaved() {
+    if (unsaved_.isEmpty()) return;
+    // Best effort: a number not given back is only a gap, never a clash.
+    (void)releaseDocumentNumber(ctx_.central(), DocKind::Receipt, unsaved_);
+    unsaved_.clear();
+}
+
 void TFormxysfgl::drawNumber() {
+    releaseUnsaved();
     auto number = nextDocumentNumber(ctx_.central(), DocKind::Receipt, ctx_.login().operatorId);
     if (!number) {
         numberEdit_->clear();
@@ -275,6 +288,7 @@ void TFormxysfgl::drawNumber() {
         return;
     }
     numberEdit_->setText(*number);
+    unsaved_ = *number;
 }
 
 void TFormxysfgl::prepareNew() {
@@ -310,13 +324,13 @@ void TFormxysfgl::ini() {
 
     if (Status s = branchBox_->fill(); !s) ctx_.ui.warn(this, s.message);
     serviceBox_->clear();
-    if (auto names = coachNames(ctx_.central()))
+    if (auto names = lookups::coachNames(ctx_.central()))
         serviceBox_->addItems(*names);
     else
         ctx_.ui.warn(this, names.message());
     serviceBox_->setCurrentIndex(-1);
     classTypeBox_->clear();
-    if (auto names = classTypeNames(ctx_.central()))
+    if (auto names = lookups::classTypes(ctx_.central()))
         classTypeBox_->addItems(*names);
     else
         ctx_.ui.warn(this, names.message());
@@ -364,11 +378,8 @@ void TFormxysfgl::fillFromStudent(const PickList &picker) {
 void TFormxysfgl::findStudent() {
     const QString typed = nameEdit_->text();
     TFormdcxy picker(ctx_, this);
-    const PickList::Outcome outcome = picker.pick(
-        QStringLiteral("select * from xjx_xyb where xyxm like :xyxm or pyzjh like :pyzjh "),
-        {{QStringLiteral("xyxm"), typed + QLatin1Char('%')},
-         {QStringLiteral("pyzjh"), typed.toLower() + QLatin1Char('%')}},
-        PickList::Counting::TakeSingleRow);
+    const PickList::Outcome outcome =
+        picker.pick(studentsByNameOrInitials(typed), PickList::Counting::TakeSingleRow);
     if (outcome == PickList::Outcome::NoRows)
         ctx_.ui.inform(this, texts::kNothingFound);
     else if (PickList::taken(outcome))
@@ -410,8 +421,7 @@ void TFormxysfgl::readIdCard() {
 void TFormxysfgl::chooseItem(int line) {
     LineWidgets &l = lines_[line];
     TFormdcsp picker(ctx_, this);
-    if (!picker.open(QStringLiteral("select * from jx_fymcb  where mc like :mc "),
-                     {{QStringLiteral("mc"), l.name->text() + QLatin1Char('%')}}))
+    if (!picker.open(feeItemsStartingWith(l.name->text())))
         return;
     if (picker.isEmpty()) {
         // A new item: saved into the catalogue with the line.
@@ -520,11 +530,14 @@ void TFormxysfgl::save() {
         return;
     }
     if (saved->outcome == SaveResult::Outcome::NumberTaken) {
+        releaseUnsaved();
+        unsaved_ = saved->djh;  // drawn by the save for the next try
         numberEdit_->setText(saved->djh);
         ctx_.ui.inform(this, texts::numberTaken(saved->djh));
         return;
     }
 
+    if (saved->djh == unsaved_) unsaved_.clear();  // the receipt holds it now
     if (ctx_.ui.ask(this, texts::kPrintQuestion, QStringLiteral("询问"))) printAfterSave();
     if (savedHook_) savedHook_(saved->djh);
 

@@ -36,6 +36,8 @@ public:
     using SavedHook = std::function<void(const QString &djh)>;
 
     explicit TFormxysfgl(AppContext &context, QWidget *parent = nullptr);
+    // A number drawn and not saved is given back, so the next receipt takes it.
+    ~TFormxysfgl() override;
 
     // A new receipt: a fresh "CW" number, today, the operator as issuer, the reset.
     void prepareNew();
@@ -85,6 +87,8 @@ private:
     IdCardHook idCardHook_;
     SavedHook savedHook_;
     QString changing_;    // number of the stored receipt shown; empty for a new one
+    QString unsaved_;     // number this window drew and has not saved yet
+    void releaseUnsaved();
     bool quiet_ = false;  // fields being filled: no recomputation
 
     DateField *dateField_;

@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "finance/ui/fee_query_window.h"
 
 #include <QColor>
@@ -119,11 +120,10 @@ void TFormfycx::buildFilters() {
                      {kAll, QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("其它")});
     serviceBox_ = makeFixedBox(this, QStringLiteral("ComboBox2"), {kAll});
     serviceBox_->setMinimumContentsLength(6);
-    {
-        Query q(ctx_.central(), QStringLiteral("select * from jx_jlb order by jlxm "));
-        if (q.exec())
-            while (q.next()) serviceBox_->addItem(q.text(QStringLiteral("jlxm")));
-    }
+    if (auto coaches = lookups::coachNames(ctx_.central()))
+        serviceBox_->addItems(*coaches);
+    else
+        ctx_.ui.warn(this, coaches.message());
     serviceBox_->setCurrentText(kAll);
     rebateBox_ = makeFixedBox(this, QStringLiteral("ComboBox3"),
                               {kAll, QStringLiteral("否"), QStringLiteral("是")});

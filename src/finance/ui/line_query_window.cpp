@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "finance/ui/line_query_window.h"
 
 #include <QGridLayout>
@@ -89,11 +90,10 @@ TFormjfmxcx::TFormjfmxcx(AppContext &context, QWidget *parent)
     resize(980, 600);
 
     branchBox_->fill();
-    {
-        Query q(ctx_.central(), QStringLiteral("select * from jx_fymcb  order by mc  "));
-        if (q.exec())
-            while (q.next()) itemBox_->addItem(q.text(QStringLiteral("mc")));
-    }
+    if (auto items = lookups::feeItemNames(ctx_.central()))
+        itemBox_->addItems(*items);
+    else
+        ctx_.ui.warn(this, items.message());
     itemBox_->setCurrentIndex(0);
     const QDate today = QDate::currentDate();
     fromField_->setDate(today.addDays(-180));

@@ -230,7 +230,7 @@ TFormxzqcje::TFormxzqcje(AppContext &context, std::function<void()> saved, QWidg
 void TFormxzqcje::findStudent() {
     const Statement search = openingStudentSearch(idEdit_->text());
     TFormdcxy picker(ctx_, this);
-    const auto outcome = picker.pick(search.sql, search.binds, PickList::Counting::TakeSingleRow);
+    const auto outcome = picker.pick(search, PickList::Counting::TakeSingleRow);
     if (outcome == PickList::Outcome::NoRows) {
         ctx_.ui.inform(this, PickList::kNothingFound);
         return;

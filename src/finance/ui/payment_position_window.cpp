@@ -84,7 +84,7 @@ void TFormxyjfqkcx::runQuery() {
     f.settled = paid_->isChecked()    ? Settled::Paid
                 : owing_->isChecked() ? Settled::Owing
                                       : Settled::All;
-    const BoundSql query = positionQuery(f);
+    const Condition query = positionQuery(f);
     if (auto s = students_.setQuery(query); !s) {
         ctx_.ui.warn(this, s.message);
         return;

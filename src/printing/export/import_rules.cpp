@@ -89,19 +89,19 @@ QString refused(Transaction &tx, const Query &q)
 void commitAll(const Db &db, ImportReport &report,
                const std::function<QString(Transaction &)> &writes)
 {
-    Transaction tx(db);
-    if (!tx.active()) {
-        report.failure = db.handle().lastError().text();
+    auto tx = Transaction::begin(db);
+    if (!tx) {
+        report.failure = tx.message();
         report.imported = 0;
         return;
     }
-    if (QString error = writes(tx); !error.isEmpty()) {
+    if (QString error = writes(tx.value()); !error.isEmpty()) {
         report.failure = error;
         report.imported = 0;
         return;
     }
-    if (!tx.commit()) {
-        report.failure = db.handle().lastError().text();
+    if (Status s = tx->commit(); !s) {
+        report.failure = s.message;
         report.imported = 0;
     }
 }

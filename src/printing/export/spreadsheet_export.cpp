@@ -119,4 +119,14 @@ void exportSpreadsheet(AppContext &ctx, QWidget *owner, const QAbstractItemModel
         automationExport(ctx, owner, grid, options);
 }
 
+void installSpreadsheetExport(AppContext &ctx)
+{
+    ctx.exportGrid = [&ctx](QWidget *owner, const QAbstractItemModel &grid, const GridExport &how) {
+        SpreadsheetExport e;
+        e.kind = how.file ? SpreadsheetKind::File : SpreadsheetKind::Automation;
+        e.skipFirstColumn = how.skipFirstColumn;
+        exportSpreadsheet(ctx, owner, grid, e);
+    };
+}
+
 }  // namespace qv

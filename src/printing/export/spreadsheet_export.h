@@ -32,4 +32,7 @@ struct SpreadsheetExport {
 void exportSpreadsheet(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
                        const SpreadsheetExport &how = {});
 
+// Hands every list window's export to the call above.
+void installSpreadsheetExport(AppContext &ctx);
+
 }  // namespace qv

@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "students/ui/advanced_query_dialog.h"
 
 #include <QComboBox>
@@ -64,16 +65,18 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
     dg->addWidget(new QLabel(QStringLiteral("学员类型"), details), 0, 0);
     dg->addWidget(kind_, 0, 1);
     const char *captions[5] = {"学校名称", "系名", "年级", "班级", "推荐人"};
+    Status failure;
     for (int i = 0; i < 5; ++i) {
         group_[i] = combo(details, QStringLiteral("ComboBox%1").arg(24 + i).toLatin1().constData(), {""}, true);
         const QString caption = QString::fromUtf8(captions[i]);
-        Query q(ctx_.central(), QStringLiteral("select * from xjx_bzb where bz= :bz   order by nr "));
-        q.bind(QStringLiteral(":bz"), caption);
-        if (q.exec())
-            while (q.next()) group_[i]->addItem(q.text(QStringLiteral("nr")));
+        if (auto values = lookups::codeValues(ctx_.central(), caption))
+            group_[i]->addItems(*values);
+        else
+            failure = values.status();
         dg->addWidget(new QLabel(caption, details), (i + 1) / 2, ((i + 1) % 2) * 2);
         dg->addWidget(group_[i], (i + 1) / 2, ((i + 1) % 2) * 2 + 1);
     }
+    if (!failure) ctx_.ui.warn(this, failure.message);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("BitBtn1"));

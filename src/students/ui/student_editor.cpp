@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "app/ui/named_button.h"
 #include "students/ui/student_editor.h"
 
@@ -551,7 +552,7 @@ void TFormxzxyqk::reset() {
     setRecord(r);
     setPhoto({});
     shownSfzh_.clear();
-    auto classes = licenceClasses(ctx_.central());
+    auto classes = lookups::licenceClasses(ctx_.central());
     if (!classes) {
         ctx_.ui.warn(this, classes.message());
         return;
@@ -573,12 +574,12 @@ void TFormxzxyqk::loadPickLists() {
     loading_ = true;
     const Db &db = ctx_.central();
     Status failure;
-    if (auto types = classTypes(db))
+    if (auto types = lookups::classTypes(db))
         fillCodeBox(classTypeBox_, *types, true);
     else
         failure = types.status();
     for (const CodeCategory &cat : codeCategories()) {
-        auto values = codeValues(db, cat.name);
+        auto values = lookups::codeValues(db, cat.name);
         if (!values) {
             failure = values.status();
             continue;
@@ -592,7 +593,7 @@ void TFormxzxyqk::loadPickLists() {
 
 bool TFormxzxyqk::showStudent(const QString &sfzh) {
     const Db &db = ctx_.central();
-    if (auto balance = finance::refreshBalance(db, sfzh); !balance) {
+    if (auto balance = finance::refreshStudentBalance(db, sfzh); !balance) {
         ctx_.ui.warn(this, balance.message());
         return false;
     }
@@ -618,7 +619,7 @@ void TFormxzxyqk::idNumberChanged(const QString &id) {
 
 void TFormxzxyqk::classTypeChosen(const QString &bjmc) {
     if (loading_) return;
-    auto price = classTypePrice(ctx_.central(), bjmc);
+    auto price = lookups::classTypePrice(ctx_.central(), bjmc);
     if (!price) {
         ctx_.ui.warn(this, price.message());
         return;
@@ -772,7 +773,7 @@ void TFormxzxyqk::deleteCodeValue(const QString &category) {
         ctx_.ui.warn(this, s.message);
         return;
     }
-    auto values = codeValues(db, category);
+    auto values = lookups::codeValues(db, category);
     if (!values) {
         ctx_.ui.warn(this, values.message());
         return;

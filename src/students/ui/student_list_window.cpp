@@ -1,3 +1,4 @@
+#include "app/lookups.h"
 #include "app/ui/named_button.h"
 #include "students/ui/student_list_window.h"
 
@@ -136,13 +137,12 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
     connect(&cursor_, &StudentCursor::rowChanged, this, &TFormxyzlx::followCursor);
 
     // Operator codes and branches, then the start list.
-    {
-        Query q(ctx_.central(), QStringLiteral("select dm from userk order by dm"));
-        operatorBox_->addItem(QString());
-        if (q.exec())
-            while (q.next()) operatorBox_->addItem(q.text(QStringLiteral("dm")));
-        operatorBox_->setCurrentIndex(0);
-    }
+    operatorBox_->addItem(QString());
+    if (auto codes = lookups::operatorCodes(ctx_.central()))
+        operatorBox_->addItems(*codes);
+    else
+        ctx_.ui.warn(this, codes.message());
+    operatorBox_->setCurrentIndex(0);
     branchBox_->fill();
     showStartList();
 }
@@ -214,7 +214,7 @@ void TFormxyzlx::advancedQuery()
     if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
     statusPanel(2)->setText(QStringLiteral("合成提成金额"));
     statusPanel(3)->clear();
-    const BoundSql query = students::advancedQuery(dialog.filter());
+    const Condition query = students::advancedQuery(dialog.filter());
     if (auto s = model_.setQuery(query); !s) {
         ctx_.ui.warn(this, s.message);
         return;
@@ -222,9 +222,12 @@ void TFormxyzlx::advancedQuery()
     lastCondition_ = -1;
     cursor_.setRow(0);
     showCount();
-    Query total(ctx_.central(), QStringLiteral("select sum(tjje) as expr1001 from xjx_xyb where ") + query.where);
-    bindAll(total, query.binds);
-    if (total.exec() && total.next()) statusPanel(3)->setText(dbv::money(total.value(0)).toText());
+    auto total = students::commissionTotal(ctx_.central(), query);
+    if (!total) {
+        ctx_.ui.warn(this, total.message());
+        return;
+    }
+    statusPanel(3)->setText(total->toText());
 }
 
 void TFormxyzlx::addStudent()
