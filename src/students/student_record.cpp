@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -523,6 +524,9 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
         Query del(db, QStringLiteral("delete from x_xpb where sfzh= :sfzh "));
         del.bind(QStringLiteral(":sfzh"), sfzh);
         if (!del.exec()) return failed(del);
+    }
+    // Without a photo and without the placeholder picture the student has no photo row.
+    if (!photo.isEmpty()) {
         Query add(db, QStringLiteral("insert into x_xpb(sfzh,xp) values(:sfzh,:xp)"));
         add.bind(QStringLiteral(":sfzh"), sfzh);
         add.bind(QStringLiteral(":xp"), photo);
@@ -595,6 +599,7 @@ QByteArray toJpeg(const QImage &image) {
 
 Result<QByteArray> placeholderPhoto(const QString &homeDir) {
     const QString path = QDir(homeDir).filePath(QStringLiteral("zhaop.bmp"));
+    if (!QFileInfo::exists(path)) return QByteArray();
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())

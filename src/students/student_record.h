@@ -116,7 +116,7 @@ public:
         EditMode mode = EditMode::Add;
         QString operatorCode;  // czy
         QString homeDir;       // where zhaop.bmp lives
-        QByteArray photo;      // picture data; empty: zhaop.bmp
+        QByteArray photo;      // picture data; empty: zhaop.bmp, or no photo without it
         QString changing;      // change mode: the ID number of the student shown
     };
     // Checks, converts every box, then in one transaction replaces the row (keeping
@@ -141,7 +141,8 @@ Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc)
 // Photos (x_xpb).
 Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh);  // empty: none readable
 QByteArray toJpeg(const QImage &image);
-// The placeholder picture "zhaop.bmp" of the home folder as JPEG data.
+// The placeholder picture "zhaop.bmp" of the home folder as JPEG data; empty when the
+// home folder has none.
 Result<QByteArray> placeholderPhoto(const QString &homeDir);
 
 }  // namespace qv::students
