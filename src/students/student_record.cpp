@@ -538,6 +538,15 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     return Status::success();
 }
 
+Result<std::optional<QString>> registeredStudent(const Db &db, const QString &sfzh) {
+    // The same match as the save's, which replaces the row it finds.
+    Query q(db, QStringLiteral("select xyxm from xjx_xyb where sfzh= :sfzh "));
+    q.bind(QStringLiteral(":sfzh"), sfzh);
+    if (!q.exec()) return q.status();
+    if (!q.next()) return std::optional<QString>();
+    return std::optional<QString>(q.text(QStringLiteral("xyxm")));
+}
+
 Result<QStringList> licenceClasses(const Db &db) {
     Query q(db, QStringLiteral("select * from x_bkcxb order by bkcx "));
     if (!q.exec()) return q.status();

@@ -129,6 +129,10 @@ private:
     QMap<QString, QString> values_;  // column (lower case) -> box text
 };
 
+// The name of the student registered under this ID number; nothing when the number
+// is not registered.
+Result<std::optional<QString>> registeredStudent(const Db &db, const QString &sfzh);
+
 // Pick lists of the editor.
 Result<QStringList> licenceClasses(const Db &db);
 Result<QStringList> classTypes(const Db &db);

@@ -532,4 +532,16 @@ TEST_P(StudentRecordDb, WithoutThePlaceholderFileTheStudentIsSavedWithoutPhoto) 
     EXPECT_EQ(*loadPhoto(db(), kId), request.photo);
 }
 
+TEST_P(StudentRecordDb, RegisteredStudentNamesWhoHoldsTheIdNumber) {
+    const auto none = registeredStudent(db(), kId);
+    ASSERT_TRUE(none.ok()) << none.message().toStdString();
+    EXPECT_FALSE(none->has_value());
+    ASSERT_TRUE(save(validStudent()).ok);
+    const auto holder = registeredStudent(db(), kId);
+    ASSERT_TRUE(holder.ok());
+    ASSERT_TRUE(holder->has_value());
+    EXPECT_EQ(**holder, "张三");
+    EXPECT_FALSE(registeredStudent(db(), "110101199003071235")->has_value());
+}
+
 QV_BOTH_BACKENDS(StudentRecordDb);
