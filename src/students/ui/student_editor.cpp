@@ -704,12 +704,18 @@ void TFormxzxyqk::readIdCard() {
     const std::optional<IdCard> card = idCardHook_ ? idCardHook_(this) : std::nullopt;
     if (!card) return;
     const IdCardTexts t = idCardTexts(*card);
+    // A student being changed keeps his ID number: it is the key of his row. Someone
+    // else's card gives him nothing (a final X may be read in either case).
+    if (mode_ == EditMode::Change &&
+        t.idNumber.compare(idEdit_->text().trimmed(), Qt::CaseInsensitive) != 0) {
+        ctx_.ui.inform(this, QStringLiteral("读到的身份证号码与该学员的不一致，未读入。"));
+        return;
+    }
     setText(QStringLiteral("Edit1"), t.name);
     setText(QStringLiteral("ComboBox1"), t.sex);
     setText(QStringLiteral("Edit16"), t.birthDate);
     setText(QStringLiteral("Edit2"), t.address);
-    // Written last so the ID-number rule has the final word on sex and birth date. A
-    // student being changed keeps his ID number: it is the key of his row.
+    // Written last so the ID-number rule has the final word on sex and birth date.
     if (mode_ == EditMode::Add) idEdit_->setText(t.idNumber);
 }
 
