@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 
+#include "students/ui/student_editor.h"
 #include "students/ui/student_list_window.h"
 #include "support/test_env.h"
+#include "ui/ui_rows.h"
 
 using namespace qv;
 using namespace qv::students;
@@ -118,6 +122,55 @@ TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts)
     EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
 }
 
+TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached)
+{
+    addStudent(env->db(), "王五", "110101199003071236", QDate::currentDate().addDays(-20));
+    TFormxyzlx w(env->ctx());
+    w.resize(900, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableView *grid = w.grid();
+    ASSERT_EQ(w.model().text(2, "xyxm"), "王五");
+    QString edited;
+    env->ui().onExec = [&edited](QDialog *d) {
+        if (auto *e = qobject_cast<TFormxzxyqk *>(d))
+            edited = e->findChild<QLineEdit *>("Edit1")->text();
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char *move;
+        std::function<void()> go;
+        const char *student;
+    } steps[] = {
+        {"click on the last row",
+         [grid] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(2, 1)).center());
+         },
+         "王五"},
+        {"Up key", [grid] { QTest::keyClick(grid, Qt::Key_Up); }, "李四"},
+        {"wheel away from the user", [grid] { test::turnWheel(grid, 120); }, "张三"},
+        {"Down key", [grid] { QTest::keyClick(grid, Qt::Key_Down); }, "李四"},
+    };
+    for (const auto &s : steps) {
+        s.go();
+        const QString name = QString::fromUtf8(s.student);
+        ASSERT_EQ(w.model().text(grid->currentIndex().row(), "xyxm"), name) << s.move;
+        edited.clear();
+        click(w, "spSkinButton4");
+        EXPECT_EQ(edited, name) << s.move;
+        // Back from the editor the list stands where it was.
+        EXPECT_EQ(w.model().text(grid->currentIndex().row(), "xyxm"), name) << s.move;
+        env->ui().answers.push_back(false);
+        click(w, "spSkinButton5");
+        EXPECT_TRUE(env->ui().lastText().contains("“" + name + "”")) << s.move;
+    }
+    // Yes deletes the highlighted student and no other.
+    env->ui().answers.push_back(true);
+    click(w, "spSkinButton5");
+    EXPECT_EQ(countText(&w), "2");
+    for (int r = 0; r < w.model().rowCount(); ++r) EXPECT_NE(w.model().text(r, "xyxm"), "李四");
+}
 
 TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt)
 {

@@ -127,11 +127,15 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
         if (auto d = ctx_.ui.pickDate(this, QDate::currentDate()))
             valueEdit_->setText(d->toString(kDateFormat));
     });
-    connect(grid(), &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (cursor_.isEmpty() || !index.isValid()) return;
-        cursor_.setRow(index.row());
-        selectedId_ = cursor_.sfzh();
-    });
+    // The grid's current row is the student "修改" and "删除" act on, however it was
+    // reached: a click, the arrow keys or the wheel.
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (cursor_.isEmpty() || !current.isValid() || current.row() == cursor_.row())
+                    return;
+                cursor_.setRow(current.row());
+                selectedId_ = cursor_.sfzh();
+            });
     connect(grid(), &QTableView::doubleClicked, this, [this] { openEditor(true); });
     connect(&cursor_, &StudentCursor::rowChanged, this, &TFormxyzlx::followCursor);
 
@@ -170,11 +174,18 @@ void TFormxyzlx::followCursor(int row)
     grid()->scrollTo(current);
 }
 
+void TFormxyzlx::standOn(int row)
+{
+    // A new result leaves the grid without a current row; it shows the cursor's.
+    cursor_.setRow(row);
+    followCursor(cursor_.row());
+}
+
 void TFormxyzlx::showStartList()
 {
     lastCondition_ = -1;
     if (auto s = model_.setQuery(startList()); !s) ctx_.ui.warn(this, s.message);
-    cursor_.setRow(0);
+    standOn(0);
     showCount();
 }
 
@@ -202,7 +213,7 @@ void TFormxyzlx::runQuery()
     }
     lastCondition_ = f.condition;
     lastValue_ = f.value;
-    cursor_.setRow(0);
+    standOn(0);
     if (f.condition >= 0 && model_.rowCount() == 0)
         ctx_.ui.inform(this, QStringLiteral("没有查询到您需要的记录!"));
     showCount();
@@ -220,7 +231,7 @@ void TFormxyzlx::advancedQuery()
         return;
     }
     lastCondition_ = -1;
-    cursor_.setRow(0);
+    standOn(0);
     showCount();
     Query total(ctx_.central(), QStringLiteral("select sum(tjje) as expr1001 from xjx_xyb where ") + query.where);
     bindAll(total, query.binds);
@@ -242,7 +253,7 @@ void TFormxyzlx::changeStudent()
 void TFormxyzlx::openEditor(bool changeMode)
 {
     if (cursor_.isEmpty()) return;
-    if (selectedId_.isEmpty()) selectedId_ = cursor_.sfzh();
+    selectedId_ = cursor_.sfzh();
     openStudentEditor(ctx_, this, &cursor_, changeMode);
     cursor_.refreshOn(selectedId_);
     showCount();
@@ -263,7 +274,7 @@ void TFormxyzlx::deleteStudent()
     }
     const int row_ = cursor_.row();
     model_.refresh();
-    cursor_.setRow(row_);
+    standOn(row_);
     showCount();
 }
 

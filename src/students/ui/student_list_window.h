@@ -46,6 +46,7 @@ private:
     void openEditor(bool changeMode);
     void showCount();
     void followCursor(int row);
+    void standOn(int row);
 
     PagedTableModel model_;
     StudentCursor cursor_;
