@@ -172,6 +172,51 @@ TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached)
     for (int r = 0; r < w.model().rowCount(); ++r) EXPECT_NE(w.model().text(r, "xyxm"), "李四");
 }
 
+// An operator whose branch is missing from jx_dwmcb has an empty, locked branch box.
+// No query takes it for every branch: the list shows nothing and says why.
+TEST_P(StudentListWindow, AnUnknownBranchQueriesNothingAndSaysWhy)
+{
+    env->settings().setValue("strfgs", "已撤销的分校");
+    const QString why = "当前分校“已撤销的分校”不在分校名称表中，不能查询。";
+    TFormxyzlx w(env->ctx());
+    auto *branch = w.findChild<QComboBox *>("ComboBox8");
+    EXPECT_FALSE(branch->isEnabled());
+    EXPECT_EQ(branch->currentText(), "");
+    const struct {
+        const char *query;
+        const char *condition;
+        const char *value;
+        const char *button;
+    } queries[] = {
+        {"no condition", "", "", "spSkinButton1"},
+        {"name", "姓名或拼音助记符", "张", "spSkinButton1"},
+        {"advanced query", "", "", "spSkinButton11"},
+    };
+    env->ui().onExec = [](QDialog *) { return int(QDialog::Accepted); };
+    for (const auto &q : queries) {
+        click(w, "spSkinButton10");  // "全部" lists the start list again
+        ASSERT_EQ(countText(&w), "2") << q.query;
+        w.findChild<QComboBox *>("ComboBox1")->setCurrentText(QString::fromUtf8(q.condition));
+        w.findChild<QLineEdit *>("Edit1")->setText(QString::fromUtf8(q.value));
+        env->ui().messages.clear();
+        click(w, q.button);
+        EXPECT_EQ(countText(&w), "0") << q.query;
+        EXPECT_EQ(w.model().rowCount(), 0) << q.query;
+        EXPECT_EQ(env->ui().texts(), QStringList{why}) << q.query;
+    }
+    // With nothing listed, changing and deleting have nobody to act on.
+    env->ui().messages.clear();
+    env->ui().execed.clear();
+    env->ui().answers.push_back(true);
+    click(w, "spSkinButton4");
+    click(w, "spSkinButton5");
+    EXPECT_TRUE(env->ui().execed.isEmpty());
+    EXPECT_TRUE(env->ui().messages.empty());
+    Query n(env->db(), "select count(*) from xjx_xyb");
+    ASSERT_TRUE(n.exec() && n.next());
+    EXPECT_EQ(n.value(0).toInt(), 2);
+}
+
 TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt)
 {
     TFormxyzlx w(env->ctx());

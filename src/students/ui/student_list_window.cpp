@@ -181,6 +181,16 @@ void TFormxyzlx::standOn(int row)
     followCursor(cursor_.row());
 }
 
+bool TFormxyzlx::refusedBranch(const Status &branch)
+{
+    // Without its branch the query would list every branch: the list shows nothing.
+    if (branch) return false;
+    model_.clear();
+    showCount();
+    ctx_.ui.warn(this, branch.message);
+    return true;
+}
+
 void TFormxyzlx::showStartList()
 {
     lastCondition_ = -1;
@@ -193,6 +203,7 @@ void TFormxyzlx::runQuery()
 {
     statusPanel(2)->clear();
     statusPanel(3)->clear();
+    if (refusedBranch(branchBox_->check())) return;
     ListFilter f;
     f.condition = conditionBox_->currentIndex() - 1;
     f.value = valueEdit_->text();
@@ -223,18 +234,23 @@ void TFormxyzlx::advancedQuery()
 {
     TFormgjcx dialog(ctx_, this);
     if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
+    if (refusedBranch(dialog.checkBranch())) return;
     statusPanel(2)->setText(QStringLiteral("合成提成金额"));
     statusPanel(3)->clear();
-    const BoundSql query = students::advancedQuery(dialog.filter());
-    if (auto s = model_.setQuery(query); !s) {
+    const auto query = students::advancedQuery(dialog.filter());
+    if (!query) {
+        ctx_.ui.inform(this, query.message());
+        return;
+    }
+    if (auto s = model_.setQuery(*query); !s) {
         ctx_.ui.warn(this, s.message);
         return;
     }
     lastCondition_ = -1;
     standOn(0);
     showCount();
-    Query total(ctx_.central(), QStringLiteral("select sum(tjje) as expr1001 from xjx_xyb where ") + query.where);
-    bindAll(total, query.binds);
+    Query total(ctx_.central(), QStringLiteral("select sum(tjje) as expr1001 from xjx_xyb where ") + query->where);
+    bindAll(total, query->binds);
     if (total.exec() && total.next()) statusPanel(3)->setText(dbv::money(total.value(0)).toText());
 }
 
