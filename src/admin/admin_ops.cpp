@@ -52,7 +52,47 @@ Status createPostgresDatabase(const DbConfig &config, bool force)
     Db::close(kSetupConnection);
     return result;
 }
+
+// Copies a file, or a folder with everything in it, leaving alone every file that is
+// already there. Counts the files copied.
+Status copyMissing(const QString &from, const QString &to, int &copied)
+{
+    if (QFileInfo(from).isDir()) {
+        if (!QDir().mkpath(to)) return Status::failure(QStringLiteral("无法建立文件夹：") + to);
+        const QFileInfoList entries =
+            QDir(from).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        for (const QFileInfo &e : entries)
+            if (auto s = copyMissing(e.filePath(), QDir(to).filePath(e.fileName()), copied); !s)
+                return s;
+        return Status::success();
+    }
+    if (QFileInfo::exists(to)) return Status::success();
+    if (!QFile::copy(from, to))
+        return Status::failure(QStringLiteral("无法复制文件：%1 到 %2").arg(from, to));
+    ++copied;
+    return Status::success();
+}
 }  // namespace
+
+const QStringList &shippedFiles()
+{
+    static const QStringList names = {QStringLiteral("zhaop.bmp"), QStringLiteral("report"),
+                                      QStringLiteral("excel"), QStringLiteral("帮助说明")};
+    return names;
+}
+
+Status seedHome(const QString &programDir, const QString &home, QString *report)
+{
+    if (!QDir().mkpath(home)) return Status::failure(QStringLiteral("无法建立文件夹：") + home);
+    int copied = 0;
+    for (const QString &name : shippedFiles()) {
+        const QString from = QDir(programDir).filePath(name);
+        if (!QFileInfo::exists(from)) continue;
+        if (auto s = copyMissing(from, QDir(home).filePath(name), copied); !s) return s;
+    }
+    if (report) *report = QStringLiteral("shipped files copied into %1: %2\n").arg(home).arg(copied);
+    return Status::success();
+}
 
 Result<Db> openCentral(const DbConfig &config, const QString &connectionName)
 {
@@ -80,6 +120,10 @@ Status initialiseLocal(const QString &home, bool force)
 
 Status initialise(const InitOptions &options, QString *report)
 {
+    // Without its shipped files a home folder cannot save a student or print.
+    QString seeded;
+    if (!options.programDir.isEmpty())
+        if (auto s = seedHome(options.programDir, options.home, &seeded); !s) return s;
     DbConfig central = options.central;
     if (Dialect(central.backend).embedded()) {
         if (QFileInfo::exists(central.file)) {
@@ -115,6 +159,7 @@ Status initialise(const InitOptions &options, QString *report)
                             .arg(central.port);
         *report += QStringLiteral("local print database: %1\n")
                        .arg(QDir(options.home).filePath(QStringLiteral("kelDemo.db")));
+        *report += seeded;
     }
     return Status::success();
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "app/db.h"
 #include "app/result.h"
@@ -14,12 +15,22 @@ struct InitOptions {
     QString home;
     DbConfig central;  // backend, file or server
     bool force = false;
+    QString programDir;  // where the shipped files are; empty: none are copied
 };
 
-// Creates the central database (file or server database) with its tables and the
-// installation data, and the local print database kelDemo.db with its work tables.
-// Refuses to overwrite either unless force is set.
+// Copies the shipped files into the home folder (seedHome), then creates the central
+// database (file or server database) with its tables and the installation data, and
+// the local print database kelDemo.db with its work tables. Refuses to overwrite
+// either database unless force is set.
 Status initialise(const InitOptions &options, QString *report = nullptr);
+
+// The files shipped beside the program that a home folder needs: the placeholder
+// photo zhaop.bmp, the report templates, the spreadsheet templates and the help folder.
+const QStringList &shippedFiles();
+// Copies the shipped files from the program's folder into the home folder, folders
+// with everything in them. A file the home folder already has is kept as it is: the
+// school may have changed it. What the program's folder lacks is left out.
+Status seedHome(const QString &programDir, const QString &home, QString *report = nullptr);
 
 // Creates only the local print database.
 Status initialiseLocal(const QString &home, bool force);

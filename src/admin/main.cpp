@@ -37,9 +37,11 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 int usage()
 {
     err() << "usage: quorvel-admin init|demo [options]\n"
-             "  init   create the central database and the local print database\n"
+             "  init   create the central database and the local print database;\n"
+             "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
+             "         home folder, keeping any file already there\n"
              "         --force       replace existing databases\n"
-             "         --if-missing  do nothing when both databases exist\n"
+             "         --if-missing  only copy missing shipped files when both databases exist\n"
              "  demo   fill demo data: --students N (up to 200000) [--seed S]\n"
              "         into a database fresh from init (refused once it holds students)\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
@@ -66,12 +68,19 @@ int main(int argc, char *argv[])
     const DbConfig config = dbhouse.centralConfig(option(args, "--host", settings.str("str_server")));
 
     if (command == QLatin1String("init")) {
+        // The shipped files come from beside this program (build/bin in the build tree).
+        const QString programDir = QCoreApplication::applicationDirPath();
         if (args.contains(QLatin1String("--if-missing")) && Dialect(config.backend).embedded() &&
             QFileInfo::exists(config.file) && QFileInfo::exists(dbhouse.localFile())) {
-            out() << "databases already present in " << home << "\n";
+            QString seeded;
+            if (auto s = admin::seedHome(programDir, home, &seeded); !s) {
+                err() << s.message << "\n";
+                return 1;
+            }
+            out() << "databases already present in " << home << "\n" << seeded;
             return 0;
         }
-        admin::InitOptions o{home, config, args.contains(QLatin1String("--force"))};
+        admin::InitOptions o{home, config, args.contains(QLatin1String("--force")), programDir};
         QString report;
         if (auto s = admin::initialise(o, &report); !s) {
             err() << s.message << "\n";

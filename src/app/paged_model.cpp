@@ -40,6 +40,7 @@ Status PagedTableModel::setQuery(const Condition &query)
 {
     beginResetModel();
     query_ = query;
+    queried_ = true;
     ids_.clear();
     cache_.clear();
     lru_.clear();
@@ -56,11 +57,18 @@ Status PagedTableModel::setQuery(const Condition &query)
     return status;
 }
 
-Status PagedTableModel::refresh() { return setQuery(query_); }
+Status PagedTableModel::refresh()
+{
+    // No query is not "every row".
+    if (!queried_) return Status::success();
+    return setQuery(query_);
+}
 
 void PagedTableModel::clear()
 {
     beginResetModel();
+    query_ = {};
+    queried_ = false;
     ids_.clear();
     cache_.clear();
     lru_.clear();

@@ -29,8 +29,10 @@ public:
 
     // Runs the query; the previous result is replaced. Failure leaves the model empty.
     Status setQuery(const Condition &query);
-    // Runs the current query again (after a save), keeping nothing cached.
+    // Runs the current query again (after a save), keeping nothing cached. A model
+    // without a query (none set yet, or cleared) stays empty.
     Status refresh();
+    // Empties the model and forgets its query.
     void clear();
     bool isOpen() const { return open_; }
     const Condition &query() const { return query_; }
@@ -61,6 +63,7 @@ private:
     QString table_;
     QList<GridColumn> columns_;
     Condition query_;
+    bool queried_ = false;  // query_ was set and not cleared since
     bool open_ = false;
     std::vector<qint64> ids_;
     mutable QHash<int, Page> cache_;

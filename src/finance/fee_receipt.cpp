@@ -701,7 +701,8 @@ Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
     head.bind(QStringLiteral(":djh"), receipt.djh);
     head.bind(QStringLiteral(":jkdw"), receipt.studentName);
     head.bind(QStringLiteral(":drq"), printedDate(*date));
-    head.bind(QStringLiteral(":skfs"), empty);
+    head.bind(QStringLiteral(":skfs"),
+              receipt.paymentMethod.isEmpty() ? empty : receipt.paymentMethod);
     head.bind(QStringLiteral(":kj"), empty);
     head.bind(QStringLiteral(":zdr"), receipt.issuer);
     head.bind(QStringLiteral(":zje"), total->toFixed2());

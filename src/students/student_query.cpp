@@ -169,6 +169,15 @@ const std::vector<ConditionInfo> &conditions()
     return infos;
 }
 
+namespace {
+// A branch box without its branch; taken for every branch it would widen the query.
+Status noBranch()
+{
+    return Status::failure(QStringLiteral("没有选择驾校名称，不能查询。"),
+                           QStringLiteral("ComboBox8"));
+}
+}  // namespace
+
 Condition startList(const QDate &today)
 {
     return {QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1"),
@@ -180,7 +189,8 @@ Result<Condition> conditionQuery(const ListFilter &filter)
 {
     Condition out;
     out.orderBy = orderClause(filter.sort);
-    const bool allBranches = filter.branch.isEmpty() || filter.branch == QStringLiteral("所有分校");
+    if (filter.branch.isEmpty()) return noBranch();
+    const bool allBranches = filter.branch == QStringLiteral("所有分校");
     const auto &defs = definitions();
     if (filter.condition < 0 || filter.condition >= int(defs.size())) {
         if (!allBranches) {
@@ -225,8 +235,9 @@ Result<Condition> conditionQuery(const ListFilter &filter)
     return out;
 }
 
-Condition advancedQuery(const AdvancedFilter &f)
+Result<Condition> advancedQuery(const AdvancedFilter &f)
 {
+    if (f.branch.isEmpty()) return noBranch();
     Condition out;
     out.where = QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1");
     out.binds = {{QStringLiteral(":rq0"), f.from}, {QStringLiteral(":rq1"), f.to}};
@@ -235,7 +246,7 @@ Condition advancedQuery(const AdvancedFilter &f)
         out.binds.append({QLatin1Char(':') + col, value});
     };
     if (!f.dabh.isEmpty()) add(QStringLiteral("dabh"), f.dabh);
-    if (!f.branch.isEmpty() && f.branch != QStringLiteral("所有分校")) add(QStringLiteral("fxmc"), f.branch);
+    if (f.branch != QStringLiteral("所有分校")) add(QStringLiteral("fxmc"), f.branch);
     if (!f.sylx.isEmpty()) add(QStringLiteral("sylx"), f.sylx);
     if (!f.xxmc.isEmpty()) add(QStringLiteral("xxmc"), f.xxmc);
     if (!f.xmz.isEmpty()) add(QStringLiteral("xmz"), f.xmz);

@@ -26,23 +26,26 @@ struct ListFilter {
     int condition = -1;  // -1: no condition chosen
     QString value;       // Edit1
     QString operatorCode;  // ComboBox2; empty matches every operator
-    QString branch;        // ComboBox8; "所有分校" means every branch
+    // ComboBox8; "所有分校" means every branch, an empty branch is refused
+    QString branch = QStringLiteral("所有分校");
     SortOrder sort = SortOrder::ByEnrolment;
 };
 
 // Students enrolled in the last 1600 days up to today, by name and date.
 Condition startList(const QDate &today = QDate::currentDate());
 // The condition query; a date condition without a date or with text that is not a
-// date fails with the window's message.
+// date fails with the window's message, and so does an empty branch: it never
+// stands for every branch.
 Result<Condition> conditionQuery(const ListFilter &filter);
 
 struct AdvancedFilter {
     QDate from, to;
-    QString dabh, branch, sylx, xxmc, xmz, nj, bj, tjr;
+    QString dabh, sylx, xxmc, xmz, nj, bj, tjr;
+    QString branch = QStringLiteral("所有分校");  // as in ListFilter
     QString bkcx = QStringLiteral("所有");
     QString sftj = QStringLiteral("所有");
 };
-Condition advancedQuery(const AdvancedFilter &filter);
+Result<Condition> advancedQuery(const AdvancedFilter &filter);
 // The commission total ("合成提成金额") of the students a list condition selects.
 Result<Money> commissionTotal(const Db &db, const Condition &students);
 

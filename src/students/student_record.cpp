@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -526,6 +527,9 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
         Query del(db, QStringLiteral("delete from x_xpb where sfzh= :sfzh "));
         del.bind(QStringLiteral(":sfzh"), sfzh);
         if (!del.exec()) return failed(del);
+    }
+    // Without a photo and without the placeholder picture the student has no photo row.
+    if (!photo.isEmpty()) {
         Query add(db, QStringLiteral("insert into x_xpb(sfzh,xp) values(:sfzh,:xp)"));
         add.bind(QStringLiteral(":sfzh"), sfzh);
         add.bind(QStringLiteral(":xp"), photo);
@@ -537,6 +541,15 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     if (auto balance = finance::refreshBalance(*tx, sfzh); !balance) return balance.status();
 
     return tx->commit();
+}
+
+Result<std::optional<QString>> registeredStudent(const Db &db, const QString &sfzh) {
+    // The same match as the save's, which replaces the row it finds.
+    Query q(db, QStringLiteral("select xyxm from xjx_xyb where sfzh= :sfzh "));
+    q.bind(QStringLiteral(":sfzh"), sfzh);
+    if (!q.exec()) return q.status();
+    if (!q.next()) return std::optional<QString>();
+    return std::optional<QString>(q.text(QStringLiteral("xyxm")));
 }
 
 Status forgetCodeValue(const Db &db, const QString &category, const QString &value) {
@@ -566,6 +579,7 @@ QByteArray toJpeg(const QImage &image) {
 
 Result<QByteArray> placeholderPhoto(const QString &homeDir) {
     const QString path = QDir(homeDir).filePath(QStringLiteral("zhaop.bmp"));
+    if (!QFileInfo::exists(path)) return QByteArray();
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())

@@ -116,7 +116,7 @@ public:
         EditMode mode = EditMode::Add;
         QString operatorCode;  // czy
         QString homeDir;       // where zhaop.bmp lives
-        QByteArray photo;      // picture data; empty: zhaop.bmp
+        QByteArray photo;      // picture data; empty: zhaop.bmp, or no photo without it
         QString changing;      // change mode: the ID number of the student shown
     };
     // Checks, converts every box, then in one transaction replaces the row (keeping
@@ -129,6 +129,10 @@ private:
     QMap<QString, QString> values_;  // column (lower case) -> box text
 };
 
+// The name of the student registered under this ID number; nothing when the number
+// is not registered.
+Result<std::optional<QString>> registeredStudent(const Db &db, const QString &sfzh);
+
 // Pick lists of the editor come from the lookups (app/lookups.h); a remembered code
 // value can be forgotten.
 Status forgetCodeValue(const Db &db, const QString &category, const QString &value);
@@ -136,7 +140,8 @@ Status forgetCodeValue(const Db &db, const QString &category, const QString &val
 // Photos (x_xpb).
 Result<QByteArray> loadPhoto(const Db &db, const QString &sfzh);  // empty: none readable
 QByteArray toJpeg(const QImage &image);
-// The placeholder picture "zhaop.bmp" of the home folder as JPEG data.
+// The placeholder picture "zhaop.bmp" of the home folder as JPEG data; empty when the
+// home folder has none.
 Result<QByteArray> placeholderPhoto(const QString &homeDir);
 
 }  // namespace qv::students

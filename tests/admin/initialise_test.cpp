@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -13,6 +15,7 @@
 #include "app/menu_permissions.h"
 #include "app/password.h"
 #include "schema/ddl.h"
+#include "students/student_record.h"
 #include "support/test_env.h"
 
 using namespace qv;
@@ -47,7 +50,7 @@ protected:
                     QStringLiteral("drop database if exists \"%1\" with (force)").arg(database));
         Db::close(admin);
     }
-    admin::InitOptions options(bool force) const { return {dir.path(), central, force}; }
+    admin::InitOptions options(bool force) const { return {dir.path(), central, force, {}}; }
 
     Status addBranch(const QString &name)
     {
@@ -101,7 +104,83 @@ TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt)
     EXPECT_EQ(countBranch(QStringLiteral("所有分校")), 1);
 }
 
+namespace {
+void writeFile(const QString &path, const QByteArray &data)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(data);
+}
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+}  // namespace
+
+TEST_P(InitialiseTest, SeedsTheHomeFolderWithTheShippedFilesAndKeepsChangedOnes)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QDir from(program.path());
+    const QDir home(dir.path());
+    writeFile(from.filePath("zhaop.bmp"), "picture");
+    writeFile(from.filePath("report/bzdja4.qvr"), "template");
+    writeFile(from.filePath("excel/dygs/学员信息导入模板.xls"), "sheet");
+    writeFile(from.filePath("帮助说明/使用说明.txt"), "help");
+    writeFile(from.filePath("quorvel.ini"), "[judge]");  // beside the program, not shipped
+    // The school had already changed its receipt template.
+    writeFile(home.filePath("report/bzdja4.qvr"), "our own");
+
+    admin::InitOptions o = options(false);
+    o.programDir = program.path();
+    QString report;
+    const Status first = admin::initialise(o, &report);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(readFile(home.filePath("zhaop.bmp")), "picture");
+    EXPECT_EQ(readFile(home.filePath("excel/dygs/学员信息导入模板.xls")), "sheet");
+    EXPECT_EQ(readFile(home.filePath("帮助说明/使用说明.txt")), "help");
+    EXPECT_EQ(readFile(home.filePath("report/bzdja4.qvr")), "our own");
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("quorvel.ini")));
+    EXPECT_TRUE(report.contains(QStringLiteral(": 3\n"))) << report.toStdString();
+
+    // Again, rebuilding the databases: a removed file comes back, changed ones stay.
+    ASSERT_TRUE(QFile::remove(home.filePath("zhaop.bmp")));
+    writeFile(home.filePath("帮助说明/使用说明.txt"), "our notes");
+    o.force = true;
+    const Status again = admin::initialise(o);
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(readFile(home.filePath("zhaop.bmp")), "picture");
+    EXPECT_EQ(readFile(home.filePath("帮助说明/使用说明.txt")), "our notes");
+    EXPECT_EQ(readFile(home.filePath("report/bzdja4.qvr")), "our own");
+}
+
 QV_BOTH_BACKENDS(InitialiseTest);
+
+// What the build puts beside the program: every file of it reaches a new home folder,
+// and a student saved there gets the placeholder picture.
+TEST(SeedHome, EveryShippedResourceReachesTheHomeFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString shipped = QStringLiteral(QV_RESOURCES_HOME);
+    const Status s = admin::seedHome(shipped, home.path());
+    ASSERT_TRUE(s.ok) << s.message.toStdString();
+    int files = 0;
+    QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(shipped).relativeFilePath(it.next());
+        EXPECT_EQ(readFile(QDir(home.path()).filePath(relative)),
+                  readFile(QDir(shipped).filePath(relative)))
+            << relative.toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+    const auto photo = students::placeholderPhoto(home.path());
+    ASSERT_TRUE(photo.ok()) << photo.message().toStdString();
+    EXPECT_FALSE(photo->isEmpty());
+}
 
 TEST(InitialiseLocal, LocalDatabaseIsNotOverwrittenWithoutForce)
 {

@@ -432,6 +432,7 @@ TEST_P(FeeEntryWindow, ANewOperatorRegistersAStudentSavesTwoLinesAndPrints) {
     ASSERT_EQ(head.size(), 1u);
     EXPECT_EQ(head.front()["djh"], number);
     EXPECT_EQ(head.front()["jkdw"], "王五");
+    EXPECT_EQ(head.front()["skfs"], "微信");  // the payment method chosen, for "收款方式"
     EXPECT_EQ(head.front()["zje"], "3100.00");
     EXPECT_EQ(head.front()["zjedx"], "叁仟壹佰元整");
     EXPECT_EQ(head.front()["drq"], printedDate(QDate::currentDate()));

@@ -60,7 +60,7 @@ TEST_F(FeePrint, TheTablesHoldTheReceiptWithFixedAmountsDigitsAndCapitals) {
     EXPECT_EQ(h["djh"], "CW240305001001");
     EXPECT_EQ(h["jkdw"], "张三");
     EXPECT_EQ(h["drq"], "2024年03月05日");
-    EXPECT_EQ(h["skfs"], "");
+    EXPECT_EQ(h["skfs"], "现金");  // the receipt prints how it was paid
     EXPECT_EQ(h["kj"], "");
     EXPECT_EQ(h["bt"], "");
     EXPECT_EQ(h["welc"], "");

@@ -9,10 +9,13 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <functional>
+#include <memory>
 
 #include "fee_query_support.h"
 #include "finance/ui/fee_query_window.h"
 #include "finance/ui/line_query_window.h"
+#include "finance/ui/opening_balance_window.h"
 #include "finance/ui/payment_position_window.h"
 #include "finance/ui/payment_stats_window.h"
 #include "printing/export/sheet.h"
@@ -307,6 +310,56 @@ TEST_P(FeeQueryWindows, PaymentPositionRunsOnlyWhenAskedAndShowsTheFiveSums) {
     click(w, "spSkinButton1");
     EXPECT_EQ(w.recordCount(), 1);
     EXPECT_EQ(w.sumTexts(), (QStringList{"4000", "0", "4000", "200", "0"}));
+}
+
+// An operator whose branch is missing from jx_dwmcb has an empty, locked branch box.
+// No query window takes it for every branch, nor for the rows without a branch: each
+// lists nothing and says why.
+TEST_P(FeeQueryWindows, AnUnknownBranchListsNothingAndSaysWhy) {
+    const QString wang = QStringLiteral("110101199205063456");
+    addStudent(db(), {QStringLiteral("王五"), wang, "1000", QString()});
+    Receipt loose{"CW004", "王五", wang, "100", "否", today()};
+    loose.branch = QString();
+    loose.lines = {{"学费", "100"}};
+    addReceipt(db(), loose);
+    addOpeningRow(db(), wang, QStringLiteral("王五"), "100", "否", QString());
+    env->settings().setValue("strfgs", "已撤销的分校");
+    const QString why = QStringLiteral("当前分校“已撤销的分校”不在分校名称表中，不能查询。");
+
+    struct Case {
+        const char *window;
+        std::function<std::unique_ptr<QWidget>()> open;
+        std::function<int(QWidget *)> rows;
+    };
+    AppContext &ctx = env->ctx();
+    const Case cases[] = {
+        {"TFormfycx", [&ctx] { return std::make_unique<TFormfycx>(ctx); },
+         [](QWidget *w) { return static_cast<TFormfycx *>(w)->receipts().rowCount(); }},
+        {"TFormjfmxcx", [&ctx] { return std::make_unique<TFormjfmxcx>(ctx); },
+         [](QWidget *w) { return static_cast<TFormjfmxcx *>(w)->lines().rowCount(); }},
+        {"TFormxyjftj", [&ctx] { return std::make_unique<TFormxyjftj>(ctx); },
+         [](QWidget *w) { return static_cast<TFormxyjftj *>(w)->statistics().rowCount(); }},
+        {"TFormxyjfqkcx", [&ctx] { return std::make_unique<TFormxyjfqkcx>(ctx); },
+         [](QWidget *w) { return static_cast<TFormxyjfqkcx *>(w)->students().rowCount(); }},
+        {"TFormqcjegl", [&ctx] { return std::make_unique<TFormqcjegl>(ctx); },
+         [](QWidget *w) { return static_cast<TFormqcjegl *>(w)->amounts().rowCount(); }},
+    };
+    for (const Case &c : cases) {
+        auto w = c.open();
+        auto *branch = w->findChild<QComboBox *>("ComboBox8");
+        ASSERT_NE(branch, nullptr) << c.window;
+        EXPECT_FALSE(branch->isEnabled()) << c.window;
+        env->ui().messages.clear();
+        click(*w, "spSkinButton1");
+        EXPECT_EQ(c.rows(w.get()), 0) << c.window;
+        EXPECT_EQ(env->ui().texts(), QStringList{why}) << c.window;
+    }
+    // The receipt list's totals are not those of every branch either.
+    TFormfycx receipts(env->ctx());
+    EXPECT_EQ(statusTexts(&receipts).mid(1), (QStringList{"0", "总金额：", "", "总返点金额", ""}));
+    // Reading the empty list again, as a saved receipt does, leaves it empty.
+    ASSERT_TRUE(receipts.receipts().refresh());
+    EXPECT_EQ(receipts.receipts().rowCount(), 0);
 }
 
 QV_BOTH_BACKENDS(FeeQueryWindows);

@@ -414,4 +414,47 @@ TEST_P(EditorCard, EveryFailureSaysWhyAndLeavesTheBoxesAsTheyWere) {
     }
 }
 
+// While a student is changed only his own card is read in: someone else's card says so
+// and gives him nothing.
+TEST_P(EditorCard, InChangeModeOnlyTheStudentsOwnCardIsReadIn) {
+    qv::test::installPlaceholder(env->home());
+    const struct {
+        const char *what;
+        QString stored;
+        bool readIn;
+    } cases[] = {
+        {"his own card", kId, true},
+        {"his own card, the final x stored small", kId.toLower(), true},
+        {"another person's card", QStringLiteral("110108198506150031"), false},
+    };
+    for (const auto &c : cases) {
+        StudentRecord r = qv::test::validStudent(c.stored, QStringLiteral("李强"));
+        r.set("xb", "男");
+        r.set("csrq", "1985-06-15");
+        r.set("jtaddr", "海淀区");
+        ASSERT_TRUE(r.save(env->db(), qv::test::saveRequest(*env)).ok) << c.what;
+        TFormxzxyqk e(env->ctx(), nullptr, EditMode::Change);
+        e.reset();
+        e.loadPickLists();
+        ASSERT_TRUE(e.showStudent(c.stored)) << c.what;
+        env->ui().messages.clear();
+        click(e, "BitBtn28");
+        if (c.readIn) {
+            EXPECT_TRUE(env->ui().messages.empty()) << c.what;
+            EXPECT_EQ(line(e, "Edit1")->text(), "王小明") << c.what;
+            EXPECT_EQ(line(e, "Edit2")->text(), "北京市东城区东华门大街12号") << c.what;
+        } else {
+            EXPECT_EQ(env->ui().texts(),
+                      QStringList{"读到的身份证号码与该学员的不一致，未读入。"})
+                << c.what;
+            EXPECT_EQ(line(e, "Edit1")->text(), "李强") << c.what;
+            EXPECT_EQ(box(e, "ComboBox1")->currentText(), "男") << c.what;
+            EXPECT_EQ(line(e, "Edit16")->text(), "1985-06-15") << c.what;
+            EXPECT_EQ(line(e, "Edit2")->text(), "海淀区") << c.what;
+        }
+        // A student being changed keeps his ID number whatever card is read.
+        EXPECT_EQ(line(e, "Edit4")->text(), c.stored) << c.what;
+    }
+}
+
 QV_BOTH_BACKENDS(EditorCard);

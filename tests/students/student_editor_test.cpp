@@ -250,6 +250,51 @@ TEST_P(StudentEditor, AnAddedStudentIsSavedAndTheFormStartsAgain) {
     EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_bkyyb where bkyy='倒库压线'"), 1);
 }
 
+// A new registration under a registered ID number would replace that student,
+// examination progress and all: the editor asks first, naming him, and No writes nothing.
+TEST_P(StudentEditor, RegisteringARegisteredIdNumberAsksBeforeReplacingTheStudent) {
+    addStudent(kId, "张三", "km1yyksjgf", "是");
+    const QString question =
+        QStringLiteral("身份证号码为%1的学员“张三”已经登记，确定要用新资料替换吗？").arg(kId);
+    const struct {
+        const char *what;
+        QString id;
+        std::optional<bool> answer;  // nothing: the operator is not asked
+        const char *storedName;
+    } cases[] = {
+        {"No keeps the registered student", kId, false, "张三"},
+        {"another ID number is not asked about", "110101199003071200", std::nullopt, "李四"},
+        {"Yes replaces him", kId, true, "李四"},
+    };
+    TFormxyzlx list(env->ctx());
+    for (const auto &c : cases) {
+        whileOpen([this, &c, &question](TFormxzxyqk &e) {
+            fillRequired(e, "李四", c.id);
+            env->ui().messages.clear();
+            if (c.answer) env->ui().answers = {*c.answer};
+            click(e, "BitBtn16");
+            QStringList expected;
+            if (c.answer) expected << question;
+            if (c.answer != false) expected << QStringLiteral("新增成功！");
+            EXPECT_EQ(env->ui().texts(), expected) << c.what;
+            if (c.answer) {
+                EXPECT_EQ(env->ui().messages.front().kind, "ask") << c.what;
+            }
+            // No leaves the form as the operator filled it.
+            if (c.answer == false) {
+                EXPECT_EQ(line(e, "Edit1")->text(), "李四") << c.what;
+            }
+        });
+        list.addStudent();
+        const QVariantMap row = storedRow(env->db(), c.id);
+        EXPECT_EQ(row.value("xyxm").toString(), c.storedName) << c.what;
+        if (c.id == kId) {
+            EXPECT_EQ(row.value("km1yyksjgf").toString(), c.answer == true ? "" : "是") << c.what;
+        }
+    }
+    EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_xyb"), 2);
+}
+
 TEST_P(StudentEditor, AChangeRefreshesTheAmountsAndKeepsTheDropOutFlag) {
     addStudent(kId, "张三");
     run(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values('CW1',:s,1000,'否','否')",

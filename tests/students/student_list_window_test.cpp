@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 
+#include "students/ui/student_editor.h"
 #include "students/ui/student_list_window.h"
 #include "support/test_env.h"
+#include "ui/ui_rows.h"
 
 using namespace qv;
 using namespace qv::students;
@@ -118,6 +122,100 @@ TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts)
     EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
 }
 
+TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached)
+{
+    addStudent(env->db(), "王五", "110101199003071236", QDate::currentDate().addDays(-20));
+    TFormxyzlx w(env->ctx());
+    w.resize(900, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableView *grid = w.grid();
+    ASSERT_EQ(w.model().text(2, "xyxm"), "王五");
+    QString edited;
+    env->ui().onExec = [&edited](QDialog *d) {
+        if (auto *e = qobject_cast<TFormxzxyqk *>(d))
+            edited = e->findChild<QLineEdit *>("Edit1")->text();
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char *move;
+        std::function<void()> go;
+        const char *student;
+    } steps[] = {
+        {"click on the last row",
+         [grid] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(2, 1)).center());
+         },
+         "王五"},
+        {"Up key", [grid] { QTest::keyClick(grid, Qt::Key_Up); }, "李四"},
+        {"wheel away from the user", [grid] { test::turnWheel(grid, 120); }, "张三"},
+        {"Down key", [grid] { QTest::keyClick(grid, Qt::Key_Down); }, "李四"},
+    };
+    for (const auto &s : steps) {
+        s.go();
+        const QString name = QString::fromUtf8(s.student);
+        ASSERT_EQ(w.model().text(grid->currentIndex().row(), "xyxm"), name) << s.move;
+        edited.clear();
+        click(w, "spSkinButton4");
+        EXPECT_EQ(edited, name) << s.move;
+        // Back from the editor the list stands where it was.
+        EXPECT_EQ(w.model().text(grid->currentIndex().row(), "xyxm"), name) << s.move;
+        env->ui().answers.push_back(false);
+        click(w, "spSkinButton5");
+        EXPECT_TRUE(env->ui().lastText().contains("“" + name + "”")) << s.move;
+    }
+    // Yes deletes the highlighted student and no other.
+    env->ui().answers.push_back(true);
+    click(w, "spSkinButton5");
+    EXPECT_EQ(countText(&w), "2");
+    for (int r = 0; r < w.model().rowCount(); ++r) EXPECT_NE(w.model().text(r, "xyxm"), "李四");
+}
+
+// An operator whose branch is missing from jx_dwmcb has an empty, locked branch box.
+// No query takes it for every branch: the list shows nothing and says why.
+TEST_P(StudentListWindow, AnUnknownBranchQueriesNothingAndSaysWhy)
+{
+    env->settings().setValue("strfgs", "已撤销的分校");
+    const QString why = "当前分校“已撤销的分校”不在分校名称表中，不能查询。";
+    TFormxyzlx w(env->ctx());
+    auto *branch = w.findChild<QComboBox *>("ComboBox8");
+    EXPECT_FALSE(branch->isEnabled());
+    EXPECT_EQ(branch->currentText(), "");
+    const struct {
+        const char *query;
+        const char *condition;
+        const char *value;
+        const char *button;
+    } queries[] = {
+        {"no condition", "", "", "spSkinButton1"},
+        {"name", "姓名或拼音助记符", "张", "spSkinButton1"},
+        {"advanced query", "", "", "spSkinButton11"},
+    };
+    env->ui().onExec = [](QDialog *) { return int(QDialog::Accepted); };
+    for (const auto &q : queries) {
+        click(w, "spSkinButton10");  // "全部" lists the start list again
+        ASSERT_EQ(countText(&w), "2") << q.query;
+        w.findChild<QComboBox *>("ComboBox1")->setCurrentText(QString::fromUtf8(q.condition));
+        w.findChild<QLineEdit *>("Edit1")->setText(QString::fromUtf8(q.value));
+        env->ui().messages.clear();
+        click(w, q.button);
+        EXPECT_EQ(countText(&w), "0") << q.query;
+        EXPECT_EQ(w.model().rowCount(), 0) << q.query;
+        EXPECT_EQ(env->ui().texts(), QStringList{why}) << q.query;
+    }
+    // With nothing listed, changing and deleting have nobody to act on.
+    env->ui().messages.clear();
+    env->ui().execed.clear();
+    env->ui().answers.push_back(true);
+    click(w, "spSkinButton4");
+    click(w, "spSkinButton5");
+    EXPECT_TRUE(env->ui().execed.isEmpty());
+    EXPECT_TRUE(env->ui().messages.empty());
+    Query n(env->db(), "select count(*) from xjx_xyb");
+    ASSERT_TRUE(n.exec() && n.next());
+    EXPECT_EQ(n.value(0).toInt(), 2);
+}
 
 TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt)
 {

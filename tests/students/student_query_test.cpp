@@ -175,10 +175,10 @@ TEST_P(StudentQuery, AdvancedQueryCombinesTheFilledFields)
     f.from = QDate::currentDate().addDays(-2000);
     f.to = QDate::currentDate();
     f.bkcx = "C1";
-    EXPECT_EQ(names(env->db(), advancedQuery(f)), QStringList{"张三"});
+    EXPECT_EQ(names(env->db(), *advancedQuery(f)), QStringList{"张三"});
     f.bkcx = "所有";
     f.branch = "东城";
-    EXPECT_EQ(names(env->db(), advancedQuery(f)), (QStringList{"李五", "张三"}));
+    EXPECT_EQ(names(env->db(), *advancedQuery(f)), (QStringList{"李五", "张三"}));
 }
 
 TEST_P(StudentQuery, PagedModelFindsARowByIdNumberWhateverItsCase)
@@ -192,6 +192,24 @@ TEST_P(StudentQuery, PagedModelFindsARowByIdNumberWhateverItsCase)
 }
 
 QV_BOTH_BACKENDS(StudentQuery);
+
+TEST(StudentQueryBranch, AnEmptyBranchIsRefusedNeverTakenForEveryBranch)
+{
+    for (int condition : {-1, 0, 19}) {
+        const auto q = conditionQuery({condition, "张", "", "", SortOrder::ByName});
+        EXPECT_FALSE(q) << condition;
+        EXPECT_EQ(q.status().control, "ComboBox8") << condition;
+        EXPECT_TRUE(conditionQuery({condition, "张", "", "所有分校", SortOrder::ByName})) << condition;
+    }
+    AdvancedFilter f;
+    f.from = QDate(2024, 1, 1);
+    f.to = QDate(2024, 12, 31);
+    EXPECT_TRUE(advancedQuery(f));  // "所有分校" unless a branch is chosen
+    f.branch.clear();
+    const auto q = advancedQuery(f);
+    EXPECT_FALSE(q);
+    EXPECT_EQ(q.status().control, "ComboBox8");
+}
 
 TEST(SignUpSheet, ExamDateFollowsTheSearchedDateUnderTheExamConditions)
 {

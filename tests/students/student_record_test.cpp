@@ -524,12 +524,37 @@ TEST_P(StudentRecordDb, AStudentWithoutPhotoGetsThePlaceholderPicture) {
     EXPECT_EQ(countWhere(db(), "select count(*) from x_xpb"), 1);
 }
 
-TEST_P(StudentRecordDb, WithoutThePlaceholderFileNothingIsSaved) {
+TEST_P(StudentRecordDb, WithoutThePlaceholderFileTheStudentIsSavedWithoutPhoto) {
     ASSERT_TRUE(QFile::remove(QDir(env->home()).filePath("zhaop.bmp")));
     const Status s = save(validStudent());
-    EXPECT_FALSE(s.ok);
-    EXPECT_TRUE(s.message.contains("zhaop.bmp")) << s.message.toStdString();
-    EXPECT_EQ(students(), 0);
+    ASSERT_TRUE(s.ok) << s.message.toStdString();
+    EXPECT_EQ(students(), 1);
+    EXPECT_EQ(storedRow(db(), kId).value("xyxm").toString(), "张三");
+    EXPECT_EQ(countWhere(db(), "select count(*) from x_xpb"), 0);
+    // A change is saved too, and a photo of his own is stored all the same.
+    StudentRecord again = *StudentRecord::load(db(), kId);
+    again.set("lxdh", "13911112222");
+    ASSERT_TRUE(save(again, EditMode::Change, kId).ok);
+    EXPECT_EQ(storedRow(db(), kId).value("lxdh").toString(), "13911112222");
+    EXPECT_EQ(countWhere(db(), "select count(*) from x_xpb"), 0);
+    QImage own(60, 80, QImage::Format_RGB32);
+    own.fill(Qt::darkBlue);
+    StudentRecord::SaveRequest request = saveRequest(*env, EditMode::Change, kId);
+    request.photo = toJpeg(own);
+    ASSERT_TRUE(again.save(db(), request).ok);
+    EXPECT_EQ(*loadPhoto(db(), kId), request.photo);
+}
+
+TEST_P(StudentRecordDb, RegisteredStudentNamesWhoHoldsTheIdNumber) {
+    const auto none = registeredStudent(db(), kId);
+    ASSERT_TRUE(none.ok()) << none.message().toStdString();
+    EXPECT_FALSE(none->has_value());
+    ASSERT_TRUE(save(validStudent()).ok);
+    const auto holder = registeredStudent(db(), kId);
+    ASSERT_TRUE(holder.ok());
+    ASSERT_TRUE(holder->has_value());
+    EXPECT_EQ(**holder, "张三");
+    EXPECT_FALSE(registeredStudent(db(), "110101199003071235")->has_value());
 }
 
 QV_BOTH_BACKENDS(StudentRecordDb);

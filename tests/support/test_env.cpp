@@ -59,7 +59,7 @@ TestEnv::TestEnv(Backend backend, bool openCentral) : backend_(backend)
         settings_->setValue("str_server", central.host);
     }
     settings_->save();
-    admin::InitOptions o{dir_.path(), central, true};
+    admin::InitOptions o{dir_.path(), central, true, {}};
     if (auto s = admin::initialise(o); !s) {
         error_ = s.message;
         return;

@@ -40,6 +40,40 @@ TEST_P(BranchBox, LockedToTheOperatorsBranchUnlessAllBranches)
     }
 }
 
+TEST_P(BranchBox, AnEmptyBoxIsNeverEveryBranchAndSaysWhy)
+{
+    test::addRow(env->db(), "insert into jx_dwmcb(dwmc) values('东区分校')");
+    const struct {
+        const char *strfgs;
+        bool usable;
+    } cases[] = {
+        {"东区分校", true},
+        {"所有分校", true},
+        {"已撤销的分校", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        const QString branch = QString::fromUtf8(c.strfgs);
+        env->settings().setValue("strfgs", branch);
+        BranchCombo box(env->ctx(), "ComboBox8");
+        ASSERT_TRUE(box.fill()) << c.strfgs;
+        const Status s = box.check();
+        EXPECT_EQ(s.ok, c.usable) << c.strfgs;
+        if (c.usable) {
+            EXPECT_EQ(box.branch(), branch);
+            EXPECT_EQ(box.placeholderText(), QString()) << c.strfgs;
+            continue;
+        }
+        EXPECT_EQ(box.branch(), QString()) << c.strfgs;
+        EXPECT_FALSE(box.isEnabled()) << c.strfgs;
+        EXPECT_EQ(s.message, QStringLiteral("当前分校“%1”不在分校名称表中，不能查询。").arg(branch));
+        EXPECT_EQ(s.control, QStringLiteral("ComboBox8"));
+        // The empty box itself tells the operator why.
+        EXPECT_EQ(box.placeholderText(), QStringLiteral("“%1”不在分校名称表中").arg(branch));
+        EXPECT_EQ(box.toolTip(), box.placeholderText());
+    }
+}
+
 TEST_P(BranchBox, EditorsMayProposeAnotherEntry)
 {
     env->settings().setValue("strfgs", "所有分校");

@@ -11,10 +11,20 @@ BranchCombo::BranchCombo(AppContext &context, const QString &name, QWidget *pare
     setObjectName(name);
 }
 
-Status BranchCombo::fill() { return fill(ctx_.branch()); }
+Status BranchCombo::fill()
+{
+    const Status s = fill(ctx_.branch());
+    // The empty box says why it is empty.
+    setPlaceholderText(currentIndex() < 0
+                           ? QStringLiteral("“%1”不在分校名称表中").arg(ctx_.branch())
+                           : QString());
+    setToolTip(placeholderText());
+    return s;
+}
 
 Status BranchCombo::fill(const QString &selected)
 {
+    wanted_ = selected;
     setEnabled(ctx_.allBranches());
     auto names = lookups::branchNames(ctx_.central());
     if (!names) return names.status();
@@ -22,6 +32,13 @@ Status BranchCombo::fill(const QString &selected)
     addItems(*names);
     setCurrentIndex(findText(selected, Qt::MatchExactly));
     return Status::success();
+}
+
+Status BranchCombo::check() const
+{
+    if (currentIndex() >= 0 && !branch().isEmpty()) return Status::success();
+    return Status::failure(
+        QStringLiteral("当前分校“%1”不在分校名称表中，不能查询。").arg(wanted_), objectName());
 }
 
 }  // namespace qv

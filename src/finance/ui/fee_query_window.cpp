@@ -207,6 +207,8 @@ void TFormfycx::receiptChosen(int row) {
 
 void TFormfycx::showTotals() {
     for (int i : {3, 5}) statusPanel(i)->clear();
+    // An empty list (no branch to query by) has no totals either.
+    if (!receipts_.isOpen()) return;
     auto totals = receiptTotals(ctx_.central(), receipts_.query());
     if (!totals) {
         ctx_.ui.warn(this, totals.message());
@@ -217,6 +219,14 @@ void TFormfycx::showTotals() {
 }
 
 void TFormfycx::runQuery() {
+    // Without its branch the list would hold every branch's receipts: it shows none.
+    if (auto s = branchBox_->check(); !s) {
+        receipts_.clear();
+        lines_.clear();
+        for (int i : {3, 5}) statusPanel(i)->clear();
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
     ReceiptFilter f;
     f.from = fromField_->text();
     f.to = toField_->text();

@@ -106,6 +106,12 @@ QString TFormjfmxcx::totalText() const {
 }
 
 void TFormjfmxcx::runQuery() {
+    if (auto s = branchBox_->check(); !s) {
+        lines_.clear();
+        total_->clear();
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
     LineFilter f;
     f.name = nameEdit_->text();
     f.from = fromField_->text();

@@ -109,6 +109,8 @@ QString TFormqcjegl::totalText() const {
 
 void TFormqcjegl::showTotal() {
     statusPanel(3)->clear();
+    // An empty list (no branch to query by) has no total either.
+    if (!amounts_.isOpen()) return;
     auto total = openingTotal(ctx_.central(), amounts_.query());
     if (!total) {
         ctx_.ui.warn(this, total.message());
@@ -118,6 +120,12 @@ void TFormqcjegl::showTotal() {
 }
 
 void TFormqcjegl::runQuery() {
+    if (auto s = branchBox_->check(); !s) {
+        amounts_.clear();
+        statusPanel(3)->clear();
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
     OpeningFilter f;
     f.text = textEdit_->text();
     f.branch = branchBox_->branch();

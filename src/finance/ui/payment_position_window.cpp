@@ -78,6 +78,12 @@ QStringList TFormxyjfqkcx::sumTexts() const {
 }
 
 void TFormxyjfqkcx::runQuery() {
+    if (auto s = branchBox_->check(); !s) {
+        students_.clear();
+        for (int i = 0; i < 5; ++i) statusPanel(kFirstSumPanel + 2 * i)->clear();
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
     PositionFilter f;
     f.text = textEdit_->text();
     f.branch = branchBox_->branch();

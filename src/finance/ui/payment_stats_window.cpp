@@ -152,6 +152,11 @@ TFormxyjftj::TFormxyjftj(AppContext &context, QWidget *parent)
 }
 
 void TFormxyjftj::runQuery() {
+    if (auto s = branchBox_->check(); !s) {
+        model_.close();
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
     StatisticsFilter f;
     f.nameOrId = nameEdit_->text();
     f.from = fromField_->text();

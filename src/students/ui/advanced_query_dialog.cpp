@@ -95,6 +95,8 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
     layout->addLayout(buttons);
 }
 
+Status TFormgjcx::checkBranch() const { return branch_->check(); }
+
 AdvancedFilter TFormgjcx::filter() const
 {
     AdvancedFilter f;

@@ -22,6 +22,8 @@ class TFormgjcx : public QDialog {
 public:
     TFormgjcx(AppContext &context, QWidget *parent = nullptr);
     AdvancedFilter filter() const;
+    // Whether the branch box names a branch (BranchCombo::check).
+    Status checkBranch() const;
 
 private:
     AppContext &ctx_;

@@ -642,17 +642,32 @@ void TFormxzxyqk::save() {
         r.set(QStringLiteral("tjje"), QStringLiteral("0"));
         setText(QStringLiteral("Edit68"), QStringLiteral("0"));
     }
+    auto refuse = [this](const Status &s) {
+        ctx_.ui.inform(this, s.message);
+        focusControl(s.control);
+    };
+    // A new registration under a registered ID number would replace that student,
+    // examination progress and all: only when the operator says so.
+    if (mode_ == EditMode::Add) {
+        if (Status s = r.check(); !s) return refuse(s);
+        const QString sfzh = r.value(QStringLiteral("sfzh"));
+        const auto holder = registeredStudent(ctx_.central(), sfzh);
+        if (!holder) {
+            ctx_.ui.warn(this, holder.message());
+            return;
+        }
+        if (*holder &&
+            !ctx_.ui.ask(this, QStringLiteral("身份证号码为%1的学员“%2”已经登记，确定要用新资料替换吗？")
+                                   .arg(sfzh, **holder)))
+            return;
+    }
     StudentRecord::SaveRequest request;
     request.mode = mode_;
     request.operatorCode = ctx_.login().operatorCode;
     request.homeDir = ctx_.dbhouse.homeDir();
     request.photo = photo_;
     if (mode_ == EditMode::Change) request.changing = shownSfzh_;
-    if (Status s = r.save(ctx_.central(), request); !s) {
-        ctx_.ui.inform(this, s.message);
-        focusControl(s.control);
-        return;
-    }
+    if (Status s = r.save(ctx_.central(), request); !s) return refuse(s);
 
     const QString sfzh = r.value(QStringLiteral("sfzh"));
     if (cursor_) cursor_->refreshOn(mode_ == EditMode::Change ? sfzh : QString());
@@ -690,12 +705,18 @@ void TFormxzxyqk::readIdCard() {
     const std::optional<IdCard> card = idCardHook_ ? idCardHook_(this) : std::nullopt;
     if (!card) return;
     const IdCardTexts t = idCardTexts(*card);
+    // A student being changed keeps his ID number: it is the key of his row. Someone
+    // else's card gives him nothing (a final X may be read in either case).
+    if (mode_ == EditMode::Change &&
+        t.idNumber.compare(idEdit_->text().trimmed(), Qt::CaseInsensitive) != 0) {
+        ctx_.ui.inform(this, QStringLiteral("读到的身份证号码与该学员的不一致，未读入。"));
+        return;
+    }
     setText(QStringLiteral("Edit1"), t.name);
     setText(QStringLiteral("ComboBox1"), t.sex);
     setText(QStringLiteral("Edit16"), t.birthDate);
     setText(QStringLiteral("Edit2"), t.address);
-    // Written last so the ID-number rule has the final word on sex and birth date. A
-    // student being changed keeps his ID number: it is the key of his row.
+    // Written last so the ID-number rule has the final word on sex and birth date.
     if (mode_ == EditMode::Add) idEdit_->setText(t.idNumber);
 }
 

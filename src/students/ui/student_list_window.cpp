@@ -128,11 +128,15 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
         if (auto d = ctx_.ui.pickDate(this, QDate::currentDate()))
             valueEdit_->setText(d->toString(kDateFormat));
     });
-    connect(grid(), &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (cursor_.isEmpty() || !index.isValid()) return;
-        cursor_.setRow(index.row());
-        selectedId_ = cursor_.sfzh();
-    });
+    // The grid's current row is the student "修改" and "删除" act on, however it was
+    // reached: a click, the arrow keys or the wheel.
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (cursor_.isEmpty() || !current.isValid() || current.row() == cursor_.row())
+                    return;
+                cursor_.setRow(current.row());
+                selectedId_ = cursor_.sfzh();
+            });
     connect(grid(), &QTableView::doubleClicked, this, [this] { openEditor(true); });
     connect(&cursor_, &StudentCursor::rowChanged, this, &TFormxyzlx::followCursor);
 
@@ -170,11 +174,28 @@ void TFormxyzlx::followCursor(int row)
     grid()->scrollTo(current);
 }
 
+void TFormxyzlx::standOn(int row)
+{
+    // A new result leaves the grid without a current row; it shows the cursor's.
+    cursor_.setRow(row);
+    followCursor(cursor_.row());
+}
+
+bool TFormxyzlx::refusedBranch(const Status &branch)
+{
+    // Without its branch the query would list every branch: the list shows nothing.
+    if (branch) return false;
+    model_.clear();
+    showCount();
+    ctx_.ui.warn(this, branch.message);
+    return true;
+}
+
 void TFormxyzlx::showStartList()
 {
     lastCondition_ = -1;
     if (auto s = model_.setQuery(startList()); !s) ctx_.ui.warn(this, s.message);
-    cursor_.setRow(0);
+    standOn(0);
     showCount();
 }
 
@@ -182,6 +203,7 @@ void TFormxyzlx::runQuery()
 {
     statusPanel(2)->clear();
     statusPanel(3)->clear();
+    if (refusedBranch(branchBox_->check())) return;
     ListFilter f;
     f.condition = conditionBox_->currentIndex() - 1;
     f.value = valueEdit_->text();
@@ -202,7 +224,7 @@ void TFormxyzlx::runQuery()
     }
     lastCondition_ = f.condition;
     lastValue_ = f.value;
-    cursor_.setRow(0);
+    standOn(0);
     if (f.condition >= 0 && model_.rowCount() == 0)
         ctx_.ui.inform(this, QStringLiteral("没有查询到您需要的记录!"));
     showCount();
@@ -212,17 +234,22 @@ void TFormxyzlx::advancedQuery()
 {
     TFormgjcx dialog(ctx_, this);
     if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
+    if (refusedBranch(dialog.checkBranch())) return;
     statusPanel(2)->setText(QStringLiteral("合成提成金额"));
     statusPanel(3)->clear();
-    const Condition query = students::advancedQuery(dialog.filter());
-    if (auto s = model_.setQuery(query); !s) {
+    const auto query = students::advancedQuery(dialog.filter());
+    if (!query) {
+        ctx_.ui.inform(this, query.message());
+        return;
+    }
+    if (auto s = model_.setQuery(*query); !s) {
         ctx_.ui.warn(this, s.message);
         return;
     }
     lastCondition_ = -1;
-    cursor_.setRow(0);
+    standOn(0);
     showCount();
-    auto total = students::commissionTotal(ctx_.central(), query);
+    auto total = students::commissionTotal(ctx_.central(), *query);
     if (!total) {
         ctx_.ui.warn(this, total.message());
         return;
@@ -245,7 +272,7 @@ void TFormxyzlx::changeStudent()
 void TFormxyzlx::openEditor(bool changeMode)
 {
     if (cursor_.isEmpty()) return;
-    if (selectedId_.isEmpty()) selectedId_ = cursor_.sfzh();
+    selectedId_ = cursor_.sfzh();
     openStudentEditor(ctx_, this, &cursor_, changeMode);
     cursor_.refreshOn(selectedId_);
     showCount();
@@ -266,7 +293,7 @@ void TFormxyzlx::deleteStudent()
     }
     const int row_ = cursor_.row();
     model_.refresh();
-    cursor_.setRow(row_);
+    standOn(row_);
     showCount();
 }
 

@@ -46,6 +46,9 @@ private:
     void openEditor(bool changeMode);
     void showCount();
     void followCursor(int row);
+    void standOn(int row);
+    // True (after emptying the list and saying why) when the branch box has no branch.
+    bool refusedBranch(const Status &branch);
 
     PagedTableModel model_;
     StudentCursor cursor_;
