@@ -15,7 +15,12 @@ QStringList splitText(const QString &text, QChar separator);
 double roundHalfEven(double value, int decimals);
 
 // Chinese financial capitals of an amount given as decimal text:
-// 1234 -> 壹仟贰佰叁拾肆元整, 10.05 -> 壹拾元零伍分.
+// 1234 -> 壹仟贰佰叁拾肆元整, 10.05 -> 壹拾元零伍分, -5 -> 负伍元整.
+// Thousands separators are read only at their proper places ("1,200.00").
+// More than two decimals are rounded to the cent as amounts are, and an empty text
+// is zero, as in the amount boxes. Returns empty text for anything that is not an
+// amount and for 10^12 yuan or more (the places end at 仟亿): the caller says so
+// rather than printing a wrong text.
 QString amountInCapitals(const QString &amount);
 
 // Keys a numeric field accepts: "-", ".", digits, backspace and escape.

@@ -678,6 +678,10 @@ Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
     if (!date) return Status::failure(texts::kDateInvalid);
     const auto total = Money::parse(receipt.total);
     if (!total) return Status::failure(texts::kTotalInvalid);
+    // Printed in capitals only when they can be written truly.
+    const QString capitals = amountInCapitals(receipt.total);
+    if (capitals.isEmpty())
+        return Status::failure(QStringLiteral("合计金额“%1”无法写成大写金额！").arg(receipt.total));
     const auto lines = convertLines(receipt);
     if (!lines) return Status::failure(lines.message());
 
@@ -726,7 +730,7 @@ Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
     head.bind(QStringLiteral(":kj"), empty);
     head.bind(QStringLiteral(":zdr"), receipt.issuer);
     head.bind(QStringLiteral(":zje"), total->toFixed2());
-    head.bind(QStringLiteral(":zjedx"), amountInCapitals(receipt.total));
+    head.bind(QStringLiteral(":zjedx"), capitals);
     head.bind(QStringLiteral(":bt"), empty);
     head.bind(QStringLiteral(":welc"), empty);
     head.bind(QStringLiteral(":cx"), receipt.licenceClass);

@@ -23,10 +23,30 @@ TEST(AmountInCapitals, WritesFinancialCapitals)
         {"200000000", "贰亿元整"},
         {"120000001.23", "壹亿贰仟万零壹元贰角叁分"},
         {"1005", "壹仟零伍元整"},
+        {"1000000000", "壹拾亿元整"},
+        {"10000000000", "壹佰亿元整"},
+        {"123456789012.3", "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角整"},
+        {"100000010000", "壹仟亿零壹万元整"},
+        {"-5", "负伍元整"},
+        {"-1234.56", "负壹仟贰佰叁拾肆元伍角陆分"},
+        {"-0.05", "负零元零伍分"},
+        {"-0", "零元整"},
+        {"1,200.00", "壹仟贰佰元整"},
+        {" 12,345,678 ", "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元整"},
+        {"1.005", "壹元整"},  // rounded to the cent, half to even, as amounts are
+        {"1.015", "壹元零贰分"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(amountInCapitals(QString::fromUtf8(c.amount)), QString::fromUtf8(c.capitals))
             << c.amount;
+}
+
+TEST(AmountInCapitals, RefusesWhatItCannotWriteTruly)
+{
+    for (const char *amount : {"1,20.00", "12,00", ",200", "1,2000", "1.2,5", "1,200,00.5", "12a",
+                               "abc", "1..2", "--5", "1000000000000", "-1000000000000",
+                               "99999999999999"})
+        EXPECT_EQ(amountInCapitals(QString::fromUtf8(amount)), QString()) << amount;
 }
 
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour)
