@@ -118,10 +118,15 @@ QString amountInCapitals(const QString &amount)
     return out;
 }
 
-bool numericKeyAllowed(QChar c)
+QChar numericKey(QChar typed, NumberSign sign)
 {
-    return c == QLatin1Char('-') || c == QLatin1Char('.') ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QChar(8) || c == QChar(27);
+    const char16_t c = typed.unicode();
+    if (c >= u'0' && c <= u'9') return typed;
+    if (c >= u'０' && c <= u'９') return QChar(char16_t(u'0' + (c - u'０')));
+    if (c == u'.' || c == u'．' || c == u'。') return QLatin1Char('.');
+    if (c == u'-' || c == u'－') return sign == NumberSign::Allowed ? QLatin1Char('-') : QChar();
+    if (c == 8 || c == 27) return typed;
+    return {};
 }
 
 }  // namespace qv

@@ -23,8 +23,13 @@ double roundHalfEven(double value, int decimals);
 // rather than printing a wrong text.
 QString amountInCapitals(const QString &amount);
 
-// Keys a numeric field accepts: "-", ".", digits, backspace and escape.
-bool numericKeyAllowed(QChar c);
+// The numeric key filter: what a number field makes of a typed character.
+// "0"-"9", ".", Backspace and Escape stay as they are, "-" too where the field takes
+// negative numbers; the full-width digits, point and minus of a Chinese input method
+// (and its full stop "。", typed with the "." key) become their ASCII forms.
+// A null QChar for every other key: the field swallows it.
+enum class NumberSign { Allowed, Refused };
+QChar numericKey(QChar typed, NumberSign sign = NumberSign::Allowed);
 
 // Dates as the program shows, types and passes them.
 inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");

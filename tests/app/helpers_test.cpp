@@ -68,12 +68,24 @@ TEST(SplitText, KeepsTheEmptyLastPiece)
     EXPECT_EQ(splitText(QString(), QLatin1Char('|')), QStringList{""});
 }
 
-TEST(NumericKeyFilter, AcceptsOnlyNumberKeys)
+TEST(NumericKeyFilter, KeepsNumberKeysAndSwallowsTheRest)
 {
-    for (QChar c : QStringLiteral("-.0123456789")) EXPECT_TRUE(numericKeyAllowed(c)) << int(c.unicode());
-    EXPECT_TRUE(numericKeyAllowed(QChar(8)));
-    EXPECT_TRUE(numericKeyAllowed(QChar(27)));
-    for (QChar c : QStringLiteral("aZ+ ,元")) EXPECT_FALSE(numericKeyAllowed(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("-.0123456789")) EXPECT_EQ(numericKey(c), c) << int(c.unicode());
+    EXPECT_EQ(numericKey(QChar(8)), QChar(8));
+    EXPECT_EQ(numericKey(QChar(27)), QChar(27));
+    for (QChar c : QStringLiteral("aZ+ ,元ａ＋，"))
+        EXPECT_TRUE(numericKey(c).isNull()) << int(c.unicode());
+    EXPECT_TRUE(numericKey(QLatin1Char('-'), NumberSign::Refused).isNull());
+    EXPECT_EQ(numericKey(QLatin1Char('5'), NumberSign::Refused), QLatin1Char('5'));
+}
+
+TEST(NumericKeyFilter, FullWidthKeysOfAChineseInputMethodBecomeAscii)
+{
+    const QString typed = QStringLiteral("０１２３４５６７８９．。－");
+    const QString ascii = QStringLiteral("0123456789..-");
+    for (int i = 0; i < typed.size(); ++i)
+        EXPECT_EQ(numericKey(typed.at(i)), ascii.at(i)) << int(typed.at(i).unicode());
+    EXPECT_TRUE(numericKey(QChar(u'－'), NumberSign::Refused).isNull());
 }
 
 TEST(Money, ParsesAndPrintsExactCents)

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -54,6 +56,17 @@ void type(QWidget &w, const char *name, const QString &text) {
         QTest::keyClicks(e, text);
     else
         e->insert(text);
+}
+// A key as a Chinese input method in full-width mode sends it.
+void pressKey(QWidget *w, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+// Text an input method commits at the end of a composition.
+void commitText(QWidget *w, const QString &text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
 }
 void enter(QWidget &w, const char *name) {
     QTest::keyClick(line(w, name), Qt::Key_Return);
@@ -462,6 +475,25 @@ TEST_P(FeeEntryWindow, ARefusedSaveSaysWhyAndFocusesTheField) {
     EXPECT_EQ(box(*w, "ComboBox5")->currentText(), "否");
     EXPECT_EQ(line(*w, "Edit45")->text(), "0");
     EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb"), 0);
+}
+
+TEST_P(FeeEntryWindow, FullWidthDigitsOfAChineseInputMethodArriveAsDigits) {
+    auto w = openNew();
+    QLineEdit *rebate = line(*w, "Edit45");
+    rebate->setFocus();
+    for (const char *key : {"１", "２", "Ａ", "．", "５"})
+        pressKey(rebate, QString::fromUtf8(key));
+    EXPECT_EQ(rebate->text(), "12.5");
+    QLineEdit *quantity = line(*w, "Edit19");
+    quantity->setFocus();
+    quantity->selectAll();
+    for (const char *key : {"－", "３", "个"})
+        pressKey(quantity, QString::fromUtf8(key));
+    EXPECT_EQ(quantity->text(), "-3");
+    QLineEdit *total = line(*w, "Edit46");
+    total->clear();
+    commitText(total, QStringLiteral("８００"));
+    EXPECT_EQ(total->text(), "800");
 }
 
 TEST_P(FeeEntryWindow, ANumberTakenMeanwhileIsReplacedAndTheOperatorSavesAgain) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -47,6 +50,17 @@ void click(QWidget &w, const char *name) {
     auto *b = w.findChild<QAbstractButton *>(name);
     ASSERT_NE(b, nullptr) << name;
     b->click();
+}
+// A key as a Chinese input method in full-width mode sends it.
+void pressKey(QWidget *w, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+// Text an input method commits at the end of a composition.
+void commitText(QWidget *w, const QString &text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
 }
 QStringList items(QComboBox *c) {
     QStringList out;
@@ -509,9 +523,27 @@ TEST_P(StudentEditor, ABadDateStopsTheSaveOnItsBoxAndKeepsTheStudent) {
     EXPECT_TRUE(storedRow(env->db(), kId) == before);
 }
 
+TEST_P(StudentEditor, FullWidthDigitsOfAChineseInputMethodArriveAsDigits) {
+    TFormxyzlx list(env->ctx());
+    whileOpen([this](TFormxzxyqk &e) {
+        fillRequired(e);
+        QLineEdit *tuition = line(e, "Edit8");
+        tuition->clear();
+        tuition->setFocus();
+        for (const char *key : {"３", "２", "Ａ", "－", "０", "０"})
+            pressKey(tuition, QString::fromUtf8(key));
+        commitText(tuition, QStringLiteral("．５元"));
+        EXPECT_EQ(tuition->text(), "3200.5");
+        click(e, "BitBtn16");
+        EXPECT_EQ(env->ui().lastText(), "新增成功！");
+    });
+    list.addStudent();
+    EXPECT_EQ(qv::dbv::money(storedRow(env->db(), kId).value("xfje")).toText(), "3200.5");
+}
+
 TEST_P(StudentEditor, TheFormShowsItsCaptionsWhole) {
     run(env->db(), "insert into jx_bjb(bjmc,dj) values('标准班',3800)");
-    StudentRecord r = test::validStudent();
+    StudentRecord r = test::validStudent(kId);
     for (const auto &[column, value] :
          QList<QPair<QString, QString>>{{"jtaddr", "北京市东城区东华门大街12号"},
                                         {"bjmc", "标准班"},

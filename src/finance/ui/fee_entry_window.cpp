@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/numeric_keys.h"
 #include "app/ui/pick_list.h"
 #include "printing/report/report_printing.h"
 #include "students/idcard_reader.h"
@@ -26,20 +26,7 @@ namespace qv::finance {
 
 namespace {
 
-// Swallows the keys a numeric field does not take.
-class NumericKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const QString t = static_cast<QKeyEvent *>(event)->text();
-            if (t.size() == 1 && t.at(0).isPrint() && !numericKeyAllowed(t.at(0))) return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+const QString kIdCheckQuestion = QStringLiteral("身份证号码校验位不正确，确定要保存吗？");
 
 QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -117,7 +104,7 @@ void TFormxysfgl::build() {
     rebateEdit_ = edit("Edit45");
     rebateBox_ = combo("ComboBox5", {QStringLiteral("否"), QStringLiteral("是"), QString()}, false);
     totalEdit_ = edit("Edit46");
-    for (QLineEdit *e : {rebateEdit_, totalEdit_}) e->installEventFilter(new NumericKeys(e));
+    for (QLineEdit *e : {rebateEdit_, totalEdit_}) acceptNumericKeysOnly(e);
 
     // The header fields, four caption/field pairs a row.
     auto *form = new QGridLayout;
@@ -186,7 +173,7 @@ void TFormxysfgl::build() {
         l.remark = edit(n.remark);
         l.price->setReadOnly(true);
         l.amount->setReadOnly(true);
-        l.quantity->installEventFilter(new NumericKeys(l.quantity));
+        acceptNumericKeysOnly(l.quantity);
         for (QLineEdit *e : {l.quantity, l.price, l.amount}) e->setAlignment(Qt::AlignRight);
         const QList<QWidget *> row = {l.name,  l.choose, l.unit,  l.quantity,
                                       l.price, l.amount, l.remark};

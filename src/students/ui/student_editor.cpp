@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +20,7 @@
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/numeric_keys.h"
 #include "app/ui/org_settings.h"
 #include "app/ui/pick_list.h"
 #include "finance/balance.h"
@@ -37,26 +37,6 @@ const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 constexpr int kMemoLength = 255;
 constexpr int kReasonLength = 250;
-
-// Amount boxes take digits and the decimal point; Backspace and Escape pass.
-class NumberKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const QString t = static_cast<QKeyEvent *>(event)->text();
-            if (t.size() == 1) {
-                const QChar c = t.at(0);
-                const bool allowed =
-                    c.isDigit() || c == QLatin1Char('.') || c == QChar(0x08) || c == QChar(0x1b);
-                if (!allowed && c.isPrint()) return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -193,7 +173,8 @@ QPushButton *TFormxzxyqk::button(const char *name, const QString &text, QWidget 
 }
 
 void TFormxzxyqk::limitToNumbers(QLineEdit *e) {
-    e->installEventFilter(new NumberKeys(e));
+    // Amount boxes take digits and the decimal point, no minus.
+    acceptNumericKeysOnly(e, NumberSign::Refused);
 }
 
 QWidget *TFormxzxyqk::buildBasicPage() {
