@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/dates.h"
 #include "app/docnumber.h"
 #include "app/helpers.h"
 #include "app/pinyin.h"
@@ -162,7 +163,7 @@ Result<std::vector<Line>> convertLines(const FeeReceipt &r) {
 
 Result<Converted> convert(const FeeReceipt &r) {
     Converted c;
-    const auto date = students::parseDateText(r.date);
+    const auto date = parseDateText(r.date);
     if (!date) return Status::failure(texts::kDateInvalid, QStringLiteral("Edit1"));
     c.date = *date;
     c.sfzh = r.idNumber.trimmed();
@@ -470,7 +471,7 @@ bool FeeReceipt::recompute() {
 Status FeeReceipt::check() {
     if (blank(studentName)) return Status::failure(texts::kNameEmpty, QStringLiteral("Edit3"));
     if (blank(date)) return Status::failure(texts::kDateEmpty, QStringLiteral("Edit1"));
-    if (!students::parseDateText(date))
+    if (!parseDateText(date))
         return Status::failure(texts::kDateInvalid, QStringLiteral("Edit1"));
     if (blank(licenceClass))
         return Status::failure(texts::kLicenceEmpty, QStringLiteral("ComboBox1"));
@@ -674,7 +675,7 @@ QString printedDate(const QDate &date) {
 }
 
 Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
-    const auto date = students::parseDateText(receipt.date);
+    const auto date = parseDateText(receipt.date);
     if (!date) return Status::failure(texts::kDateInvalid);
     const auto total = Money::parse(receipt.total);
     if (!total) return Status::failure(texts::kTotalInvalid);

@@ -33,16 +33,19 @@ struct ListFilter {
 // Students enrolled in the last 1600 days up to today, by name and date.
 BoundSql startList(const QDate &today = QDate::currentDate());
 // The condition query; a date condition without a date or with text that is not a
-// date fails with the window's message.
+// date fails with the window's message. Dates are read as staff type them
+// (parseDateText).
 Result<BoundSql> conditionQuery(const ListFilter &filter);
 
 struct AdvancedFilter {
-    QDate from, to;
+    QString from, to;  // the texts of the two date boxes
     QString dabh, branch, sylx, xxmc, xmz, nj, bj, tjr;
     QString bkcx = QStringLiteral("所有");
     QString sftj = QStringLiteral("所有");
 };
-BoundSql advancedQuery(const AdvancedFilter &filter);
+// Students enrolled between the two dates with the filled fields; an empty date or
+// one that is not a date fails with the window's message and the box to focus.
+Result<BoundSql> advancedQuery(const AdvancedFilter &filter);
 
 // Columns of the student grid, in order, with their titles.
 const QList<GridColumn> &gridColumns();

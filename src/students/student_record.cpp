@@ -3,10 +3,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "app/dates.h"
 #include "app/money.h"
 #include "app/pinyin.h"
 
@@ -224,16 +224,6 @@ const std::vector<CodeCategory> &codeCategories() {
         {QStringLiteral("推荐人"), QStringLiteral("tjr"), QStringLiteral("ComboBox28")},
     };
     return categories;
-}
-
-std::optional<QDate> parseDateText(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]\d{1,2}:\d{1,2}(?::\d{1,2}(?:\.\d+)?)?)?$)"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid()) return std::nullopt;
-    return d;
 }
 
 std::optional<IdDerived> deriveFromId(const QString &id) {

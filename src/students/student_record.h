@@ -68,10 +68,6 @@ struct CodeCategory {
 };
 const std::vector<CodeCategory> &codeCategories();
 
-// Text accepted in a date box: "2024-03-06", "2024-3-6", "2024/03/06", optionally
-// followed by a time.
-std::optional<QDate> parseDateText(const QString &text);
-
 // What an 18-character ID number says about its holder: the 17th digit gives the sex
 // (odd "男", even "女"), digits 7 to 14 the birth date "YYYY-MM-DD".
 struct IdDerived {

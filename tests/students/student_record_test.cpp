@@ -50,18 +50,6 @@ TEST(StudentRecordRules, IdNumberOfEighteenCharactersGivesSexAndBirthDate) {
     }
 }
 
-TEST(StudentRecordRules, DateBoxesAcceptDatesWithOrWithoutTime) {
-    const std::pair<QString, QDate> good[] = {
-        {"2024-03-06", QDate(2024, 3, 6)},         {"2024-3-6", QDate(2024, 3, 6)},
-        {"2024/03/06", QDate(2024, 3, 6)},         {" 2024-03-06 ", QDate(2024, 3, 6)},
-        {"2024-03-06 0:00:00", QDate(2024, 3, 6)}, {"2024-03-06T08:30:00", QDate(2024, 3, 6)},
-    };
-    for (const auto &[text, date] : good)
-        EXPECT_EQ(parseDateText(text), date) << text.toStdString();
-    for (const QString bad : {"2024-02-30", "2024-13-01", "06.03.2024", "abc", "20240306", ""})
-        EXPECT_FALSE(parseDateText(bad)) << bad.toStdString();
-}
-
 TEST(StudentRecordRules, IdCardFieldsAreTrimmedAndTheBirthDateWrittenInChinese) {
     const IdCardTexts t =
         idCardTexts({"王小明       ", "2", "19900307", "北京市东城区  ", "11010119900307124X "});

@@ -24,6 +24,8 @@ public:
     AdvancedFilter filter() const;
 
 private:
+    void confirm();  // "确定"
+
     AppContext &ctx_;
     DateField *from_;
     DateField *to_;

@@ -212,9 +212,14 @@ void TFormxyzlx::advancedQuery()
 {
     TFormgjcx dialog(ctx_, this);
     if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
+    const auto advanced = students::advancedQuery(dialog.filter());
+    if (!advanced) {
+        ctx_.ui.inform(this, advanced.message());
+        return;
+    }
     statusPanel(2)->setText(QStringLiteral("合成提成金额"));
     statusPanel(3)->clear();
-    const BoundSql query = students::advancedQuery(dialog.filter());
+    const BoundSql &query = *advanced;
     if (auto s = model_.setQuery(query); !s) {
         ctx_.ui.warn(this, s.message);
         return;
