@@ -129,4 +129,19 @@ QChar numericKey(QChar typed, NumberSign sign)
     return {};
 }
 
+bool idCheckCharacterWrong(const QString &id)
+{
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static const char checks[] = "10X98765432";
+    const QString number = id.trimmed();
+    if (number.size() != 18) return false;
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const char16_t c = number.at(i).unicode();
+        if (c < u'0' || c > u'9') return true;
+        sum += (c - u'0') * weights[i];
+    }
+    return number.at(17).toUpper() != QLatin1Char(checks[sum % 11]);
+}
+
 }  // namespace qv

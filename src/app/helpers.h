@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers every window shares: splitting, rounding, amounts in Chinese
-// capitals and the numeric key filter.
+// capitals, the numeric key filter and the check character of ID numbers.
 
 #include <QChar>
 #include <QString>
@@ -30,6 +30,12 @@ QString amountInCapitals(const QString &amount);
 // A null QChar for every other key: the field swallows it.
 enum class NumberSign { Allowed, Refused };
 QChar numericKey(QChar typed, NumberSign sign = NumberSign::Allowed);
+
+// An ID number of 18 characters ends in the GB 11643 check character of its first
+// 17 digits ("0"-"9" or "X"). True when `id` (trimmed) has 18 characters and does not
+// end in that character (or its first 17 are not all digits): a typing error or a
+// made-up number. Any other length has no check character and gives false.
+bool idCheckCharacterWrong(const QString &id);
 
 // Dates as the program shows, types and passes them.
 inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");

@@ -20,6 +20,9 @@ using R = OnReset;
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kAllBranches = QStringLiteral("所有分校");
+// Boxes with a date picker whose columns keep the text as typed.
+const QStringList kDateTextColumns = {QStringLiteral("csrq"), QStringLiteral("crsj"),
+                                      QStringLiteral("qcsj"), QStringLiteral("jszcbrq")};
 
 // Qt binds a null QString as NULL; an empty box must reach the column as "".
 QVariant textValue(const QString &text) {
@@ -320,6 +323,15 @@ Status StudentRecord::check() const {
     const std::optional<Money> m = Money::parse(tuition);
     if (!m) return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(tuition), "Edit8");
     if (*m == Money()) return Status::failure(QStringLiteral("学费不能为0"), "Edit8");
+    // A filled date box holds a real date, whatever its column keeps.
+    for (const EditorField &f : editorFields()) {
+        const QString column = QString::fromLatin1(f.column);
+        if (f.storage != S::Date && !kDateTextColumns.contains(column)) continue;
+        const QString text = value(column);
+        if (!text.trimmed().isEmpty() && !parseDateText(text))
+            return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text),
+                                   QString::fromLatin1(f.control));
+    }
     return Status::success();
 }
 

@@ -102,7 +102,8 @@ public:
     // The stored row as the boxes show it; failure when no student has this ID number.
     static Result<StudentRecord> load(const Db &db, const QString &sfzh);
 
-    // The checks before a save, in the order the operator meets them.
+    // The checks before a save, in the order the operator meets them; the last one
+    // refuses a filled date box that holds no date.
     Status check() const;
     // Pass date per subject: the date text of the last attempt marked "是", nothing
     // when no attempt is.

@@ -88,6 +88,30 @@ TEST(NumericKeyFilter, FullWidthKeysOfAChineseInputMethodBecomeAscii)
     EXPECT_TRUE(numericKey(QChar(u'－'), NumberSign::Refused).isNull());
 }
 
+TEST(IdNumberCheckCharacter, EighteenCharacterNumbersMustEndInTheirCheckCharacter)
+{
+    const struct {
+        const char *id;
+        bool wrong;
+    } cases[] = {
+        {"11010519491231002X", false},  // check character X
+        {"11010519491231002x", false},  // typed in lower case
+        {"110105194912310020", true},
+        {"440524188001010014", false},
+        {"440524188001010015", true},   // last digit mistyped
+        {"440524188001100014", true},   // two digits swapped
+        {"110101199003071233", false},
+        {" 110101199003071233 ", false},
+        {"11010119900307123X", true},
+        {"11010119900307A232", true},   // a letter among the first 17
+        {"110101900307123", false},     // 15 characters: no check character
+        {"1101011990030712", false},    // other lengths: the length check answers
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(idCheckCharacterWrong(QString::fromUtf8(c.id)), c.wrong) << c.id;
+}
+
 TEST(Money, ParsesAndPrintsExactCents)
 {
     EXPECT_EQ(Money::parse("12")->cents(), 1200);

@@ -386,7 +386,7 @@ TEST_P(FeeEntryWindow, ANewOperatorRegistersAStudentSavesTwoLinesAndPrints) {
     auto w = openNew();
     const QString number = line(*w, "Edit5")->text();
     type(*w, "Edit3", "王五");
-    type(*w, "Edit4", "110101199001011239");
+    type(*w, "Edit4", "110101199001011237");
     box(*w, "ComboBox1")->setCurrentText("C1");
     box(*w, "ComboBox4")->setCurrentText("男");
     type(*w, "Edit41", "13900000000");
@@ -419,12 +419,12 @@ TEST_P(FeeEntryWindow, ANewOperatorRegistersAStudentSavesTwoLinesAndPrints) {
     ASSERT_EQ(st.size(), 1u);
     EXPECT_EQ(st.front()["xyxm"], "王五");
     EXPECT_EQ(st.front()["pyzjh"], "ww");
-    EXPECT_EQ(st.front()["sfzh"], "110101199001011239");
+    EXPECT_EQ(st.front()["sfzh"], "110101199001011237");
     EXPECT_EQ(st.front()["bmrq"], today());
     EXPECT_EQ(st.front()["skfs"], "微信");
-    EXPECT_EQ(studentMoney(env->db(), "xfje", "110101199001011239"), "3100");
-    EXPECT_EQ(studentMoney(env->db(), "yfkje", "110101199001011239"), "3100");
-    EXPECT_EQ(studentMoney(env->db(), "qkje", "110101199001011239"), "0");
+    EXPECT_EQ(studentMoney(env->db(), "xfje", "110101199001011237"), "3100");
+    EXPECT_EQ(studentMoney(env->db(), "yfkje", "110101199001011237"), "3100");
+    EXPECT_EQ(studentMoney(env->db(), "qkje", "110101199001011237"), "0");
     EXPECT_EQ(count(env->db(), "select count(*) from jx_fymxb where djh=:d", {{":d", number}}), 2);
 
     // The print tables hold this receipt.
@@ -477,6 +477,30 @@ TEST_P(FeeEntryWindow, ARefusedSaveSaysWhyAndFocusesTheField) {
     EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb"), 0);
 }
 
+TEST_P(FeeEntryWindow, AWrongIdCheckCharacterIsAskedAboutBeforeTheReceiptIsSaved) {
+    auto w = openNew();
+    type(*w, "Edit3", "王五");
+    type(*w, "Edit4", "110101199001011239");  // ends in 7
+    box(*w, "ComboBox1")->setCurrentText("C1");
+    box(*w, "ComboBox8")->setCurrentText("总校区");
+    type(*w, "Edit46", "500");
+    click(*w, "spSkinButton2");  // no answer scripted: "No", the question's default
+    ASSERT_EQ(env->ui().messages.size(), 1u);
+    EXPECT_EQ(env->ui().messages[0].kind, "ask");
+    EXPECT_EQ(env->ui().messages[0].text, "身份证号码校验位不正确，确定要保存吗？");
+    EXPECT_EQ(w->focusWidget(), line(*w, "Edit4"));
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb"), 0);
+    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb"), 0);
+
+    // Confirmed: the receipt and the student go in; then no print.
+    env->ui().answers = {true, false};
+    click(*w, "spSkinButton2");
+    EXPECT_EQ(env->ui().lastText(), "新增保存成功！");
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb where sfzh='110101199001011239'"), 1);
+    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb where sfzh='110101199001011239'"),
+              1);
+}
+
 TEST_P(FeeEntryWindow, FullWidthDigitsOfAChineseInputMethodArriveAsDigits) {
     auto w = openNew();
     QLineEdit *rebate = line(*w, "Edit45");
@@ -501,7 +525,7 @@ TEST_P(FeeEntryWindow, ANumberTakenMeanwhileIsReplacedAndTheOperatorSavesAgain) 
     const QString number = line(*w, "Edit5")->text();
     addStoredReceipt(env->db(), number, "220101199001010011", "123", "否");
     type(*w, "Edit3", "王五");
-    type(*w, "Edit4", "110101199001011239");
+    type(*w, "Edit4", "110101199001011237");
     box(*w, "ComboBox1")->setCurrentText("C1");
     box(*w, "ComboBox8")->setCurrentText("总校区");
     type(*w, "Edit46", "500");

@@ -159,7 +159,10 @@ TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved) {
         ++i;
         switch (f.storage) {
             case Storage::Text:
-                if (column != "sfzh" && column != "fxmc" && column != "xyxm")
+                // Boxes with a date picker keep a date as typed.
+                if (QStringList{"csrq", "crsj", "qcsj", "jszcbrq"}.contains(column))
+                    r.set(column, QDate(2020, 1, 1).addDays(i).toString("yyyy/M/d"));
+                else if (column != "sfzh" && column != "fxmc" && column != "xyxm")
                     r.set(column, QStringLiteral("t%1").arg(i));
                 break;
             case Storage::Date:

@@ -280,6 +280,7 @@ Status TFormxysfgl::loadReceipt(const QString &djh) {
     if (!r) return r.status();
     setReceipt(*r);
     changing_ = djh;
+    storedId_ = r->idNumber.trimmed();
     return Status::success();
 }
 
@@ -494,6 +495,14 @@ void TFormxysfgl::save() {
     if (!checked) {
         ctx_.ui.inform(this, checked.message);
         focusControl(checked.control);
+        return;
+    }
+    // A mistyped ID number is caught here; a real one the operator confirms goes in.
+    // The number a stored receipt already has was confirmed when it was saved.
+    const bool typedNow = !isChanging() || r.idNumber.trimmed() != storedId_;
+    if (typedNow && idCheckCharacterWrong(r.idNumber) &&
+        !ctx_.ui.ask(this, kIdCheckQuestion, QStringLiteral("询问"))) {
+        focusControl(QStringLiteral("Edit4"));
         return;
     }
     SaveRequest request;

@@ -85,6 +85,7 @@ private:
     IdCardHook idCardHook_;
     SavedHook savedHook_;
     QString changing_;    // number of the stored receipt shown; empty for a new one
+    QString storedId_;    // the ID number that receipt was stored with
     bool quiet_ = false;  // fields being filled: no recomputation
 
     DateField *dateField_;

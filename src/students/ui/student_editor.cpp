@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
+#include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
 #include "app/ui/numeric_keys.h"
@@ -622,6 +623,19 @@ void TFormxzxyqk::save() {
         r.set(QStringLiteral("tjje"), QStringLiteral("0"));
         setText(QStringLiteral("Edit68"), QStringLiteral("0"));
     }
+    if (Status s = r.check(); !s) {
+        ctx_.ui.inform(this, s.message);
+        focusControl(s.control);
+        return;
+    }
+    // A mistyped ID number is caught here; a real one the operator confirms goes in.
+    // The number of a stored student was confirmed when he was added.
+    const QString sfzh = r.value(QStringLiteral("sfzh"));
+    if ((mode_ == EditMode::Add || sfzh != shownSfzh_) && idCheckCharacterWrong(sfzh) &&
+        !ctx_.ui.ask(this, QStringLiteral("身份证号码校验位不正确，确定要保存吗？"))) {
+        focusControl(QStringLiteral("Edit4"));
+        return;
+    }
     StudentRecord::SaveRequest request;
     request.mode = mode_;
     request.operatorCode = ctx_.login().operatorCode;
@@ -634,7 +648,6 @@ void TFormxzxyqk::save() {
         return;
     }
 
-    const QString sfzh = r.value(QStringLiteral("sfzh"));
     if (cursor_) cursor_->refreshOn(mode_ == EditMode::Change ? sfzh : QString());
     loadPickLists();
     if (mode_ == EditMode::Change) {
