@@ -238,7 +238,7 @@ Registration registerStudent(const Db &db, const FeeReceipt &r, const Converted 
                                             QStringLiteral("km4bkje2")};
     const std::map<QString, QString> given = {
         {QStringLiteral("xyxm"), r.studentName},
-        {QStringLiteral("pyzjh"), pinyinInitials(r.studentName)},
+        {QStringLiteral("pyzjh"), nameInitials(r.studentName)},
         {QStringLiteral("xb"), r.sex},
         {QStringLiteral("bkcx"), r.licenceClass},
         {QStringLiteral("jtaddr"), r.address},

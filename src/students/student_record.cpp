@@ -368,7 +368,7 @@ Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &
         ColumnValue v;
         v.column = column;
         if (column == QLatin1String("pyzjh")) {
-            v.text = pinyinInitials(r.value(QStringLiteral("xyxm")));
+            v.text = nameInitials(r.value(QStringLiteral("xyxm")));
         } else if (column == QLatin1String("czy")) {
             v.text = operatorCode;
         } else {

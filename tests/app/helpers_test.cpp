@@ -147,3 +147,25 @@ TEST(Pinyin, InitialsOfNamesWithLettersAndDigitsPassingThrough)
         EXPECT_EQ(pinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials))
             << c.text;
 }
+
+TEST(Pinyin, APersonsNameReadsItsFirstCharacterAsASurname)
+{
+    const struct {
+        const char *name;
+        const char *initials;
+    } cases[] = {
+        {"曾国藩", "zgf"}, {"单田芳", "stf"}, {"仇英", "qy"},     {"查良镛", "zly"},
+        {"区志坚", "ozj"}, {"翟志刚", "zzg"}, {"覃明", "qm"},     {"解缙", "xj"},
+        {"乐嘉", "yj"},    {"繁钦", "pq"},    {"秘丽", "bl"},     {"种师道", "csd"},
+        {"朴槿惠", "pjh"}, {"盖聂", "gn"},    {"缪小平", "mxp"},  {"员华", "yh"},
+        {"长孙无忌", "zswj"}, {"长平", "cp"}, {"尉迟恭", "ycg"},  {"尉缭", "wl"},
+        {"万俟卨", "mqx"}, {"单于成", "cyc"}, {"澹台灭明", "ttmm"}, {" 曾 国藩", "zgf"},
+        // Only the first character is a surname.
+        {"张曾", "zc"},    {"王单", "wd"},    {"张三", "zs"},     {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nameInitials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials)) << c.name;
+    // Names of things keep the everyday reading.
+    EXPECT_EQ(pinyinInitials(QStringLiteral("单价")), "dj");
+    EXPECT_EQ(pinyinInitials(QStringLiteral("曾经")), "cj");
+}

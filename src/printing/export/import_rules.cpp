@@ -536,7 +536,7 @@ QString bindStudent(Query &insert, const students::StudentRecord &r, const QStri
     for (const QString &column : students::insertColumns()) {
         const QString mark = QLatin1Char(':') + column;
         if (column == QLatin1String("pyzjh")) {
-            insert.bind(mark, textValue(pinyinInitials(r.value(QStringLiteral("xyxm")))));
+            insert.bind(mark, textValue(nameInitials(r.value(QStringLiteral("xyxm")))));
             continue;
         }
         if (column == QLatin1String("czy")) {
