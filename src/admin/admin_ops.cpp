@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <utility>
 
+#include "app/pinyin.h"
 #include "schema/ddl.h"
 
 namespace qv::admin {
@@ -162,6 +165,50 @@ Status initialise(const InitOptions &options, QString *report)
         *report += seeded;
     }
     return Status::success();
+}
+
+const QStringList &personInitialsTables()
+{
+    // The coaches' pyzjh holds the coach number, and the code, service and fee-item
+    // tables name things: none of them is a person's name.
+    static const QStringList tables = {QStringLiteral("xjx_xyb"), QStringLiteral("jx_xyb"),
+                                       QStringLiteral("jx_ykb"), QStringLiteral("jx_fkb")};
+    return tables;
+}
+
+Result<std::vector<RepinyinCount>> recomputeNameInitials(const Db &db)
+{
+    auto tx = Transaction::begin(db);
+    if (!tx) return tx.status();
+    std::vector<RepinyinCount> counts;
+    for (const QString &table : personInitialsTables()) {
+        RepinyinCount count{table};
+        // Table names come from the list above; they cannot be bound as values.
+        // The rows to change are read first, so no update runs under an open cursor.
+        std::vector<std::pair<QVariant, QString>> changes;
+        {
+            Query rows(*tx, QStringLiteral("select iid,xyxm,pyzjh from %1").arg(table));
+            if (!rows.exec()) return rows.status();
+            while (rows.next()) {
+                ++count.rows;
+                const QString initials = nameInitials(rows.text(QStringLiteral("xyxm")));
+                if (initials != rows.text(QStringLiteral("pyzjh")))
+                    changes.emplace_back(rows.value(QStringLiteral("iid")), initials);
+            }
+        }
+        Query update(*tx, QStringLiteral("update %1 set pyzjh= :pyzjh where iid= :iid").arg(table));
+        for (const auto &[iid, initials] : changes) {
+            // Qt binds a null QString as NULL; a name without initials keeps "".
+            update.bind(QStringLiteral(":pyzjh"),
+                        initials.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(initials));
+            update.bind(QStringLiteral(":iid"), iid);
+            if (!update.exec()) return update.status();
+        }
+        count.changed = int(changes.size());
+        counts.push_back(count);
+    }
+    if (Status s = tx->commit(); !s) return s;
+    return counts;
 }
 
 }  // namespace qv::admin

@@ -1,10 +1,11 @@
 #pragma once
 // Operations of quorvel-admin, callable from tests: create the databases of an
-// installation and fill demo data.
+// installation, fill demo data and recompute stored pinyin initials.
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "app/db.h"
 #include "app/result.h"
@@ -48,5 +49,18 @@ struct DemoOptions {
 // vehicles (or the demo operators), so it never mixes with a school's own data.
 // The report lists the rows written per table.
 Status fillDemo(const Db &db, const DemoOptions &options, QString *report = nullptr);
+
+// The tables that keep the pinyin initials (pyzjh) of a person's name (xyxm).
+const QStringList &personInitialsTables();
+
+struct RepinyinCount {
+    QString table;
+    int rows = 0;     // rows read
+    int changed = 0;  // rows whose initials were rewritten
+};
+// Recomputes the stored initials of every person's name with the current reading
+// rules (nameInitials), after an upgrade that changed them. One transaction: all
+// tables are rewritten or none. Only rows whose initials differ are written.
+Result<std::vector<RepinyinCount>> recomputeNameInitials(const Db &db);
 
 }  // namespace qv::admin

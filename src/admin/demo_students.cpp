@@ -589,7 +589,7 @@ Status DemoGenerator::writeStudents()
         std::vector<QVariant> row = col.blank;
         auto set = [&](int i, const QVariant &v) { row[size_t(i)] = v; };
         set(k.xyxm, name);
-        set(k.pyzjh, pinyinInitials(name));
+        set(k.pyzjh, nameInitials(name));
         set(k.xb, male ? QStringLiteral("男") : QStringLiteral("女"));
         set(k.csrq, Values::text(birth));
         set(k.sfzh, sfzh);

@@ -2,6 +2,7 @@
 //   quorvel-admin init [--force] [--if-missing] [--backend sqlite|postgres] [--host H]
 //                      [--port P] [--user U] [--password P] [--database NAME] [--home DIR]
 //   quorvel-admin demo --students N [--seed S] [connection options as for init]
+//   quorvel-admin repinyin [connection options as for init]
 // Values not given come from the client's settings file in the home folder.
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 
 int usage()
 {
-    err() << "usage: quorvel-admin init|demo [options]\n"
+    err() << "usage: quorvel-admin init|demo|repinyin [options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
              "         home folder, keeping any file already there\n"
@@ -44,6 +45,8 @@ int usage()
              "         --if-missing  only copy missing shipped files when both databases exist\n"
              "  demo   fill demo data: --students N (up to 200000) [--seed S]\n"
              "         into a database fresh from init (refused once it holds students)\n"
+             "  repinyin  recompute the stored pinyin initials of people's names once\n"
+             "         after an upgrade (one transaction); reports the rows changed\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
              "              --user U --password P --database NAME\n";
     return 2;
@@ -109,6 +112,25 @@ int main(int argc, char *argv[])
             return 1;
         }
         out() << report;
+        return 0;
+    }
+    if (command == QLatin1String("repinyin")) {
+        auto db = admin::openCentral(config, QStringLiteral("quorvel_admin_repinyin"));
+        if (!db) {
+            err() << db.message() << "\n";
+            return 1;
+        }
+        const auto counts = admin::recomputeNameInitials(*db);
+        if (!counts) {
+            err() << counts.message() << "\n";
+            return 1;
+        }
+        int changed = 0;
+        for (const admin::RepinyinCount &c : *counts) {
+            out() << c.table << ": " << c.changed << " of " << c.rows << " rows changed\n";
+            changed += c.changed;
+        }
+        out() << "pinyin initials rewritten: " << changed << " rows\n";
         return 0;
     }
     return usage();

@@ -8,6 +8,11 @@
 namespace qv {
 
 QString pinyinInitials(const QString &text);
+// Initials of a person's name: as pinyinInitials, except that the name's first
+// character, or two for a compound surname, is read as a surname where the surname
+// reading starts with another letter than the everyday one (曾 z, 单 s, 仇 q, 查 z,
+// 区 o, 长孙 zs, 尉迟 yc). Names of things keep the plain reading.
+QString nameInitials(const QString &name);
 // Initial letter of one code point, or 0 when it has no Mandarin reading.
 char pinyinInitial(char32_t codePoint);
 

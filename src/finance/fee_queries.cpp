@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 
+#include "app/dates.h"
 #include "finance/balance.h"
 
 namespace qv::finance {
@@ -35,14 +36,9 @@ Status addDates(QString &where, Binds &binds, const QString &column, const QStri
 }  // namespace
 
 Result<QDate> filterDate(const QString &text, const QString &control) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return QDate();
+    if (text.trimmed().isEmpty()) return QDate();
     // A date-time typed or picked elsewhere counts by its date.
-    const QString day = t.section(QLatin1Char(' '), 0, 0);
-    for (const char *format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
-        const QDate d = QDate::fromString(day, QString::fromLatin1(format));
-        if (d.isValid()) return d;
-    }
+    if (const auto d = parseDateText(text)) return *d;
     return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text), control);
 }
 

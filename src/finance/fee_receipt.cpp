@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/dates.h"
 #include "app/docnumber.h"
 #include "app/helpers.h"
 #include "app/pinyin.h"
 #include "finance/balance.h"
 #include "schema/tables.h"
 #include "app/lookups.h"
-#include "students/student_record.h"
 
 namespace qv::finance {
 
@@ -163,7 +163,7 @@ Result<std::vector<Line>> convertLines(const FeeReceipt &r) {
 
 Result<Converted> convert(const FeeReceipt &r) {
     Converted c;
-    const auto date = students::parseDateText(r.date);
+    const auto date = parseDateText(r.date);
     if (!date) return Status::failure(texts::kDateInvalid, QStringLiteral("Edit1"));
     c.date = *date;
     c.sfzh = r.idNumber.trimmed();
@@ -232,7 +232,7 @@ Registration registerStudent(Transaction &tx, const FeeReceipt &r, const Convert
                                             QStringLiteral("km4bkje2")};
     const std::map<QString, QString> given = {
         {QStringLiteral("xyxm"), r.studentName},
-        {QStringLiteral("pyzjh"), pinyinInitials(r.studentName)},
+        {QStringLiteral("pyzjh"), nameInitials(r.studentName)},
         {QStringLiteral("xb"), r.sex},
         {QStringLiteral("bkcx"), r.licenceClass},
         {QStringLiteral("jtaddr"), r.address},
@@ -471,7 +471,7 @@ bool FeeReceipt::recompute() {
 Status FeeReceipt::check() {
     if (blank(studentName)) return Status::failure(texts::kNameEmpty, QStringLiteral("Edit3"));
     if (blank(date)) return Status::failure(texts::kDateEmpty, QStringLiteral("Edit1"));
-    if (!students::parseDateText(date))
+    if (!parseDateText(date))
         return Status::failure(texts::kDateInvalid, QStringLiteral("Edit1"));
     if (blank(licenceClass))
         return Status::failure(texts::kLicenceEmpty, QStringLiteral("ComboBox1"));
@@ -652,10 +652,14 @@ QString printedDate(const QDate &date) {
 }
 
 Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
-    const auto date = students::parseDateText(receipt.date);
+    const auto date = parseDateText(receipt.date);
     if (!date) return Status::failure(texts::kDateInvalid);
     const auto total = Money::parse(receipt.total);
     if (!total) return Status::failure(texts::kTotalInvalid);
+    // Printed in capitals only when they can be written truly.
+    const QString capitals = amountInCapitals(receipt.total);
+    if (capitals.isEmpty())
+        return Status::failure(QStringLiteral("合计金额“%1”无法写成大写金额！").arg(receipt.total));
     const auto lines = convertLines(receipt);
     if (!lines) return Status::failure(lines.message());
 
@@ -706,7 +710,7 @@ Status fillPrintTables(const Db &local, const FeeReceipt &receipt) {
     head.bind(QStringLiteral(":kj"), empty);
     head.bind(QStringLiteral(":zdr"), receipt.issuer);
     head.bind(QStringLiteral(":zje"), total->toFixed2());
-    head.bind(QStringLiteral(":zjedx"), amountInCapitals(receipt.total));
+    head.bind(QStringLiteral(":zjedx"), capitals);
     head.bind(QStringLiteral(":bt"), empty);
     head.bind(QStringLiteral(":welc"), empty);
     head.bind(QStringLiteral(":cx"), receipt.licenceClass);

@@ -1,5 +1,6 @@
 #include "students/student_query.h"
 
+#include "app/dates.h"
 #include "app/helpers.h"
 
 namespace qv::students {
@@ -144,6 +145,15 @@ const std::vector<Built> &definitions()
     return defs;
 }
 
+// The date of a date box, or the window's message naming the box.
+Result<QDate> dateOf(const QString &text, const QString &control)
+{
+    if (text.trimmed().isEmpty()) return Status::failure(QStringLiteral("日期不能为空！"), control);
+    const std::optional<QDate> d = parseDateText(text);
+    if (!d) return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text), control);
+    return *d;
+}
+
 QString orderClause(SortOrder s)
 {
     switch (s) {
@@ -203,10 +213,9 @@ Result<Condition> conditionQuery(const ListFilter &filter)
     const QString value = filter.value;
     QDate date;
     if (def.date) {
-        if (value.trimmed().isEmpty()) return Status::failure(QStringLiteral("日期不能为空！"), "Edit1");
-        date = QDate::fromString(value.trimmed().left(10), kDateFormat);
-        if (!date.isValid())
-            return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(value), "Edit1");
+        auto typed = dateOf(value, QStringLiteral("Edit1"));
+        if (!typed) return typed.status();
+        date = *typed;
     }
     out.where = def.fragment;
     for (const auto &[name, kind] : def.params) {
@@ -238,9 +247,13 @@ Result<Condition> conditionQuery(const ListFilter &filter)
 Result<Condition> advancedQuery(const AdvancedFilter &f)
 {
     if (f.branch.isEmpty()) return noBranch();
+    auto from = dateOf(f.from, QStringLiteral("Edit1"));
+    if (!from) return from.status();
+    auto to = dateOf(f.to, QStringLiteral("Edit2"));
+    if (!to) return to.status();
     Condition out;
     out.where = QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1");
-    out.binds = {{QStringLiteral(":rq0"), f.from}, {QStringLiteral(":rq1"), f.to}};
+    out.binds = {{QStringLiteral(":rq0"), *from}, {QStringLiteral(":rq1"), *to}};
     auto add = [&out](const QString &col, const QString &value) {
         out.where += QStringLiteral(" and %1= :%1").arg(col);
         out.binds.append({QLatin1Char(':') + col, value});
@@ -308,7 +321,8 @@ QString signUpExamDate(const QVariantMap &row, int condition, const QString &sea
         cols = {"km1yyksrq", "km1bkksrq1", "km1bkksrq2"};
     else
         return row.value(QStringLiteral("km2yyksrq")).toString();
-    const QString wanted = searched.trimmed().left(10);
+    const std::optional<QDate> d = parseDateText(searched);
+    const QString wanted = d ? d->toString(kDateFormat) : QString();
     QString found;
     for (const QString &c : cols)
         if (!wanted.isEmpty() && row.value(c).toString() == wanted) found = row.value(c).toString();

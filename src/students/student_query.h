@@ -35,16 +35,19 @@ struct ListFilter {
 Condition startList(const QDate &today = QDate::currentDate());
 // The condition query; a date condition without a date or with text that is not a
 // date fails with the window's message, and so does an empty branch: it never
-// stands for every branch.
+// stands for every branch. Dates are read as staff type them (parseDateText).
 Result<Condition> conditionQuery(const ListFilter &filter);
 
 struct AdvancedFilter {
-    QDate from, to;
+    QString from, to;  // the texts of the two date boxes
     QString dabh, sylx, xxmc, xmz, nj, bj, tjr;
     QString branch = QStringLiteral("所有分校");  // as in ListFilter
     QString bkcx = QStringLiteral("所有");
     QString sftj = QStringLiteral("所有");
 };
+// Students enrolled between the two dates with the filled fields; an empty date or
+// one that is not a date fails with the window's message and the box to focus, and so
+// does an empty branch.
 Result<Condition> advancedQuery(const AdvancedFilter &filter);
 // The commission total ("合成提成金额") of the students a list condition selects.
 Result<Money> commissionTotal(const Db &db, const Condition &students);

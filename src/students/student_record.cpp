@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "app/dates.h"
 #include "app/money.h"
 #include "finance/balance.h"
 #include "app/pinyin.h"
@@ -22,6 +22,9 @@ using R = OnReset;
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kAllBranches = QStringLiteral("所有分校");
+// Boxes with a date picker whose columns keep the text as typed.
+const QStringList kDateTextColumns = {QStringLiteral("csrq"), QStringLiteral("crsj"),
+                                      QStringLiteral("qcsj"), QStringLiteral("jszcbrq")};
 
 // Qt binds a null QString as NULL; an empty box must reach the column as "".
 QVariant textValue(const QString &text) {
@@ -228,16 +231,6 @@ const std::vector<CodeCategory> &codeCategories() {
     return categories;
 }
 
-std::optional<QDate> parseDateText(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]\d{1,2}:\d{1,2}(?::\d{1,2}(?:\.\d+)?)?)?$)"));
-    const QRegularExpressionMatch m = pattern.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
-
 std::optional<IdDerived> deriveFromId(const QString &id) {
     if (id.length() != 18 || !id.at(16).isDigit()) return std::nullopt;
     IdDerived d;
@@ -332,6 +325,15 @@ Status StudentRecord::check() const {
     const std::optional<Money> m = Money::parse(tuition);
     if (!m) return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(tuition), "Edit8");
     if (*m == Money()) return Status::failure(QStringLiteral("学费不能为0"), "Edit8");
+    // A filled date box holds a real date, whatever its column keeps.
+    for (const EditorField &f : editorFields()) {
+        const QString column = QString::fromLatin1(f.column);
+        if (f.storage != S::Date && !kDateTextColumns.contains(column)) continue;
+        const QString text = value(column);
+        if (!text.trimmed().isEmpty() && !parseDateText(text))
+            return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text),
+                                   QString::fromLatin1(f.control));
+    }
     return Status::success();
 }
 
@@ -368,7 +370,7 @@ Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &
         ColumnValue v;
         v.column = column;
         if (column == QLatin1String("pyzjh")) {
-            v.text = pinyinInitials(r.value(QStringLiteral("xyxm")));
+            v.text = nameInitials(r.value(QStringLiteral("xyxm")));
         } else if (column == QLatin1String("czy")) {
             v.text = operatorCode;
         } else {

@@ -68,10 +68,6 @@ struct CodeCategory {
 };
 const std::vector<CodeCategory> &codeCategories();
 
-// Text accepted in a date box: "2024-03-06", "2024-3-6", "2024/03/06", optionally
-// followed by a time.
-std::optional<QDate> parseDateText(const QString &text);
-
 // What an 18-character ID number says about its holder: the 17th digit gives the sex
 // (odd "男", even "女"), digits 7 to 14 the birth date "YYYY-MM-DD".
 struct IdDerived {
@@ -106,7 +102,8 @@ public:
     // The stored row as the boxes show it; failure when no student has this ID number.
     static Result<StudentRecord> load(const Db &db, const QString &sfzh);
 
-    // The checks before a save, in the order the operator meets them.
+    // The checks before a save, in the order the operator meets them; the last one
+    // refuses a filled date box that holds no date.
     Status check() const;
     // Pass date per subject: the date text of the last attempt marked "是", nothing
     // when no attempt is.

@@ -106,7 +106,7 @@ TEST_P(DemoTest, NamesCarryTheirPinyinInitials)
         const QString name = q.text(QStringLiteral("xyxm"));
         const QString initials = q.text(QStringLiteral("pyzjh"));
         EXPECT_GE(name.size(), 2);
-        EXPECT_EQ(initials, pinyinInitials(name));
+        EXPECT_EQ(initials, nameInitials(name));
         // Every character of a made-up name has a reading.
         EXPECT_EQ(initials.size(), name.size()) << name.toStdString();
         EXPECT_TRUE(mobile.match(q.text(QStringLiteral("lxdh"))).hasMatch());

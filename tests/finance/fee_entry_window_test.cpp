@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -54,6 +56,17 @@ void type(QWidget &w, const char *name, const QString &text) {
         QTest::keyClicks(e, text);
     else
         e->insert(text);
+}
+// A key as a Chinese input method in full-width mode sends it.
+void pressKey(QWidget *w, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+// Text an input method commits at the end of a composition.
+void commitText(QWidget *w, const QString &text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
 }
 void enter(QWidget &w, const char *name) {
     QTest::keyClick(line(w, name), Qt::Key_Return);
@@ -386,7 +399,7 @@ TEST_P(FeeEntryWindow, ANewOperatorRegistersAStudentSavesTwoLinesAndPrints) {
     auto w = openNew();
     const QString number = line(*w, "Edit5")->text();
     type(*w, "Edit3", "王五");
-    type(*w, "Edit4", "110101199001011239");
+    type(*w, "Edit4", "110101199001011237");
     box(*w, "ComboBox1")->setCurrentText("C1");
     box(*w, "ComboBox4")->setCurrentText("男");
     type(*w, "Edit41", "13900000000");
@@ -419,12 +432,12 @@ TEST_P(FeeEntryWindow, ANewOperatorRegistersAStudentSavesTwoLinesAndPrints) {
     ASSERT_EQ(st.size(), 1u);
     EXPECT_EQ(st.front()["xyxm"], "王五");
     EXPECT_EQ(st.front()["pyzjh"], "ww");
-    EXPECT_EQ(st.front()["sfzh"], "110101199001011239");
+    EXPECT_EQ(st.front()["sfzh"], "110101199001011237");
     EXPECT_EQ(st.front()["bmrq"], today());
     EXPECT_EQ(st.front()["skfs"], "微信");
-    EXPECT_EQ(studentMoney(env->db(), "xfje", "110101199001011239"), "3100");
-    EXPECT_EQ(studentMoney(env->db(), "yfkje", "110101199001011239"), "3100");
-    EXPECT_EQ(studentMoney(env->db(), "qkje", "110101199001011239"), "0");
+    EXPECT_EQ(studentMoney(env->db(), "xfje", "110101199001011237"), "3100");
+    EXPECT_EQ(studentMoney(env->db(), "yfkje", "110101199001011237"), "3100");
+    EXPECT_EQ(studentMoney(env->db(), "qkje", "110101199001011237"), "0");
     EXPECT_EQ(count(env->db(), "select count(*) from jx_fymxb where djh=:d", {{":d", number}}), 2);
 
     // The print tables hold this receipt.
@@ -478,12 +491,55 @@ TEST_P(FeeEntryWindow, ARefusedSaveSaysWhyAndFocusesTheField) {
     EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb"), 0);
 }
 
+TEST_P(FeeEntryWindow, AWrongIdCheckCharacterIsAskedAboutBeforeTheReceiptIsSaved) {
+    auto w = openNew();
+    type(*w, "Edit3", "王五");
+    type(*w, "Edit4", "110101199001011239");  // ends in 7
+    box(*w, "ComboBox1")->setCurrentText("C1");
+    box(*w, "ComboBox8")->setCurrentText("总校区");
+    type(*w, "Edit46", "500");
+    click(*w, "spSkinButton2");  // no answer scripted: "No", the question's default
+    ASSERT_EQ(env->ui().messages.size(), 1u);
+    EXPECT_EQ(env->ui().messages[0].kind, "ask");
+    EXPECT_EQ(env->ui().messages[0].text, "身份证号码校验位不正确，确定要保存吗？");
+    EXPECT_EQ(w->focusWidget(), line(*w, "Edit4"));
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb"), 0);
+    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb"), 0);
+
+    // Confirmed: the receipt and the student go in; then no print.
+    env->ui().answers = {true, false};
+    click(*w, "spSkinButton2");
+    EXPECT_EQ(env->ui().lastText(), "新增保存成功！");
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb where sfzh='110101199001011239'"), 1);
+    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb where sfzh='110101199001011239'"),
+              1);
+}
+
+TEST_P(FeeEntryWindow, FullWidthDigitsOfAChineseInputMethodArriveAsDigits) {
+    auto w = openNew();
+    QLineEdit *rebate = line(*w, "Edit45");
+    rebate->setFocus();
+    for (const char *key : {"１", "２", "Ａ", "．", "５"})
+        pressKey(rebate, QString::fromUtf8(key));
+    EXPECT_EQ(rebate->text(), "12.5");
+    QLineEdit *quantity = line(*w, "Edit19");
+    quantity->setFocus();
+    quantity->selectAll();
+    for (const char *key : {"－", "３", "个"})
+        pressKey(quantity, QString::fromUtf8(key));
+    EXPECT_EQ(quantity->text(), "-3");
+    QLineEdit *total = line(*w, "Edit46");
+    total->clear();
+    commitText(total, QStringLiteral("８００"));
+    EXPECT_EQ(total->text(), "800");
+}
+
 TEST_P(FeeEntryWindow, ANumberTakenMeanwhileIsReplacedAndTheOperatorSavesAgain) {
     auto w = openNew();
     const QString number = line(*w, "Edit5")->text();
     addStoredReceipt(env->db(), number, "220101199001010011", "123", "否");
     type(*w, "Edit3", "王五");
-    type(*w, "Edit4", "110101199001011239");
+    type(*w, "Edit4", "110101199001011237");
     box(*w, "ComboBox1")->setCurrentText("C1");
     box(*w, "ComboBox8")->setCurrentText("总校区");
     type(*w, "Edit46", "500");

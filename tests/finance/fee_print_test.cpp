@@ -137,3 +137,29 @@ TEST(FeePrintCheck, NameDateAndClassFirstThenThePreviewWantsAnAmount) {
     EXPECT_EQ(s.message, texts::kNoAmount);
     EXPECT_EQ(r.total, "0");
 }
+
+TEST_F(FeePrint, TheTotalInCapitalsIsPrintedOnlyWhenItCanBeWrittenTruly) {
+    const struct {
+        const char *total;
+        const char *capitals;  // nullptr: refused
+    } cases[] = {
+        {"-800", "负捌佰元整"},
+        {"1,200", "壹仟贰佰元整"},
+        {"12,00", nullptr},
+        {"10000000000000", nullptr},
+    };
+    for (const auto &c : cases) {
+        FeeReceipt r = validReceipt("CW240305001001", "800");
+        r.total = QString::fromLatin1(c.total);
+        const Status s = fillPrintTables(env->local(), r);
+        if (!c.capitals) {
+            EXPECT_FALSE(s.ok) << c.total;
+            EXPECT_EQ(s.message, QStringLiteral("合计金额“%1”无法写成大写金额！").arg(c.total));
+            continue;
+        }
+        ASSERT_TRUE(s.ok) << c.total << ": " << s.message.toStdString();
+        const auto head = rows(env->local(), "select zjedx from tb_khb");
+        ASSERT_EQ(head.size(), 1u);
+        EXPECT_EQ(head.front()["zjedx"], QString::fromUtf8(c.capitals)) << c.total;
+    }
+}

@@ -223,6 +223,13 @@ TEST_P(FeeSave, ANewIdNumberRegistersTheStudentWithTheReceiptTotalAsTuition) {
     EXPECT_EQ(s["rs"], "1");
 }
 
+TEST_P(FeeSave, ARegisteredStudentsInitialsReadTheFirstCharacterAsASurname) {
+    FeeReceipt r = validReceipt();
+    r.studentName = QStringLiteral("曾小贤");
+    ASSERT_TRUE(save(r));
+    EXPECT_EQ(rows(env->db(), "select pyzjh from xjx_xyb").front()["pyzjh"], "zxx");
+}
+
 TEST_P(FeeSave, TheHeaderAndLinesCarryTheReceiptAndTheCatalogueLearnsTheItems) {
     FeeReceipt r = validReceipt();
     r.lines[1] = {"资料费", "本", "2", "25.5", "", "两本"};

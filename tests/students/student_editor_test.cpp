@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -31,7 +34,8 @@ using qv::test::storedRow;
 
 namespace {
 
-const QString kId = QStringLiteral("110101199003071234");
+// A number whose check character is right: saved without a question.
+const QString kId = QStringLiteral("110101199003071233");
 
 QLineEdit *line(QWidget &w, const char *name) {
     auto *e = w.findChild<QLineEdit *>(name);
@@ -47,6 +51,17 @@ void click(QWidget &w, const char *name) {
     auto *b = w.findChild<QAbstractButton *>(name);
     ASSERT_NE(b, nullptr) << name;
     b->click();
+}
+// A key as a Chinese input method in full-width mode sends it.
+void pressKey(QWidget *w, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+// Text an input method commits at the end of a composition.
+void commitText(QWidget *w, const QString &text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
 }
 QStringList items(QComboBox *c) {
     QStringList out;
@@ -554,9 +569,109 @@ TEST_P(StudentEditor, ABadDateStopsTheSaveOnItsBoxAndKeepsTheStudent) {
     EXPECT_TRUE(storedRow(env->db(), kId) == before);
 }
 
+TEST_P(StudentEditor, ADateBoxThatHoldsNoDateIsRefusedWhateverItsColumnKeeps) {
+    // Birth date, stored and taken-out times and the licence date keep their text; the
+    // enrolment date is a date column. None takes what is no date.
+    const struct {
+        const char *box;
+        const char *text;
+        int page;
+    } cases[] = {
+        {"Edit16", "2024-13-45", 0}, {"Edit42", "2024-02-30", 0}, {"Edit43", "昨天", 0},
+        {"Edit40", "2024-1-32", 0},  {"Edit3", "2024-13-45", 0},  {"Edit14", "2024-04-31", 1},
+    };
+    TFormxyzlx list(env->ctx());
+    whileOpen([this, &cases](TFormxzxyqk &e) {
+        for (const auto &c : cases) {
+            fillRequired(e);
+            const QString before = line(e, c.box)->text();
+            line(e, c.box)->setText(QString::fromUtf8(c.text));
+            env->ui().messages.clear();
+            click(e, "BitBtn16");
+            EXPECT_EQ(env->ui().texts(),
+                      QStringList{QStringLiteral("“%1”不是正确的日期").arg(QString::fromUtf8(c.text))})
+                << c.box;
+            EXPECT_EQ(e.findChild<QTabWidget *>("PageControl1")->currentIndex(), c.page) << c.box;
+            EXPECT_EQ(e.focusWidget(), line(e, c.box)) << c.box;
+            line(e, c.box)->setText(before);
+        }
+        // The forms staff type are dates; a birth date keeps the text typed.
+        line(e, "Edit16")->setText("1990.3.7");
+        line(e, "Edit40")->setText("20240506");
+        line(e, "Edit3")->setText("2024/3/6");
+        env->ui().messages.clear();
+        click(e, "BitBtn16");
+        EXPECT_EQ(env->ui().lastText(), "新增成功！");
+    });
+    list.addStudent();
+    const QVariantMap row = storedRow(env->db(), kId);
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_EQ(row.value("csrq").toString(), "1990.3.7");
+    EXPECT_EQ(row.value("jszcbrq").toString(), "20240506");
+    EXPECT_EQ(qv::dbv::dateText(row.value("bmrq")), "2024-03-06");
+    EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_xyb"), 1);
+}
+
+TEST_P(StudentEditor, AWrongIdCheckCharacterIsAskedAboutAndNoKeepsTheFormUnsaved) {
+    const QString mistyped = QStringLiteral("110101199003071234");  // ends in 3
+    TFormxyzlx list(env->ctx());
+    whileOpen([this, &mistyped](TFormxzxyqk &e) {
+        fillRequired(e, QStringLiteral("张三"), mistyped);
+        click(e, "BitBtn16");  // no answer scripted: "No", the question's default
+        ASSERT_EQ(env->ui().messages.size(), 1u);
+        EXPECT_EQ(env->ui().messages[0].kind, "ask");
+        EXPECT_EQ(env->ui().messages[0].text, "身份证号码校验位不正确，确定要保存吗？");
+        EXPECT_EQ(e.focusWidget(), line(e, "Edit4"));
+        EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_xyb"), 0);
+
+        // The staff have the card in hand: the number is real and goes in.
+        env->ui().answers = {true};
+        click(e, "BitBtn16");
+        EXPECT_EQ(env->ui().lastText(), "新增成功！");
+
+        // A number whose check character is right is saved without a question.
+        env->ui().messages.clear();
+        fillRequired(e, QStringLiteral("李四"), QStringLiteral("11010519491231002X"));
+        click(e, "BitBtn16");
+        EXPECT_EQ(env->ui().texts(), QStringList{"新增成功！"});
+    });
+    list.addStudent();
+    EXPECT_FALSE(storedRow(env->db(), mistyped).isEmpty());
+    EXPECT_FALSE(storedRow(env->db(), "11010519491231002X").isEmpty());
+
+    // Changing that student does not ask again about the number he was saved with.
+    TFormxzxyqk e(env->ctx(), nullptr, EditMode::Change);
+    e.reset();
+    e.loadPickLists();
+    ASSERT_TRUE(e.showStudent(mistyped));
+    line(e, "Edit2")->setText("北京市");
+    env->ui().messages.clear();
+    click(e, "BitBtn16");
+    EXPECT_EQ(env->ui().texts(), QStringList{"修改成功！"});
+    EXPECT_EQ(storedRow(env->db(), mistyped).value("jtaddr").toString(), "北京市");
+}
+
+TEST_P(StudentEditor, FullWidthDigitsOfAChineseInputMethodArriveAsDigits) {
+    TFormxyzlx list(env->ctx());
+    whileOpen([this](TFormxzxyqk &e) {
+        fillRequired(e);
+        QLineEdit *tuition = line(e, "Edit8");
+        tuition->clear();
+        tuition->setFocus();
+        for (const char *key : {"３", "２", "Ａ", "－", "０", "０"})
+            pressKey(tuition, QString::fromUtf8(key));
+        commitText(tuition, QStringLiteral("．５元"));
+        EXPECT_EQ(tuition->text(), "3200.5");
+        click(e, "BitBtn16");
+        EXPECT_EQ(env->ui().lastText(), "新增成功！");
+    });
+    list.addStudent();
+    EXPECT_EQ(qv::dbv::money(storedRow(env->db(), kId).value("xfje")).toText(), "3200.5");
+}
+
 TEST_P(StudentEditor, TheFormShowsItsCaptionsWhole) {
     run(env->db(), "insert into jx_bjb(bjmc,dj) values('标准班',3800)");
-    StudentRecord r = test::validStudent();
+    StudentRecord r = test::validStudent(kId);
     for (const auto &[column, value] :
          QList<QPair<QString, QString>>{{"jtaddr", "北京市东城区东华门大街12号"},
                                         {"bjmc", "标准班"},

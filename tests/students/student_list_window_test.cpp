@@ -90,6 +90,67 @@ TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing)
     EXPECT_EQ(countText(&w), "1");
 }
 
+TEST_P(StudentListWindow, DateConditionsTakeTheDateFormsStaffType)
+{
+    TFormxyzlx w(env->ctx());
+    w.findChild<QComboBox *>("ComboBox1")->setCurrentText("报名时间");
+    const QDate today = QDate::currentDate();
+    for (const QString &typed :
+         {today.toString("yyyy-MM-dd"), today.toString("yyyy-M-d"), today.toString("yyyy/M/d"),
+          today.toString("yyyy.M.d"), today.toString("yyyyMMdd")}) {
+        env->ui().messages.clear();
+        w.findChild<QLineEdit *>("Edit1")->setText(typed);
+        click(w, "spSkinButton1");
+        EXPECT_TRUE(env->ui().messages.empty()) << typed.toStdString();
+        EXPECT_EQ(countText(&w), "1") << typed.toStdString();
+    }
+    w.findChild<QLineEdit *>("Edit1")->setText("2024-13-45");
+    click(w, "spSkinButton1");
+    EXPECT_EQ(env->ui().lastText(), "“2024-13-45”不是正确的日期");
+}
+
+TEST_P(StudentListWindow, TheAdvancedQueryRefusesAMissingOrWrongDateInItsDialog)
+{
+    TFormxyzlx w(env->ctx());
+    const struct {
+        const char *from, *to, *message, *focus;
+    } cases[] = {
+        {"", "2099-01-01", "日期不能为空！", "Edit1"},
+        {"2000-01-01", "", "日期不能为空！", "Edit2"},
+        {"2000-01-01", "2024-13-45", "“2024-13-45”不是正确的日期", "Edit2"},
+    };
+    for (const auto &c : cases) {
+        env->ui().messages.clear();
+        int result = -1;
+        QWidget *focused = nullptr;
+        env->ui().onExec = [&](QDialog *d) {
+            d->findChild<QLineEdit *>("Edit1")->setText(QString::fromUtf8(c.from));
+            d->findChild<QLineEdit *>("Edit2")->setText(QString::fromUtf8(c.to));
+            click(*d, "BitBtn1");
+            focused = d->focusWidget();
+            result = d->result();
+            return result;
+        };
+        click(w, "spSkinButton11");
+        EXPECT_EQ(env->ui().texts(), QStringList{QString::fromUtf8(c.message)}) << c.focus;
+        EXPECT_EQ(result, int(QDialog::Rejected)) << c.focus;  // the dialog stays open
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(countText(&w), "2");  // the list as it was
+    }
+    // Dates in any form staff type.
+    env->ui().messages.clear();
+    env->ui().onExec = [&](QDialog *d) {
+        d->findChild<QLineEdit *>("Edit1")->setText("2000/1/1");
+        d->findChild<QLineEdit *>("Edit2")->setText(QDate::currentDate().toString("yyyyMMdd"));
+        click(*d, "BitBtn1");
+        return d->result();
+    };
+    click(w, "spSkinButton11");
+    EXPECT_TRUE(env->ui().messages.empty()) << env->ui().lastText().toStdString();
+    EXPECT_EQ(countText(&w), "2");
+}
+
 TEST_P(StudentListWindow, GuardedButtonsNeedThePermissionWords)
 {
     env->ctx().lines = PermissionLines::fromList("修改|");

@@ -172,13 +172,35 @@ TEST_P(StudentQuery, SortOrdersAndTheEmptyCondition)
 TEST_P(StudentQuery, AdvancedQueryCombinesTheFilledFields)
 {
     AdvancedFilter f;
-    f.from = QDate::currentDate().addDays(-2000);
-    f.to = QDate::currentDate();
+    f.from = QDate::currentDate().addDays(-2000).toString("yyyy/M/d");
+    f.to = QDate::currentDate().toString("yyyyMMdd");
     f.bkcx = "C1";
     EXPECT_EQ(names(env->db(), *advancedQuery(f)), QStringList{"张三"});
     f.bkcx = "所有";
     f.branch = "东城";
     EXPECT_EQ(names(env->db(), *advancedQuery(f)), (QStringList{"李五", "张三"}));
+}
+
+TEST(StudentAdvancedQuery, AMissingOrWrongDateGivesTheMessageAndItsBox)
+{
+    const struct {
+        const char *from, *to, *message, *control;
+    } cases[] = {
+        {"", "2024-03-06", "日期不能为空！", "Edit1"},
+        {"  ", "2024-03-06", "日期不能为空！", "Edit1"},
+        {"2024-03-06", "", "日期不能为空！", "Edit2"},
+        {"2024-02-30", "2024-03-06", "“2024-02-30”不是正确的日期", "Edit1"},
+        {"2024-03-06", "明天", "“明天”不是正确的日期", "Edit2"},
+    };
+    for (const auto &c : cases) {
+        AdvancedFilter f;
+        f.from = QString::fromUtf8(c.from);
+        f.to = QString::fromUtf8(c.to);
+        const auto q = advancedQuery(f);
+        ASSERT_FALSE(q) << c.from << " " << c.to;
+        EXPECT_EQ(q.message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(q.status().control, QString::fromLatin1(c.control));
+    }
 }
 
 TEST_P(StudentQuery, PagedModelFindsARowByIdNumberWhateverItsCase)

@@ -51,18 +51,6 @@ TEST(StudentRecordRules, IdNumberOfEighteenCharactersGivesSexAndBirthDate) {
     }
 }
 
-TEST(StudentRecordRules, DateBoxesAcceptDatesWithOrWithoutTime) {
-    const std::pair<QString, QDate> good[] = {
-        {"2024-03-06", QDate(2024, 3, 6)},         {"2024-3-6", QDate(2024, 3, 6)},
-        {"2024/03/06", QDate(2024, 3, 6)},         {" 2024-03-06 ", QDate(2024, 3, 6)},
-        {"2024-03-06 0:00:00", QDate(2024, 3, 6)}, {"2024-03-06T08:30:00", QDate(2024, 3, 6)},
-    };
-    for (const auto &[text, date] : good)
-        EXPECT_EQ(parseDateText(text), date) << text.toStdString();
-    for (const QString bad : {"2024-02-30", "2024-13-01", "06.03.2024", "abc", "20240306", ""})
-        EXPECT_FALSE(parseDateText(bad)) << bad.toStdString();
-}
-
 TEST(StudentRecordRules, IdCardFieldsAreTrimmedAndTheBirthDateWrittenInChinese) {
     const IdCardTexts t =
         idCardTexts({"王小明       ", "2", "19900307", "北京市东城区  ", "11010119900307124X "});
@@ -172,7 +160,10 @@ TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved) {
         ++i;
         switch (f.storage) {
             case Storage::Text:
-                if (column != "sfzh" && column != "fxmc" && column != "xyxm")
+                // Boxes with a date picker keep a date as typed.
+                if (QStringList{"csrq", "crsj", "qcsj", "jszcbrq"}.contains(column))
+                    r.set(column, QDate(2020, 1, 1).addDays(i).toString("yyyy/M/d"));
+                else if (column != "sfzh" && column != "fxmc" && column != "xyxm")
                     r.set(column, QStringLiteral("t%1").arg(i));
                 break;
             case Storage::Date:
@@ -269,6 +260,22 @@ TEST_P(StudentRecordDb, AddingAnExistingIdNumberReplacesTheStudent) {
     EXPECT_EQ(row.value("pyzjh").toString(), "zsf");
     EXPECT_NE(row.value("iid").toLongLong(), firstIid.toLongLong());
     EXPECT_EQ(countWhere(db(), "select count(*) from x_xpb"), 1);
+}
+
+TEST_P(StudentRecordDb, TheInitialsReadTheNamesFirstCharacterAsASurname) {
+    const struct {
+        const char *name, *initials;
+    } cases[] = {
+        {"曾国藩", "zgf"},   {"单田芳", "stf"}, {"仇英", "qy"},       {"查良镛", "zly"},
+        {"区志坚", "ozj"},   {"翟志刚", "zzg"}, {"覃明", "qm"},       {"解缙", "xj"},
+        {"长孙无忌", "zswj"}, {"尉迟恭", "ycg"}, {"乐嘉", "yj"},      {"朴槿惠", "pjh"},
+        {"张曾", "zc"},      {"王单", "wd"},    {"尉缭", "wl"},       {"张三", "zs"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(save(validStudent(kId, QString::fromUtf8(c.name))).ok) << c.name;
+        EXPECT_EQ(storedRow(db(), kId).value("pyzjh").toString(), QString::fromUtf8(c.initials))
+            << c.name;
+    }
 }
 
 TEST_P(StudentRecordDb, AChangeKeepsTheColumnsOtherWindowsOwn) {

@@ -19,7 +19,7 @@ inline void addStudent(const Db &db, const QString &name, const QString &idNo,
 {
     Query q(db, QStringLiteral("insert into xjx_xyb(xyxm,pyzjh,sfzh,lxdh,dabh,bkcx,bmrq) "
                                "values(:xyxm,:pyzjh,:sfzh,:lxdh,:dabh,:bkcx,:bmrq)"));
-    q.bind(":xyxm", name).bind(":pyzjh", pinyinInitials(name)).bind(":sfzh", idNo);
+    q.bind(":xyxm", name).bind(":pyzjh", nameInitials(name)).bind(":sfzh", idNo);
     q.bind(":lxdh", phone).bind(":dabh", fileNo).bind(":bkcx", QStringLiteral("C1"));
     q.bindDate(":bmrq", signedUp);
     ASSERT_TRUE(q.exec()) << q.error().toStdString();

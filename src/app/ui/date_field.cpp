@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/app_context.h"
+#include "app/dates.h"
 #include "app/helpers.h"
 
 namespace qv {
@@ -56,7 +57,7 @@ void DateField::setDate(const QDate &date)
 
 QDate DateField::date() const
 {
-    return QDate::fromString(edit_->text().trimmed(), kDateFormat);
+    return parseDateText(edit_->text()).value_or(QDate());
 }
 
 void DateField::pick()

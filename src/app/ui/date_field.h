@@ -26,7 +26,8 @@ public:
     QString text() const { return edit_->text(); }
     void setText(const QString &text) { edit_->setText(text); }
     void setDate(const QDate &date);
-    // The typed date, invalid unless the text is a yyyy-MM-dd date.
+    // The typed date in any form staff type (parseDateText), invalid when the text is
+    // no date.
     QDate date() const;
 
     // What the button does: asks the picker (starting at the field's date or today);

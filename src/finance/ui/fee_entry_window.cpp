@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/numeric_keys.h"
 #include "app/ui/pick_list.h"
 #include "printing/report/report_printing.h"
 #include "students/idcard_reader.h"
@@ -27,20 +27,7 @@ namespace qv::finance {
 
 namespace {
 
-// Swallows the keys a numeric field does not take.
-class NumericKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const QString t = static_cast<QKeyEvent *>(event)->text();
-            if (t.size() == 1 && t.at(0).isPrint() && !numericKeyAllowed(t.at(0))) return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+const QString kIdCheckQuestion = QStringLiteral("身份证号码校验位不正确，确定要保存吗？");
 
 QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -118,7 +105,7 @@ void TFormxysfgl::build() {
     rebateEdit_ = edit("Edit45");
     rebateBox_ = combo("ComboBox5", {QStringLiteral("否"), QStringLiteral("是"), QString()}, false);
     totalEdit_ = edit("Edit46");
-    for (QLineEdit *e : {rebateEdit_, totalEdit_}) e->installEventFilter(new NumericKeys(e));
+    for (QLineEdit *e : {rebateEdit_, totalEdit_}) acceptNumericKeysOnly(e);
 
     // The header fields, four caption/field pairs a row.
     auto *form = new QGridLayout;
@@ -187,7 +174,7 @@ void TFormxysfgl::build() {
         l.remark = edit(n.remark);
         l.price->setReadOnly(true);
         l.amount->setReadOnly(true);
-        l.quantity->installEventFilter(new NumericKeys(l.quantity));
+        acceptNumericKeysOnly(l.quantity);
         for (QLineEdit *e : {l.quantity, l.price, l.amount}) e->setAlignment(Qt::AlignRight);
         const QList<QWidget *> row = {l.name,  l.choose, l.unit,  l.quantity,
                                       l.price, l.amount, l.remark};
@@ -307,6 +294,7 @@ Status TFormxysfgl::loadReceipt(const QString &djh) {
     if (!r) return r.status();
     setReceipt(*r);
     changing_ = djh;
+    storedId_ = r->idNumber.trimmed();
     return Status::success();
 }
 
@@ -517,6 +505,14 @@ void TFormxysfgl::save() {
     if (!checked) {
         ctx_.ui.inform(this, checked.message);
         focusControl(checked.control);
+        return;
+    }
+    // A mistyped ID number is caught here; a real one the operator confirms goes in.
+    // The number a stored receipt already has was confirmed when it was saved.
+    const bool typedNow = !isChanging() || r.idNumber.trimmed() != storedId_;
+    if (typedNow && idCheckCharacterWrong(r.idNumber) &&
+        !ctx_.ui.ask(this, kIdCheckQuestion, QStringLiteral("询问"))) {
+        focusControl(QStringLiteral("Edit4"));
         return;
     }
     SaveRequest request;

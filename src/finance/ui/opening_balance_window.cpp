@@ -9,6 +9,7 @@
 
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
+#include "app/ui/numeric_keys.h"
 #include "app/ui/pick_list.h"
 #include "finance/opening_balances.h"
 #include "finance/ui/query_controls.h"
@@ -201,7 +202,7 @@ TFormxzqcje::TFormxzqcje(AppContext &context, std::function<void()> saved, QWidg
     branchEdit_ = makeEdit(this, "Edit4");
     branchEdit_->setReadOnly(true);
     amountEdit_ = makeEdit(this, "Edit3");
-    ui::acceptAmountKeysOnly(amountEdit_);
+    acceptNumericKeysOnly(amountEdit_);
     kindBox_ = ui::makeFixedBox(
         this, QStringLiteral("ComboBox1"),
         {QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("其它"), QString()});
@@ -278,8 +279,8 @@ TFormxgqcje::TFormxgqcje(AppContext &context, std::function<void()> saved, QWidg
     nameEdit_ = makeEdit(this, "Edit2");
     amountEdit_ = makeEdit(this, "Edit3");
     branchEdit_ = makeEdit(this, "Edit4");
-    ui::acceptAmountKeysOnly(amountEdit_);
-    ui::acceptAmountKeysOnly(branchEdit_);
+    acceptNumericKeysOnly(amountEdit_);
+    acceptNumericKeysOnly(branchEdit_);
 
     auto *save = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("保存"));
     auto *back = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("返回"));

@@ -1,15 +1,13 @@
 #pragma once
 // Small pieces the fee query and opening amount windows share: named buttons and
-// labels, the fee-kind box and the key filter of amount edits.
+// labels, the fee-kind box.
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/helpers.h"
 #include "app/ui/named_button.h"
 
 namespace qv::finance::ui {
@@ -32,22 +30,6 @@ inline QComboBox *makeFixedBox(QWidget *parent, const QString &name, const QStri
     return box;
 }
 
-// Amount edits take "-", ".", digits, Backspace and Escape; other printable keys are
-// swallowed. Owned by the edit it watches.
-class AmountKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const QString t = static_cast<QKeyEvent *>(event)->text();
-            if (t.size() == 1 && !numericKeyAllowed(t.at(0)) && t.at(0).isPrint()) return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Columns as wide as their captions and the rows in view (Qt looks at a bounded number
 // of rows, so a paged list of any length costs the same).
 // Qt's own resizeColumnsToContents ignores the captions until the grid is shown. A
@@ -59,10 +41,6 @@ inline void fitColumns(QTableView *grid) {
     for (int c = 0; c < header->count(); ++c)
         header->resizeSection(
             c, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + kRoom);
-}
-
-inline void acceptAmountKeysOnly(QWidget *edit) {
-    edit->installEventFilter(new AmountKeys(edit));
 }
 
 }  // namespace qv::finance::ui

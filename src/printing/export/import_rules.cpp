@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/dates.h"
 #include "app/pinyin.h"
 #include "schema/tables.h"
 #include "students/student_record.h"
@@ -535,7 +536,7 @@ QString bindStudent(Query &insert, const students::StudentRecord &r, const QStri
     for (const QString &column : students::insertColumns()) {
         const QString mark = QLatin1Char(':') + column;
         if (column == QLatin1String("pyzjh")) {
-            insert.bind(mark, textValue(pinyinInitials(r.value(QStringLiteral("xyxm")))));
+            insert.bind(mark, textValue(nameInitials(r.value(QStringLiteral("xyxm")))));
             continue;
         }
         if (column == QLatin1String("czy")) {
@@ -551,7 +552,7 @@ QString bindStudent(Query &insert, const students::StudentRecord &r, const QStri
             insert.bind(mark, textValue(text.isEmpty() ? QString::fromLatin1(f->emptyText) : text));
             break;
         case Storage::Date:
-            insert.bindDate(mark, students::parseDateText(text).value_or(QDate()));
+            insert.bindDate(mark, parseDateText(text).value_or(QDate()));
             break;
         case Storage::Amount:
             insert.bindMoney(mark, Money::parse(text).value_or(Money()));
@@ -834,13 +835,7 @@ std::optional<QDate> cellDate(const SheetCell &cell)
     if (cell.isBlank()) return QDate();
     if (cell.kind == SheetCell::Kind::Date) return cell.date.date();
     if (cell.kind != SheetCell::Kind::Text) return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
-    const auto m = pattern.match(cell.text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid()) return std::nullopt;
-    return d;
+    return parseDateText(cell.text);
 }
 
 }  // namespace qv::sheets

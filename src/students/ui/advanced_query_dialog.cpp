@@ -82,7 +82,7 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
     ok->setObjectName(QStringLiteral("BitBtn1"));
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("BitBtn2"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &TFormgjcx::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -97,11 +97,22 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
 
 Status TFormgjcx::checkBranch() const { return branch_->check(); }
 
+void TFormgjcx::confirm()
+{
+    // The dates are checked here, so the operator corrects them in the dialog.
+    if (auto query = advancedQuery(filter()); !query) {
+        ctx_.ui.inform(this, query.message());
+        if (auto *box = findChild<QLineEdit *>(query.status().control)) box->setFocus();
+        return;
+    }
+    accept();
+}
+
 AdvancedFilter TFormgjcx::filter() const
 {
     AdvancedFilter f;
-    f.from = QDate::fromString(from_->text().left(10), kDateFormat);
-    f.to = QDate::fromString(to_->text().left(10), kDateFormat);
+    f.from = from_->text();
+    f.to = to_->text();
     f.dabh = fileNo_->text();
     f.branch = branch_->branch();
     f.sylx = kind_->currentText();

@@ -26,6 +26,8 @@ public:
     Status checkBranch() const;
 
 private:
+    void confirm();  // "确定"
+
     AppContext &ctx_;
     DateField *from_;
     DateField *to_;

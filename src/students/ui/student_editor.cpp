@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,8 +19,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
+#include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/numeric_keys.h"
 #include "app/ui/org_settings.h"
 #include "app/ui/pick_list.h"
 #include "finance/balance.h"
@@ -38,26 +39,6 @@ const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 constexpr int kMemoLength = 255;
 constexpr int kReasonLength = 250;
-
-// Amount boxes take digits and the decimal point; Backspace and Escape pass.
-class NumberKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const QString t = static_cast<QKeyEvent *>(event)->text();
-            if (t.size() == 1) {
-                const QChar c = t.at(0);
-                const bool allowed =
-                    c.isDigit() || c == QLatin1Char('.') || c == QChar(0x08) || c == QChar(0x1b);
-                if (!allowed && c.isPrint()) return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QLabel *caption(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -194,7 +175,8 @@ QPushButton *TFormxzxyqk::button(const char *name, const QString &text, QWidget 
 }
 
 void TFormxzxyqk::limitToNumbers(QLineEdit *e) {
-    e->installEventFilter(new NumberKeys(e));
+    // Amount boxes take digits and the decimal point, no minus.
+    acceptNumericKeysOnly(e, NumberSign::Refused);
 }
 
 QWidget *TFormxzxyqk::buildBasicPage() {
@@ -646,11 +628,18 @@ void TFormxzxyqk::save() {
         ctx_.ui.inform(this, s.message);
         focusControl(s.control);
     };
+    if (Status s = r.check(); !s) return refuse(s);
+    // A mistyped ID number is caught here; a real one the operator confirms goes in.
+    // The number of a stored student was confirmed when he was added.
+    const QString sfzh = r.value(QStringLiteral("sfzh"));
+    if ((mode_ == EditMode::Add || sfzh != shownSfzh_) && idCheckCharacterWrong(sfzh) &&
+        !ctx_.ui.ask(this, QStringLiteral("身份证号码校验位不正确，确定要保存吗？"))) {
+        focusControl(QStringLiteral("Edit4"));
+        return;
+    }
     // A new registration under a registered ID number would replace that student,
     // examination progress and all: only when the operator says so.
     if (mode_ == EditMode::Add) {
-        if (Status s = r.check(); !s) return refuse(s);
-        const QString sfzh = r.value(QStringLiteral("sfzh"));
         const auto holder = registeredStudent(ctx_.central(), sfzh);
         if (!holder) {
             ctx_.ui.warn(this, holder.message());
@@ -669,7 +658,6 @@ void TFormxzxyqk::save() {
     if (mode_ == EditMode::Change) request.changing = shownSfzh_;
     if (Status s = r.save(ctx_.central(), request); !s) return refuse(s);
 
-    const QString sfzh = r.value(QStringLiteral("sfzh"));
     if (cursor_) cursor_->refreshOn(mode_ == EditMode::Change ? sfzh : QString());
     loadPickLists();
     if (mode_ == EditMode::Change) {
