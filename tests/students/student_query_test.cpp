@@ -224,8 +224,8 @@ TEST(StudentQueryBranch, AnEmptyBranchIsRefusedNeverTakenForEveryBranch)
         EXPECT_TRUE(conditionQuery({condition, "张", "", "所有分校", SortOrder::ByName})) << condition;
     }
     AdvancedFilter f;
-    f.from = QDate(2024, 1, 1);
-    f.to = QDate(2024, 12, 31);
+    f.from = "2024-01-01";
+    f.to = "2024-12-31";
     EXPECT_TRUE(advancedQuery(f));  // "所有分校" unless a branch is chosen
     f.branch.clear();
     const auto q = advancedQuery(f);
