@@ -8,8 +8,7 @@
 namespace qv::bench {
 
 namespace {
-DbConfig postgres(const QString &database)
-{
+DbConfig postgres(const QString &database) {
     DbConfig c;
     c.backend = Backend::Postgres;
     c.host = qEnvironmentVariable("QUORVEL_BENCH_PG_HOST", QStringLiteral("127.0.0.1"));
@@ -21,13 +20,11 @@ DbConfig postgres(const QString &database)
 }
 }  // namespace
 
-bool postgresConfigured()
-{
+bool postgresConfigured() {
     return !qEnvironmentVariable("QUORVEL_BENCH_PG_PORT").isEmpty();
 }
 
-BenchHome::BenchHome(Backend backend, const QString &database) : backend_(backend)
-{
+BenchHome::BenchHome(Backend backend, const QString &database) : backend_(backend) {
     if (!dir_.isValid()) {
         error_ = QStringLiteral("no temporary folder");
         return;
@@ -65,8 +62,7 @@ BenchHome::BenchHome(Backend backend, const QString &database) : backend_(backen
     ok_ = true;
 }
 
-BenchHome::~BenchHome()
-{
+BenchHome::~BenchHome() {
     db_ = Db();
     if (!connection_.isEmpty()) Db::close(connection_);
     dbhouse_.reset();

@@ -28,15 +28,13 @@ using namespace qv;
 
 namespace {
 
-const char *backendName(Backend b)
-{
+const char *backendName(Backend b) {
     return b == Backend::Sqlite ? "sqlite" : "postgres";
 }
 
 // ---- pinyin initials of 100,000 names -------------------------------------------------
 
-const std::vector<QString> &hundredThousandNames()
-{
+const std::vector<QString> &hundredThousandNames() {
     static const std::vector<QString> names = [] {
         std::mt19937 rng(42);
         admin::PeopleFactory people(rng);
@@ -48,8 +46,7 @@ const std::vector<QString> &hundredThousandNames()
     return names;
 }
 
-void BM_PinyinInitials100k(benchmark::State &state)
-{
+void BM_PinyinInitials100k(benchmark::State &state) {
     const auto &names = hundredThousandNames();
     for (auto _ : state) {
         qsizetype letters = 0;
@@ -73,8 +70,7 @@ struct ReceiptStore {
     qint64 next = 0;  // which operator and day the next draw uses
     QString error;
 
-    QString operatorId(int stem) const
-    {
+    QString operatorId(int stem) const {
         return QStringLiteral("%1").arg(stem % kOperators + 1, 3, 10, QLatin1Char('0'));
     }
     QDate day(int stem) const { return today.addDays(-(stem / kOperators)); }
@@ -86,8 +82,7 @@ std::map<Backend, std::unique_ptr<ReceiptStore>> receiptStores;
 std::map<Backend, std::unique_ptr<bench::BenchHome>> loginHomes;
 
 // 1,000,000 receipt headers over ten years and five operators: 54 or 55 a day each.
-ReceiptStore &receiptStore(Backend backend)
-{
+ReceiptStore &receiptStore(Backend backend) {
     auto &slot = receiptStores[backend];
     if (slot) return *slot;
     slot = std::make_unique<ReceiptStore>();
@@ -132,8 +127,7 @@ ReceiptStore &receiptStore(Backend backend)
     return s;
 }
 
-void BM_NextReceiptNumber(benchmark::State &state, Backend backend)
-{
+void BM_NextReceiptNumber(benchmark::State &state, Backend backend) {
     ReceiptStore &s = receiptStore(backend);
     if (!s.error.isEmpty()) return state.SkipWithError(s.error.toUtf8().constData());
     for (auto _ : state) {
@@ -147,8 +141,7 @@ void BM_NextReceiptNumber(benchmark::State &state, Backend backend)
 }
 
 // The statement nextDocumentNumber runs to find the highest stored number, run directly.
-void BM_MaxReceiptNumberSql(benchmark::State &state, Backend backend)
-{
+void BM_MaxReceiptNumberSql(benchmark::State &state, Backend backend) {
     ReceiptStore &s = receiptStore(backend);
     if (!s.error.isEmpty()) return state.SkipWithError(s.error.toUtf8().constData());
     QSqlQuery q(s.home->db().handle());
@@ -172,8 +165,7 @@ void BM_MaxReceiptNumberSql(benchmark::State &state, Backend backend)
 }
 
 // The same maximum with the pattern alone: what the range conditions save.
-void BM_MaxReceiptNumberLikeOnlySql(benchmark::State &state, Backend backend)
-{
+void BM_MaxReceiptNumberLikeOnlySql(benchmark::State &state, Backend backend) {
     ReceiptStore &s = receiptStore(backend);
     if (!s.error.isEmpty()) return state.SkipWithError(s.error.toUtf8().constData());
     QSqlQuery q(s.home->db().handle());
@@ -192,8 +184,7 @@ void BM_MaxReceiptNumberLikeOnlySql(benchmark::State &state, Backend backend)
 }
 
 // The reservation insert a draw commits, run directly (its own commit, like a draw).
-void BM_ReserveNumberSql(benchmark::State &state, Backend backend)
-{
+void BM_ReserveNumberSql(benchmark::State &state, Backend backend) {
     ReceiptStore &s = receiptStore(backend);
     if (!s.error.isEmpty()) return state.SkipWithError(s.error.toUtf8().constData());
     QSqlQuery q(s.home->db().handle());
@@ -209,16 +200,14 @@ void BM_ReserveNumberSql(benchmark::State &state, Backend backend)
 
 // ---- login ----------------------------------------------------------------------------
 
-bench::BenchHome &loginHome(Backend backend)
-{
+bench::BenchHome &loginHome(Backend backend) {
     auto &h = loginHomes[backend];
     if (!h) h = std::make_unique<bench::BenchHome>(backend, QStringLiteral("qvbench_login"));
     return *h;
 }
 
 // One press of "登录" for admin with the right password: connect, check, verify the hash.
-void BM_Login(benchmark::State &state, Backend backend)
-{
+void BM_Login(benchmark::State &state, Backend backend) {
     bench::BenchHome &home = loginHome(backend);
     if (!home.ok()) return state.SkipWithError(home.error().toUtf8().constData());
     for (auto _ : state) {
@@ -231,8 +220,7 @@ void BM_Login(benchmark::State &state, Backend backend)
 }
 
 // The two parts a login cannot avoid: the password hash check and the connection.
-void BM_LoginPasswordCheckOnly(benchmark::State &state, Backend backend)
-{
+void BM_LoginPasswordCheckOnly(benchmark::State &state, Backend backend) {
     bench::BenchHome &home = loginHome(backend);
     if (!home.ok()) return state.SkipWithError(home.error().toUtf8().constData());
     QSqlQuery q(home.db().handle());
@@ -243,8 +231,7 @@ void BM_LoginPasswordCheckOnly(benchmark::State &state, Backend backend)
         if (!verifyPassword(hash, QStringLiteral("1"))) return state.SkipWithError("wrong hash");
 }
 
-void BM_LoginConnectOnly(benchmark::State &state, Backend backend)
-{
+void BM_LoginConnectOnly(benchmark::State &state, Backend backend) {
     bench::BenchHome &home = loginHome(backend);
     if (!home.ok()) return state.SkipWithError(home.error().toUtf8().constData());
     const DbConfig config = home.dbhouse().centralConfig(home.server());
@@ -260,8 +247,7 @@ void BM_LoginConnectOnly(benchmark::State &state, Backend backend)
 
 // ---- demo data ------------------------------------------------------------------------
 
-void BM_DemoFill(benchmark::State &state, Backend backend)
-{
+void BM_DemoFill(benchmark::State &state, Backend backend) {
     const int students = qEnvironmentVariableIsSet("QUORVEL_BENCH_DEMO_STUDENTS")
                              ? qEnvironmentVariableIntValue("QUORVEL_BENCH_DEMO_STUDENTS")
                              : 200000;
@@ -284,8 +270,7 @@ void BM_DemoFill(benchmark::State &state, Backend backend)
     state.counters["opening_amounts"] = count("x_qcjeb");
 }
 
-void registerDatabaseBenchmarks(Backend b)
-{
+void registerDatabaseBenchmarks(Backend b) {
     const std::string suffix = std::string("/") + backendName(b);
     benchmark::RegisterBenchmark(("BM_NextReceiptNumber" + suffix).c_str(), BM_NextReceiptNumber, b)
         ->Unit(benchmark::kMicrosecond);
@@ -312,8 +297,7 @@ void registerDatabaseBenchmarks(Backend b)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     registerDatabaseBenchmarks(Backend::Sqlite);

@@ -24,8 +24,7 @@ using namespace qv;
 
 namespace {
 
-bench::BenchHome &home()
-{
+bench::BenchHome &home() {
     static bench::BenchHome h(Backend::Sqlite);
     return h;
 }
@@ -33,8 +32,7 @@ bench::BenchHome &home()
 // The first start-up of the process pays for loading fonts, styles and plugins.
 double coldMs = -1;
 
-void runStartup(benchmark::State &state, bool paint)
-{
+void runStartup(benchmark::State &state, bool paint) {
     if (!home().ok()) return state.SkipWithError(home().error().toUtf8().constData());
     const QString dir = home().home();
     for (auto _ : state) {
@@ -78,12 +76,10 @@ void runStartup(benchmark::State &state, bool paint)
     }
 }
 
-void BM_StartupToLogin(benchmark::State &state)
-{
+void BM_StartupToLogin(benchmark::State &state) {
     runStartup(state, false);
 }
-void BM_StartupToLoginPainted(benchmark::State &state)
-{
+void BM_StartupToLoginPainted(benchmark::State &state) {
     runStartup(state, true);
 }
 
@@ -92,8 +88,7 @@ BENCHMARK(BM_StartupToLoginPainted)->UseManualTime()->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QElapsedTimer appClock;
     appClock.start();

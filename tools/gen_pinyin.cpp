@@ -5,8 +5,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-int main()
-{
+int main() {
     QTextStream in(stdin);
     in.setEncoding(QStringConverter::Utf8);
     QMap<uint, char> letters;

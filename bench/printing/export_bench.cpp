@@ -24,22 +24,21 @@ class StudentGrid : public QAbstractTableModel {
 public:
     int rowCount(const QModelIndex & = {}) const override { return kRows; }
     int columnCount(const QModelIndex & = {}) const override { return kColumns; }
-    QVariant data(const QModelIndex &i, int role) const override
-    {
+    QVariant data(const QModelIndex &i, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
         const int r = i.row(), c = i.column();
         if (c < 12) {
             static const QString names[] = {QStringLiteral("张三"), QStringLiteral("李四"),
                                             QStringLiteral("王小五"), QStringLiteral("欧阳明")};
             switch (c % 4) {
-            case 0:
-                return names[r % 4];
-            case 1:
-                return QStringLiteral("4401061990%1").arg(r, 8, 10, QLatin1Char('0'));
-            case 2:
-                return QStringLiteral("总校区");
-            default:
-                return QStringLiteral("科目二补考%1次，需再约").arg(r % 5);
+                case 0:
+                    return names[r % 4];
+                case 1:
+                    return QStringLiteral("4401061990%1").arg(r, 8, 10, QLatin1Char('0'));
+                case 2:
+                    return QStringLiteral("总校区");
+                default:
+                    return QStringLiteral("科目二补考%1次，需再约").arg(r % 5);
             }
         }
         if (c < 16) return c == 12 ? r + 1 : (r * 7 + c) % 100000;
@@ -47,8 +46,7 @@ public:
         if (r % 10 == 0) return QVariant(QMetaType(QMetaType::QDate));  // NULL date
         return QDate(2020, 1, 1).addDays(r % 1500);
     }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override
-    {
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
         return QStringLiteral("列%1").arg(s + 1);
     }
@@ -57,8 +55,7 @@ public:
 void exportBench(benchmark::State &state,
                  qv::Status (*write)(const QAbstractItemModel &,
                                      const qv::sheets::GridExportOptions &, const QString &),
-                 const char *name)
-{
+                 const char *name) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QString::fromLatin1(name));
     StudentGrid grid;
@@ -72,21 +69,18 @@ void exportBench(benchmark::State &state,
         benchmark::Counter(double(kRows) * kColumns, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_FileExportBiff2(benchmark::State &state)
-{
+void BM_FileExportBiff2(benchmark::State &state) {
     exportBench(state, &qv::sheets::writeBiff2, "grid.xls");
 }
 BENCHMARK(BM_FileExportBiff2)->Unit(benchmark::kMillisecond);
 
-void BM_AutomationExportXlsx(benchmark::State &state)
-{
+void BM_AutomationExportXlsx(benchmark::State &state) {
     exportBench(state, &qv::sheets::writeXlsx, "grid.xlsx");
 }
 BENCHMARK(BM_AutomationExportXlsx)->Unit(benchmark::kMillisecond);
 
 // Reading the exported workbook back, as an import of that size would.
-void BM_ReadXlsx(benchmark::State &state)
-{
+void BM_ReadXlsx(benchmark::State &state) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("grid.xlsx"));
     StudentGrid grid;

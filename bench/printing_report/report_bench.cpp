@@ -29,8 +29,7 @@ constexpr int kRows = kRowsPerPage * kPages - 2;
 const char *kSurnames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "欧阳"};
 const char *kNames[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "明轩", "子涵"};
 
-std::vector<QVariant> studentRow(int i)
-{
+std::vector<QVariant> studentRow(int i) {
     const QString id = QStringLiteral("1101051990%1").arg(i, 8, 10, QLatin1Char('0'));
     return {QVariant(i + 1),
             QVariant(i + 1),
@@ -50,12 +49,11 @@ std::vector<QVariant> studentRow(int i)
             i % 7 == 0 ? QString::fromUtf8("夜班") : QString()};
 }
 
-const QStringList kColumns{"iid",      "xh",      "xyxm",      "xb",      "sfzh",    "lxdh",
-                           "bkcx",     "jlcph",   "jlxm",      "sfwd",    "km1slrq", "km1jnzrq",
-                           "km1pbrq",  "km3yyksrq", "km3pxrq", "bzsm"};
+const QStringList kColumns{"iid",     "xh",        "xyxm",    "xb",   "sfzh",    "lxdh",
+                           "bkcx",    "jlcph",     "jlxm",    "sfwd", "km1slrq", "km1jnzrq",
+                           "km1pbrq", "km3yyksrq", "km3pxrq", "bzsm"};
 
-const ReportData &memoryData()
-{
+const ReportData &memoryData() {
     static const ReportData data = [] {
         DataTable t(kColumns);
         for (int i = 0; i < kRows; ++i) t.addRow(studentRow(i));
@@ -70,8 +68,7 @@ const ReportData &memoryData()
 struct CentralFile {
     QTemporaryDir dir;
     Db db;
-    CentralFile()
-    {
+    CentralFile() {
         DbConfig c;
         c.file = QDir(dir.path()).filePath("central.db");
         db = *Db::open(c, "bench", false);
@@ -79,26 +76,26 @@ struct CentralFile {
         auto tx = Transaction::begin(db);
         for (int i = 0; i < kRows; ++i) {
             const auto row = studentRow(i);
-            Query q(db, "insert into xjx_dyb(gzz,xh,xyxm,xb,sfzh,lxdh,bkcx,jlcph,jlxm,sfwd,km1slrq,"
-                        "km1jnzrq,km1pbrq,km3yyksrq,km3pxrq,bzsm) values(:gzz,:xh,:xyxm,:xb,:sfzh,"
-                        ":lxdh,:bkcx,:jlcph,:jlxm,:sfwd,:km1slrq,:km1jnzrq,:km1pbrq,:km3yyksrq,"
-                        ":km3pxrq,:bzsm)");
+            Query q(db,
+                    "insert into xjx_dyb(gzz,xh,xyxm,xb,sfzh,lxdh,bkcx,jlcph,jlxm,sfwd,km1slrq,"
+                    "km1jnzrq,km1pbrq,km3yyksrq,km3pxrq,bzsm) values(:gzz,:xh,:xyxm,:xb,:sfzh,"
+                    ":lxdh,:bkcx,:jlcph,:jlxm,:sfwd,:km1slrq,:km1jnzrq,:km1pbrq,:km3yyksrq,"
+                    ":km3pxrq,:bzsm)");
             q.bind(":gzz", workstationId());
-            for (int c = 1; c < kColumns.size(); ++c) q.bind(":" + kColumns[c], row[std::size_t(c)]);
+            for (int c = 1; c < kColumns.size(); ++c)
+                q.bind(":" + kColumns[c], row[std::size_t(c)]);
             q.exec();
         }
         if (tx) (void)tx->commit();
     }
 };
 
-CentralFile &central()
-{
+CentralFile &central() {
     static CentralFile f;
     return f;
 }
 
-void BM_Prepare500Pages(benchmark::State &state)
-{
+void BM_Prepare500Pages(benchmark::State &state) {
     const ReportTemplate layout = builtin::TFormxxybb(QStringLiteral("阳光驾校"));
     int pages = 0;
     for (auto _ : state) {
@@ -107,13 +104,12 @@ void BM_Prepare500Pages(benchmark::State &state)
         benchmark::DoNotOptimize(r.pages.data());
     }
     state.counters["pages"] = pages;
-    state.counters["pages/s"] = benchmark::Counter(double(pages) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Prepare500Pages)->Unit(benchmark::kMillisecond);
 
-void BM_ReadWorkTable(benchmark::State &state)
-{
+void BM_ReadWorkTable(benchmark::State &state) {
     Db db = central().db;
     for (auto _ : state) {
         auto t = readWorkTable(db, "xjx_dyb", "xh", Rows::ThisWorkstation);
@@ -123,8 +119,7 @@ void BM_ReadWorkTable(benchmark::State &state)
 BENCHMARK(BM_ReadWorkTable)->Unit(benchmark::kMillisecond);
 
 // The same rows through a plain query, without the engine.
-void BM_PlainSelect(benchmark::State &state)
-{
+void BM_PlainSelect(benchmark::State &state) {
     Db db = central().db;
     for (auto _ : state) {
         Query q(db, "select * from xjx_dyb where gzz= :gzz order by xh");
@@ -137,8 +132,7 @@ void BM_PlainSelect(benchmark::State &state)
 }
 BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond);
 
-void BM_ReadAndPrepare500Pages(benchmark::State &state)
-{
+void BM_ReadAndPrepare500Pages(benchmark::State &state) {
     Db db = central().db;
     for (auto _ : state) {
         auto r = builtin::signUpSheet(db, QStringLiteral("阳光驾校"));
@@ -148,8 +142,7 @@ void BM_ReadAndPrepare500Pages(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAndPrepare500Pages)->Unit(benchmark::kMillisecond);
 
-void BM_WritePdf500Pages(benchmark::State &state)
-{
+void BM_WritePdf500Pages(benchmark::State &state) {
     const PreparedReport r = prepare(builtin::TFormxxybb(QStringLiteral("阳光驾校")), memoryData());
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("sheet.pdf");
@@ -163,8 +156,7 @@ void BM_WritePdf500Pages(benchmark::State &state)
 }
 BENCHMARK(BM_WritePdf500Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PreparedAndPdf500Pages(benchmark::State &state)
-{
+void BM_PreparedAndPdf500Pages(benchmark::State &state) {
     const ReportTemplate layout = builtin::TFormxxybb(QStringLiteral("阳光驾校"));
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("sheet.pdf");
@@ -173,8 +165,7 @@ void BM_PreparedAndPdf500Pages(benchmark::State &state)
 BENCHMARK(BM_PreparedAndPdf500Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One page for the preview at screen resolution (what turning a page costs).
-void BM_PaintOnePage96Dpi(benchmark::State &state)
-{
+void BM_PaintOnePage96Dpi(benchmark::State &state) {
     const PreparedReport r = prepare(builtin::TFormxxybb(QStringLiteral("阳光驾校")), memoryData());
     int page = 0;
     for (auto _ : state) {
@@ -186,8 +177,7 @@ BENCHMARK(BM_PaintOnePage96Dpi)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // fonts
     benchmark::Initialize(&argc, argv);

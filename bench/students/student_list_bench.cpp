@@ -20,8 +20,7 @@ using namespace qv::students;
 
 namespace {
 
-bench::BenchHome &home()
-{
+bench::BenchHome &home() {
     static std::unique_ptr<bench::BenchHome> h = [] {
         auto made = std::make_unique<bench::BenchHome>(Backend::Sqlite);
         admin::DemoOptions demo;
@@ -33,24 +32,24 @@ bench::BenchHome &home()
     return *h;
 }
 
-Condition queryFor(int which)
-{
+Condition queryFor(int which) {
     switch (which) {
-    case 0:
-        return startList();
-    case 1:  // name or initials
-        return *conditionQuery({0, QStringLiteral("zs"), {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
-    case 2:  // subject 2 passed, licence class prefix
-        return *conditionQuery({20, QStringLiteral("C1"), {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
-    default:  // one branch, enrolment date order, no condition
-        return *conditionQuery({-1, {}, {}, QStringLiteral("总校区"), SortOrder::ByEnrolment});
+        case 0:
+            return startList();
+        case 1:  // name or initials
+            return *conditionQuery(
+                {0, QStringLiteral("zs"), {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
+        case 2:  // subject 2 passed, licence class prefix
+            return *conditionQuery(
+                {20, QStringLiteral("C1"), {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
+        default:  // one branch, enrolment date order, no condition
+            return *conditionQuery({-1, {}, {}, QStringLiteral("总校区"), SortOrder::ByEnrolment});
     }
 }
 
 const char *kNames[] = {"start list", "name zs%", "subject 2 passed C1", "branch 总校区"};
 
-void BM_StudentList(benchmark::State &state)
-{
+void BM_StudentList(benchmark::State &state) {
     const Db &db = home().db();
     const Condition sql = queryFor(int(state.range(0)));
     PagedTableModel model(db, QStringLiteral("xjx_xyb"), gridColumns());
@@ -62,23 +61,29 @@ void BM_StudentList(benchmark::State &state)
         for (int r = 0; r < std::min(rows, 40); ++r)
             benchmark::DoNotOptimize(model.data(model.index(r, 0)));
     }
-    state.SetLabel(QStringLiteral("%1, %2 rows").arg(QString::fromUtf8(kNames[state.range(0)])).arg(rows).toStdString());
+    state.SetLabel(QStringLiteral("%1, %2 rows")
+                       .arg(QString::fromUtf8(kNames[state.range(0)]))
+                       .arg(rows)
+                       .toStdString());
 }
 
-void BM_StudentListDirectSql(benchmark::State &state)
-{
+void BM_StudentListDirectSql(benchmark::State &state) {
     const Db &db = home().db();
     const Condition sql = queryFor(int(state.range(0)));
     int rows = 0;
     for (auto _ : state) {
         // The same statement with every column, read to the end as a plain client would.
-        Query q(db, QStringLiteral("select * from xjx_xyb where %1 order by %2").arg(sql.where, sql.orderBy));
+        Query q(db, QStringLiteral("select * from xjx_xyb where %1 order by %2")
+                        .arg(sql.where, sql.orderBy));
         bindAll(q, sql.binds);
         q.exec();
         rows = 0;
         while (q.next()) ++rows;
     }
-    state.SetLabel(QStringLiteral("%1, %2 rows").arg(QString::fromUtf8(kNames[state.range(0)])).arg(rows).toStdString());
+    state.SetLabel(QStringLiteral("%1, %2 rows")
+                       .arg(QString::fromUtf8(kNames[state.range(0)]))
+                       .arg(rows)
+                       .toStdString());
 }
 
 BENCHMARK(BM_StudentList)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
@@ -86,8 +91,7 @@ BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 3)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

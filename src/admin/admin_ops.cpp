@@ -15,14 +15,12 @@ namespace qv::admin {
 namespace {
 const QString kSetupConnection = QStringLiteral("quorvel_admin_setup");
 
-bool validIdentifier(const QString &name)
-{
+bool validIdentifier(const QString &name) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     return re.match(name).hasMatch();
 }
 
-Status createPostgresDatabase(const DbConfig &config, bool force)
-{
+Status createPostgresDatabase(const DbConfig &config, bool force) {
     if (!validIdentifier(config.database))
         return Status::failure(QStringLiteral("数据库名称不合法：") + config.database);
     DbConfig maintenance = config;
@@ -31,24 +29,19 @@ Status createPostgresDatabase(const DbConfig &config, bool force)
     if (!db) return Status::failure(QStringLiteral("无法连接数据库服务器：") + db.message());
     Status result = Status::success();
     {
-        Query exists(*db, QStringLiteral("select count(*) from pg_database where datname=:n"));
+        Query exists(*db, db->dialect().databaseExistsStatement());
         exists.bind(":n", config.database);
         if (!exists.exec() || !exists.next()) {
             result = exists.status();
         } else if (exists.value(0).toInt() > 0 && !force) {
-            result = Status::failure(QStringLiteral("数据库 %1 已经存在；要重建请加 --force")
-                                         .arg(config.database));
+            result = Status::failure(
+                QStringLiteral("数据库 %1 已经存在；要重建请加 --force").arg(config.database));
         } else {
             // The name was checked above; identifiers cannot be bound as values.
-            if (exists.value(0).toInt() > 0)
-                result = execSql(*db, QStringLiteral("drop database \"%1\" with (force)")
-                                          .arg(config.database));
-            // C collation: the same ordering as the embedded database, and prefix
-            // searches (like 'CW240305%') can use the indexes.
-            if (result)
-                result = execSql(*db, QStringLiteral("create database \"%1\" encoding 'UTF8' "
-                                                     "lc_collate 'C' lc_ctype 'C' template template0")
-                                          .arg(config.database));
+            const QStringList create = db->dialect().createDatabaseStatements(
+                config.database, exists.value(0).toInt() > 0);
+            for (const QString &sql : create)
+                if (result) result = execSql(*db, sql);
         }
     }
     db = Db();
@@ -58,8 +51,7 @@ Status createPostgresDatabase(const DbConfig &config, bool force)
 
 // Copies a file, or a folder with everything in it, leaving alone every file that is
 // already there. Counts the files copied.
-Status copyMissing(const QString &from, const QString &to, int &copied)
-{
+Status copyMissing(const QString &from, const QString &to, int &copied) {
     if (QFileInfo(from).isDir()) {
         if (!QDir().mkpath(to)) return Status::failure(QStringLiteral("无法建立文件夹：") + to);
         const QFileInfoList entries =
@@ -77,15 +69,13 @@ Status copyMissing(const QString &from, const QString &to, int &copied)
 }
 }  // namespace
 
-const QStringList &shippedFiles()
-{
+const QStringList &shippedFiles() {
     static const QStringList names = {QStringLiteral("zhaop.bmp"), QStringLiteral("report"),
                                       QStringLiteral("excel"), QStringLiteral("帮助说明")};
     return names;
 }
 
-Status seedHome(const QString &programDir, const QString &home, QString *report)
-{
+Status seedHome(const QString &programDir, const QString &home, QString *report) {
     if (!QDir().mkpath(home)) return Status::failure(QStringLiteral("无法建立文件夹：") + home);
     int copied = 0;
     for (const QString &name : shippedFiles()) {
@@ -93,20 +83,21 @@ Status seedHome(const QString &programDir, const QString &home, QString *report)
         if (!QFileInfo::exists(from)) continue;
         if (auto s = copyMissing(from, QDir(home).filePath(name), copied); !s) return s;
     }
-    if (report) *report = QStringLiteral("shipped files copied into %1: %2\n").arg(home).arg(copied);
+    if (report)
+        *report = QStringLiteral("shipped files copied into %1: %2\n").arg(home).arg(copied);
     return Status::success();
 }
 
-Result<Db> openCentral(const DbConfig &config, const QString &connectionName)
-{
+Result<Db> openCentral(const DbConfig &config, const QString &connectionName) {
     return Db::open(config, connectionName);
 }
 
-Status initialiseLocal(const QString &home, bool force)
-{
+Status initialiseLocal(const QString &home, bool force) {
     const QString path = QDir(home).filePath(QStringLiteral("kelDemo.db"));
     if (QFileInfo::exists(path)) {
-        if (!force) return Status::failure(QStringLiteral("本地打印数据库已经存在：%1；要重建请加 --force").arg(path));
+        if (!force)
+            return Status::failure(
+                QStringLiteral("本地打印数据库已经存在：%1；要重建请加 --force").arg(path));
         if (!QFile::remove(path)) return Status::failure(QStringLiteral("无法删除：") + path);
     }
     QDir().mkpath(home);
@@ -121,8 +112,7 @@ Status initialiseLocal(const QString &home, bool force)
     return s;
 }
 
-Status initialise(const InitOptions &options, QString *report)
-{
+Status initialise(const InitOptions &options, QString *report) {
     // Without its shipped files a home folder cannot save a student or print.
     QString seeded;
     if (!options.programDir.isEmpty())
@@ -131,8 +121,8 @@ Status initialise(const InitOptions &options, QString *report)
     if (Dialect(central.backend).embedded()) {
         if (QFileInfo::exists(central.file)) {
             if (!options.force)
-                return Status::failure(QStringLiteral("中心数据库已经存在：%1；要重建请加 --force")
-                                           .arg(central.file));
+                return Status::failure(
+                    QStringLiteral("中心数据库已经存在：%1；要重建请加 --force").arg(central.file));
             if (!QFile::remove(central.file))
                 return Status::failure(QStringLiteral("无法删除：") + central.file);
         }
@@ -167,8 +157,7 @@ Status initialise(const InitOptions &options, QString *report)
     return Status::success();
 }
 
-const QStringList &personInitialsTables()
-{
+const QStringList &personInitialsTables() {
     // The coaches' pyzjh holds the coach number, and the code, service and fee-item
     // tables name things: none of them is a person's name.
     static const QStringList tables = {QStringLiteral("xjx_xyb"), QStringLiteral("jx_xyb"),
@@ -176,8 +165,7 @@ const QStringList &personInitialsTables()
     return tables;
 }
 
-Result<std::vector<RepinyinCount>> recomputeNameInitials(const Db &db)
-{
+Result<std::vector<RepinyinCount>> recomputeNameInitials(const Db &db) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
     std::vector<RepinyinCount> counts;

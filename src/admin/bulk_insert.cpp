@@ -10,8 +10,7 @@ namespace {
 // Rows per array statement on PostgreSQL.
 constexpr int kArrayRows = 1000;
 
-bool isNullValue(const QVariant &v)
-{
+bool isNullValue(const QVariant &v) {
     if (!v.isValid() || v.isNull()) return true;
     if (v.typeId() == QMetaType::QString) return v.toString().isNull();
     if (v.typeId() == QMetaType::QDate) return !v.toDate().isValid();
@@ -19,8 +18,7 @@ bool isNullValue(const QVariant &v)
 }
 
 // One element of a PostgreSQL array literal: NULL, or the text in double quotes.
-void appendArrayElement(QString &out, const QVariant &v)
-{
+void appendArrayElement(QString &out, const QVariant &v) {
     if (isNullValue(v)) {
         out += QLatin1String("NULL");
         return;
@@ -59,19 +57,16 @@ void appendArrayElement(QString &out, const QVariant &v)
 }  // namespace
 
 BulkInsert::BulkInsert(const Db &db, QString table, QStringList columns)
-    : db_(db), table_(std::move(table)), columns_(std::move(columns))
-{
+    : db_(db), table_(std::move(table)), columns_(std::move(columns)) {
     arrays_ = db_.dialect().bulkArrays();
     if (arrays_) buffer_.reserve(size_t(kArrayRows) * size_t(columns_.size()));
 }
 
-Status BulkInsert::failure(const QSqlQuery &q) const
-{
+Status BulkInsert::failure(const QSqlQuery &q) const {
     return Status::failure(QStringLiteral("%1: %2").arg(table_, q.lastError().text()));
 }
 
-Status BulkInsert::add(std::vector<QVariant> &&row)
-{
+Status BulkInsert::add(std::vector<QVariant> &&row) {
     if (int(row.size()) != columns_.size())
         return Status::failure(QStringLiteral("%1: %2 values for %3 columns")
                                    .arg(table_)
@@ -97,18 +92,14 @@ Status BulkInsert::add(std::vector<QVariant> &&row)
     return Status::success();
 }
 
-Status BulkInsert::flushArrays()
-{
+Status BulkInsert::flushArrays() {
     if (buffered_ == 0) return Status::success();
     const int cols = int(columns_.size());
     if (!statement_) {
         // Array element types come from the table itself.
         QSqlQuery types(db_.handle());
-        if (!types.prepare(
-                QStringLiteral("select column_name, udt_name from information_schema.columns "
-                               "where table_schema=current_schema() and table_name=?")))
-            return failure(types);
-        types.bindValue(0, table_.toLower());
+        if (!types.prepare(db_.dialect().columnTypesStatement())) return failure(types);
+        types.bindValue(QStringLiteral(":t"), table_.toLower());
         if (!types.exec()) return failure(types);
         QHash<QString, QString> udt;
         while (types.next()) udt.insert(types.value(0).toString(), types.value(1).toString());
@@ -143,8 +134,7 @@ Status BulkInsert::flushArrays()
     return Status::success();
 }
 
-Status BulkInsert::finish()
-{
+Status BulkInsert::finish() {
     const Status s = arrays_ ? flushArrays() : Status::success();
     // The statement is released now, so the connection can commit and close cleanly.
     statement_.reset();

@@ -24,12 +24,9 @@ namespace qv::admin {
 namespace demo {
 
 Values::Values(Backend backend, const QDate &today)
-    : dialect_(backend), first_(today.addYears(-80)), days_(size_t(first_.daysTo(today) + 800))
-{
-}
+    : dialect_(backend), first_(today.addYears(-80)), days_(size_t(first_.daysTo(today) + 800)) {}
 
-QVariant Values::date(const QDate &d)
-{
+QVariant Values::date(const QDate &d) {
     if (!d.isValid()) return null();
     const qint64 i = first_.daysTo(d);
     if (i < 0 || i >= qint64(days_.size())) return dialect_.date(d);
@@ -38,18 +35,15 @@ QVariant Values::date(const QDate &d)
     return v;
 }
 
-QVariant Values::money(Money m) const
-{
+QVariant Values::money(Money m) const {
     return dialect_.money(m);
 }
 
-QVariant Values::quantity(int halves) const
-{
+QVariant Values::quantity(int halves) const {
     return dialect_.scaled(qint64(halves) * 5, 1);
 }
 
-QString Values::text(const QDate &d)
-{
+QString Values::text(const QDate &d) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : kEmpty;
 }
 
@@ -60,12 +54,9 @@ DemoGenerator::DemoGenerator(const Db &db, const DemoOptions &options)
       systemStart_(today_.addYears(-9)),
       rng_(options.seed),
       people_(rng_),
-      values_(db.backend(), today_)
-{
-}
+      values_(db.backend(), today_) {}
 
-Status DemoGenerator::count(const QString &table, qint64 *n)
-{
+Status DemoGenerator::count(const QString &table, qint64 *n) {
     QSqlQuery q(db_.handle());
     if (!q.exec(QStringLiteral("select count(*) from %1").arg(table)) || !q.next())
         return Status::failure(q.lastError().text());
@@ -75,8 +66,7 @@ Status DemoGenerator::count(const QString &table, qint64 *n)
 
 // Demo data goes only into a school without data of its own: a second run would mix
 // two made-up schools (and collide on the unique receipt and ID numbers).
-Status DemoGenerator::checkEmpty()
-{
+Status DemoGenerator::checkEmpty() {
     static const char *const tables[] = {"xjx_xyb", "jx_fyb", "jx_fymxb", "x_qcjeb",  "jx_jlb",
                                          "jx_clb",  "jx_bjb", "cl_bxjlb", "cl_yjjlb", "x_txb"};
     for (const char *t : tables) {
@@ -92,8 +82,7 @@ Status DemoGenerator::checkEmpty()
     return Status::success();
 }
 
-Status DemoGenerator::loadLicenceClasses()
-{
+Status DemoGenerator::loadLicenceClasses() {
     // Shares of a typical school; classes the table lists but this map does not know get 1.
     static const std::map<QString, int> shares = {
         {"C1", 550}, {"C2", 280}, {"B2", 40}, {"A2", 15}, {"A1", 10}, {"B1", 5},
@@ -116,8 +105,7 @@ Status DemoGenerator::loadLicenceClasses()
     return Status::success();
 }
 
-Status DemoGenerator::writeBranches()
-{
+Status DemoGenerator::writeBranches() {
     static const char *const names[] = {"南山分校", "福田分校", "宝安分校", "龙岗分校", "罗湖分校",
                                         "龙华分校", "光明分校", "坪山分校", "盐田分校", "大鹏分校",
                                         "西丽分校", "松岗分校", "观澜分校", "横岗分校", "布吉分校",
@@ -145,8 +133,7 @@ Status DemoGenerator::writeBranches()
     return Status::success();
 }
 
-Status DemoGenerator::writeOperators()
-{
+Status DemoGenerator::writeOperators() {
     QSet<QString> usedIds;
     {
         QSqlQuery q(db_.handle());
@@ -226,8 +213,7 @@ Status DemoGenerator::writeOperators()
     return Status::success();
 }
 
-Status DemoGenerator::writeCatalogues()
-{
+Status DemoGenerator::writeCatalogues() {
     // Class types and their prices, grouped by the licence classes they train for.
     classes_ = {
         {QStringLiteral("C1普通班"), yuan(3800), QStringLiteral("C1")},
@@ -352,8 +338,7 @@ Status DemoGenerator::writeCatalogues()
     return Status::success();
 }
 
-Status DemoGenerator::writeCoachesAndCars()
-{
+Status DemoGenerator::writeCoachesAndCars() {
     const int branchCount = int(branches_.size());
     const int coachCount = std::clamp(options_.students / 250, 2 * branchCount, 800);
     BulkInsert coaches(
@@ -515,8 +500,7 @@ Status DemoGenerator::writeCoachesAndCars()
     return Status::success();
 }
 
-Status DemoGenerator::run(QString *report)
-{
+Status DemoGenerator::run(QString *report) {
     if (options_.students < 0 || options_.students > 200000)
         return Status::failure(QStringLiteral("学员人数应在 0 到 200000 之间"));
     QElapsedTimer timer;
@@ -557,8 +541,7 @@ Status DemoGenerator::run(QString *report)
 
 }  // namespace demo
 
-Status fillDemo(const Db &db, const DemoOptions &options, QString *report)
-{
+Status fillDemo(const Db &db, const DemoOptions &options, QString *report) {
     demo::DemoGenerator generator(db, options);
     return generator.run(report);
 }

@@ -30,8 +30,7 @@ inline const QString kAllBranches = QStringLiteral("所有分校");
 inline const QString kHeadBranch = QStringLiteral("总校区");
 inline const QString kDemoPassword = QStringLiteral("1234");
 
-inline Money yuan(double v)
-{
+inline Money yuan(double v) {
     return Money::fromCents(std::llround(v * 100));
 }
 
@@ -143,8 +142,7 @@ private:
     bool chance(double p) { return people_.chance(p); }
     double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); }
     template <typename T>
-    const T &pick(const std::vector<T> &v)
-    {
+    const T &pick(const std::vector<T> &v) {
         return v[size_t(uniform(0, int(v.size()) - 1))];
     }
 

@@ -59,8 +59,7 @@ const char *const kLocalStreets[] = {"深南大道", "建设路",   "人民南�
 const char *const kVillageParts[] = {"新村",   "东街",   "西街",   "中心村", "解放路",
                                      "建设路", "胜利路", "和平路", "朝阳街", "人民路"};
 
-const Region *findRegion(const QString &code)
-{
+const Region *findRegion(const QString &code) {
     for (const Region &r : kLocal)
         if (code == QLatin1String(r.code)) return &r;
     for (const Region &r : kElsewhere)
@@ -68,16 +67,14 @@ const Region *findRegion(const QString &code)
     return nullptr;
 }
 
-QString pickChar(std::mt19937 &rng, const QString &chars)
-{
+QString pickChar(std::mt19937 &rng, const QString &chars) {
     std::uniform_int_distribution<int> d(0, int(chars.size()) - 1);
     return chars.mid(d(rng), 1);
 }
 
 }  // namespace
 
-QChar idNumberCheckCharacter(const QString &first17)
-{
+QChar idNumberCheckCharacter(const QString &first17) {
     static constexpr std::array<int, 17> weights = {7, 9, 10, 5,  8, 4, 2, 1, 6,
                                                     3, 7, 9,  10, 5, 8, 4, 2};
     static const char *const checks = "10X98765432";
@@ -91,20 +88,17 @@ QChar idNumberCheckCharacter(const QString &first17)
     return QLatin1Char(checks[sum % 11]);
 }
 
-int PeopleFactory::uniform(int lo, int hi)
-{
+int PeopleFactory::uniform(int lo, int hi) {
     std::uniform_int_distribution<int> d(lo, hi);
     return d(rng_);
 }
 
-bool PeopleFactory::chance(double p)
-{
+bool PeopleFactory::chance(double p) {
     std::bernoulli_distribution d(p);
     return d(rng_);
 }
 
-QString PeopleFactory::name(bool male)
-{
+QString PeopleFactory::name(bool male) {
     static const QString surnames = QString::fromUtf8(kSurnames);
     static const QString maleGiven = QString::fromUtf8(kMaleGiven);
     static const QString femaleGiven = QString::fromUtf8(kFemaleGiven);
@@ -119,8 +113,7 @@ QString PeopleFactory::name(bool male)
     return result;
 }
 
-QString PeopleFactory::uniqueName(bool male)
-{
+QString PeopleFactory::uniqueName(bool male) {
     for (;;) {
         QString n = name(male);
         if (!names_.contains(n)) {
@@ -130,8 +123,7 @@ QString PeopleFactory::uniqueName(bool male)
     }
 }
 
-QString PeopleFactory::idNumber(const QDate &birth, bool male, bool local)
-{
+QString PeopleFactory::idNumber(const QDate &birth, bool male, bool local) {
     for (;;) {
         const Region &r = local ? kLocal[uniform(0, int(std::size(kLocal)) - 1)]
                                 : kElsewhere[uniform(0, int(std::size(kElsewhere)) - 1)];
@@ -148,8 +140,7 @@ QString PeopleFactory::idNumber(const QDate &birth, bool male, bool local)
     }
 }
 
-QString PeopleFactory::address(const QString &idNumber)
-{
+QString PeopleFactory::address(const QString &idNumber) {
     const Region *r = findRegion(idNumber.left(6));
     if (!r || r->code[3] == '3') {
         const QString place = r ? QString::fromUtf8(r->place) : QStringLiteral("深圳市福田区");
@@ -162,14 +153,12 @@ QString PeopleFactory::address(const QString &idNumber)
            QString::number(uniform(1, 120)) + QStringLiteral("号");
 }
 
-QString PeopleFactory::postcode(const QString &idNumber)
-{
+QString PeopleFactory::postcode(const QString &idNumber) {
     const Region *r = findRegion(idNumber.left(6));
     return r ? QString::fromLatin1(r->postcode) : QStringLiteral("518000");
 }
 
-QString PeopleFactory::mobile()
-{
+QString PeopleFactory::mobile() {
     static const char *const prefixes[] = {"130", "131", "132", "133", "135", "136", "137",
                                            "138", "139", "150", "151", "152", "155", "157",
                                            "158", "159", "166", "173", "177", "180", "181",
@@ -179,8 +168,7 @@ QString PeopleFactory::mobile()
     return m;
 }
 
-QString PeopleFactory::plate()
-{
+QString PeopleFactory::plate() {
     static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
     for (;;) {
         QString p = QStringLiteral("粤B");
@@ -199,8 +187,7 @@ QString PeopleFactory::plate()
     }
 }
 
-QString PeopleFactory::engineNumber()
-{
+QString PeopleFactory::engineNumber() {
     static const char letters[] = "ABCDEFGHJKLMNPRSTUVWXYZ";
     QString e;
     for (int i = 0; i < 3; ++i) e += QLatin1Char(letters[uniform(0, int(sizeof(letters)) - 2)]);
@@ -208,8 +195,7 @@ QString PeopleFactory::engineNumber()
     return e;
 }
 
-QString PeopleFactory::vin()
-{
+QString PeopleFactory::vin() {
     static const char chars[] = "ABCDEFGHJKLMNPRSTUVWXYZ0123456789";
     for (;;) {
         QString v = QStringLiteral("LSV");

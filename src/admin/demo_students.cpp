@@ -17,8 +17,7 @@ namespace qv::admin::demo {
 
 namespace {
 
-const schema::Table &studentTable()
-{
+const schema::Table &studentTable() {
     for (const schema::Table &t : schema::centralTables())
         if (QLatin1String(t.name) == QLatin1String("xjx_xyb")) return t;
     Q_UNREACHABLE();
@@ -32,20 +31,17 @@ struct StudentLayout {
     QHash<QString, int> at;
     std::vector<QVariant> blank;
 
-    int operator()(const QString &n) const
-    {
+    int operator()(const QString &n) const {
         const int i = at.value(n, -1);
         Q_ASSERT(i >= 0);
         return i;
     }
-    int km(int subject, const char *what, int k = 0) const
-    {
+    int km(int subject, const char *what, int k = 0) const {
         return (*this)(k ? QStringLiteral("km%1%2%3").arg(subject).arg(QLatin1String(what)).arg(k)
                          : QStringLiteral("km%1%2").arg(subject).arg(QLatin1String(what)));
     }
 
-    explicit StudentLayout(Values &values)
-    {
+    explicit StudentLayout(Values &values) {
         const schema::Table &t = studentTable();
         for (const schema::Column &c : t.columns) {
             at.insert(QString::fromLatin1(c.name), int(names.size()));
@@ -139,15 +135,12 @@ struct RowColumns {
           jszcbrq(l(QStringLiteral("jszcbrq"))),
           qcsj(l(QStringLiteral("qcsj"))),
           sflq(l(QStringLiteral("sflq"))),
-          lqr(l(QStringLiteral("lqr")))
-    {
-    }
+          lqr(l(QStringLiteral("lqr"))) {}
 };
 
 }  // namespace
 
-std::vector<DemoGenerator::Enrolment> DemoGenerator::planEnrolments()
-{
+std::vector<DemoGenerator::Enrolment> DemoGenerator::planEnrolments() {
     const int n = options_.students;
     const QDate first = today_.addYears(-10);
     const int span = int(first.daysTo(today_));
@@ -181,8 +174,7 @@ std::vector<DemoGenerator::Enrolment> DemoGenerator::planEnrolments()
 
 Subject DemoGenerator::simulateSubject(const SubjectRule &rule, const QDate &first,
                                        const QDate &cutoff, bool mayBook,
-                                       const std::vector<int> &forced)
-{
+                                       const std::vector<int> &forced) {
     Subject s;
     QDate d = first;
     QString reason;
@@ -206,8 +198,7 @@ Subject DemoGenerator::simulateSubject(const SubjectRule &rule, const QDate &fir
     return s;  // every allowed attempt failed: the student has to enrol again
 }
 
-Progress DemoGenerator::simulateProgress(const QDate &enrolled, Scenario scenario)
-{
+Progress DemoGenerator::simulateProgress(const QDate &enrolled, Scenario scenario) {
     Progress p;
     const bool steered = scenario != Scenario::Natural;
     if (scenario == Scenario::DroppedOut || (!steered && chance(0.04))) {
@@ -273,8 +264,7 @@ Progress DemoGenerator::simulateProgress(const QDate &enrolled, Scenario scenari
 std::vector<Receipt> DemoGenerator::planPayments(const QDate &enrolled, Money tuition,
                                                  const Progress &p, int registrar,
                                                  const std::vector<int> &ops,
-                                                 const QString &referrer, bool *instalments)
-{
+                                                 const QString &referrer, bool *instalments) {
     const int registration = itemIndex_.value(QStringLiteral("报名费"));
     const int training = itemIndex_.value(QStringLiteral("培训费"));
     const int smallItems[] = {
@@ -367,8 +357,7 @@ std::vector<Receipt> DemoGenerator::planPayments(const QDate &enrolled, Money tu
 }
 
 Result<DemoGenerator::Numbered> DemoGenerator::nextReceiptNumber(const QDate &day, int preferredOp,
-                                                                 const std::vector<int> &ops)
-{
+                                                                 const std::vector<int> &ops) {
     // CW + yyMMdd + operator number + running number of that operator on that day; an
     // operator whose 999 numbers of a day are used up hands over to a colleague.
     std::vector<int> order = {preferredOp};
@@ -387,8 +376,7 @@ Result<DemoGenerator::Numbered> DemoGenerator::nextReceiptNumber(const QDate &da
                                .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-Status DemoGenerator::writeStudents()
-{
+Status DemoGenerator::writeStudents() {
     const StudentLayout col(values_);
     SubjectColumns sc[4];
     for (int s = 0; s < 4; ++s) {

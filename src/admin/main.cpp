@@ -18,25 +18,21 @@
 using namespace qv;
 
 namespace {
-QTextStream &out()
-{
+QTextStream &out() {
     static QTextStream s(stdout);
     return s;
 }
-QTextStream &err()
-{
+QTextStream &err() {
     static QTextStream s(stderr);
     return s;
 }
 
-QString option(const QStringList &args, const QString &name, const QString &fallback = {})
-{
+QString option(const QStringList &args, const QString &name, const QString &fallback = {}) {
     const int i = args.indexOf(name);
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
 }
 
-int usage()
-{
+int usage() {
     err() << "usage: quorvel-admin init|demo|repinyin [options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
@@ -53,8 +49,7 @@ int usage()
 }
 }  // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) return usage();
@@ -64,11 +59,14 @@ int main(int argc, char *argv[])
     TGlobal settings(clientIniPath(home));
     if (args.contains(QLatin1String("--backend")))
         settings.setValue("db_type", option(args, "--backend"));
-    for (const auto &[opt, key] : {std::pair{"--port", "db_port"}, {"--user", "db_user"},
-                                   {"--password", "db_password"}, {"--database", "db_name"}})
+    for (const auto &[opt, key] : {std::pair{"--port", "db_port"},
+                                   {"--user", "db_user"},
+                                   {"--password", "db_password"},
+                                   {"--database", "db_name"}})
         if (args.contains(QLatin1String(opt))) settings.setValue(key, option(args, opt));
     Tdbhouse dbhouse(settings, home);
-    const DbConfig config = dbhouse.centralConfig(option(args, "--host", settings.str("str_server")));
+    const DbConfig config =
+        dbhouse.centralConfig(option(args, "--host", settings.str("str_server")));
 
     if (command == QLatin1String("init")) {
         // The shipped files come from beside this program (build/bin in the build tree).

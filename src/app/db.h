@@ -110,8 +110,7 @@ private:
 // One status comes back: the work's own failure, a failed begin or a failed commit;
 // nothing of the work stays in the database unless it is success.
 template <typename Work>
-Status inTransaction(const Db &db, Work &&work)
-{
+Status inTransaction(const Db &db, Work &&work) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
     if (Status s = work(tx.value()); !s) return s;

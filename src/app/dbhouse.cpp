@@ -7,33 +7,29 @@
 namespace qv {
 
 Tdbhouse::Tdbhouse(TGlobal &settings, QString homeDir)
-    : settings_(settings), home_(std::move(homeDir))
-{
-}
+    : settings_(settings), home_(std::move(homeDir)) {}
 
-Tdbhouse::~Tdbhouse()
-{
+Tdbhouse::~Tdbhouse() {
     if (central_.isValid()) Db::close(central_.connectionName());
     if (local_.isValid()) Db::close(local_.connectionName());
 }
 
-Backend Tdbhouse::centralBackend() const
-{
+Backend Tdbhouse::centralBackend() const {
     // An unknown name keeps the embedded database, as a missing one does.
     return Dialect::fromSettingsName(settings_.str("db_type")).value_or(DbConfig().backend);
 }
 
-QString Tdbhouse::centralFile() const
-{
+QString Tdbhouse::centralFile() const {
     QString f = settings_.str("db_file").trimmed();
     if (f.isEmpty()) f = TGlobal::defaultValue(QStringLiteral("db_file"));
     return QDir::cleanPath(QDir(home_).absoluteFilePath(f));
 }
 
-QString Tdbhouse::localFile() const { return QDir(home_).absoluteFilePath(QStringLiteral("kelDemo.db")); }
+QString Tdbhouse::localFile() const {
+    return QDir(home_).absoluteFilePath(QStringLiteral("kelDemo.db"));
+}
 
-DbConfig Tdbhouse::centralConfig(const QString &server) const
-{
+DbConfig Tdbhouse::centralConfig(const QString &server) const {
     DbConfig c;
     c.backend = centralBackend();
     c.file = centralFile();
@@ -49,8 +45,7 @@ DbConfig Tdbhouse::centralConfig(const QString &server) const
     return c;
 }
 
-Status Tdbhouse::openLocal()
-{
+Status Tdbhouse::openLocal() {
     auto db = Db::open(DbConfig::embeddedFile(localFile()), kLocal);
     if (!db || !db->hasTable(QStringLiteral("tb_khb"))) {
         if (db) Db::close(kLocal);
@@ -60,8 +55,7 @@ Status Tdbhouse::openLocal()
     return Status::success();
 }
 
-Status Tdbhouse::openCentral(const QString &server)
-{
+Status Tdbhouse::openCentral(const QString &server) {
     auto db = Db::open(centralConfig(server), kCentral);
     // A file or database without the operator table is not ours (or is damaged).
     if (!db || !db->hasTable(QStringLiteral("userk"))) {
@@ -72,8 +66,7 @@ Status Tdbhouse::openCentral(const QString &server)
     return Status::success();
 }
 
-void Tdbhouse::adopt(const Db &central, const Db &local)
-{
+void Tdbhouse::adopt(const Db &central, const Db &local) {
     central_ = central;
     local_ = local;
 }

@@ -4,8 +4,7 @@
 
 namespace qv {
 
-std::optional<Backend> Dialect::fromSettingsName(const QString &name)
-{
+std::optional<Backend> Dialect::fromSettingsName(const QString &name) {
     const QString t = name.trimmed().toLower();
     if (t == QLatin1String("postgres") || t == QLatin1String("postgresql") ||
         t == QLatin1String("pg"))
@@ -14,20 +13,17 @@ std::optional<Backend> Dialect::fromSettingsName(const QString &name)
     return std::nullopt;
 }
 
-QString Dialect::settingsName(Backend backend)
-{
+QString Dialect::settingsName(Backend backend) {
     return backend == Backend::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite");
 }
 
-QString Dialect::driver() const
-{
+QString Dialect::driver() const {
     return embedded() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
 }
 
 namespace {
 // A libpq connection-string value: quoted, with quotes and backslashes escaped.
-QString conninfoValue(const QString &v)
-{
+QString conninfoValue(const QString &v) {
     QString out = v;
     out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     out.replace(QLatin1Char('\''), QLatin1String("\\'"));
@@ -35,8 +31,7 @@ QString conninfoValue(const QString &v)
 }
 }  // namespace
 
-void Dialect::configure(QSqlDatabase &handle, const DbConfig &config) const
-{
+void Dialect::configure(QSqlDatabase &handle, const DbConfig &config) const {
     if (embedded()) {
         handle.setDatabaseName(config.file);
         // Several workstations may share the file over a folder; wait instead of failing.
@@ -54,8 +49,7 @@ void Dialect::configure(QSqlDatabase &handle, const DbConfig &config) const
     handle.setConnectOptions(options);
 }
 
-Status Dialect::afterOpen(QSqlDatabase &handle) const
-{
+Status Dialect::afterOpen(QSqlDatabase &handle) const {
     if (!embedded()) return Status::success();
     QSqlQuery pragma(handle);
     // A file that is not a database fails here, not later in the middle of work.
@@ -65,30 +59,26 @@ Status Dialect::afterOpen(QSqlDatabase &handle) const
     return Status::success();
 }
 
-QString Dialect::beginStatement(TxMode mode) const
-{
+QString Dialect::beginStatement(TxMode mode) const {
     if (embedded() && mode == TxMode::Write) return QStringLiteral("BEGIN IMMEDIATE");
     return QStringLiteral("BEGIN");
 }
 
-QString Dialect::forUpdate() const
-{
+QString Dialect::forUpdate() const {
     return embedded() ? QString() : QStringLiteral(" for update");
 }
 
-QString Dialect::namedLockStatement() const
-{
-    return embedded() ? QString() : QStringLiteral("select pg_advisory_xact_lock(:key1, hashtext(:key2))");
+QString Dialect::namedLockStatement() const {
+    return embedded() ? QString()
+                      : QStringLiteral("select pg_advisory_xact_lock(:key1, hashtext(:key2))");
 }
 
-QVariant Dialect::money(const Money &m) const
-{
+QVariant Dialect::money(const Money &m) const {
     if (embedded()) return m.toDouble();
     return m.toFixed2();
 }
 
-QVariant Dialect::scaled(qint64 value, int places) const
-{
+QVariant Dialect::scaled(qint64 value, int places) const {
     qint64 unit = 1;
     for (int i = 0; i < places; ++i) unit *= 10;
     if (embedded()) return double(value) / double(unit);
@@ -96,38 +86,34 @@ QVariant Dialect::scaled(qint64 value, int places) const
     const qint64 frac = (value < 0 ? -value : value) % unit;
     QString text = QString::number(whole);
     if (value < 0 && whole == 0) text.prepend(QLatin1Char('-'));
-    if (places > 0) text += QLatin1Char('.') + QString::number(frac).rightJustified(places, QLatin1Char('0'));
+    if (places > 0)
+        text += QLatin1Char('.') + QString::number(frac).rightJustified(places, QLatin1Char('0'));
     return text;
 }
 
-QVariant Dialect::null()
-{
+QVariant Dialect::null() {
     return QVariant(QMetaType(QMetaType::QString));
 }
 
-QVariant Dialect::date(const QDate &d) const
-{
+QVariant Dialect::date(const QDate &d) const {
     if (!d.isValid()) return null();
     if (embedded()) return d.toString(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 
-QVariant Dialect::date(const QString &text) const
-{
+QVariant Dialect::date(const QString &text) const {
     const QString t = text.trimmed();
     if (t.isEmpty()) return null();
     return date(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")));
 }
 
-QVariant Dialect::dateTime(const QDateTime &dt) const
-{
+QVariant Dialect::dateTime(const QDateTime &dt) const {
     if (!dt.isValid()) return null();
     if (embedded()) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return dt;
 }
 
-bool Dialect::isUniqueViolation(const QSqlError &e)
-{
+bool Dialect::isUniqueViolation(const QSqlError &e) {
     if (!e.isValid()) return false;
     const QString code = e.nativeErrorCode();
     // PostgreSQL unique_violation; SQLite SQLITE_CONSTRAINT_UNIQUE (2067), PRIMARYKEY (1555).
@@ -136,68 +122,85 @@ bool Dialect::isUniqueViolation(const QSqlError &e)
            e.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
 }
 
-QString Dialect::tableExistsStatement() const
-{
+QString Dialect::tableExistsStatement() const {
     if (embedded())
         return QStringLiteral("select count(*) from sqlite_master where type='table' and name=:n");
-    return QStringLiteral("select count(*) from information_schema.tables "
-                          "where table_schema=current_schema() and table_name=:n");
+    return QStringLiteral(
+        "select count(*) from information_schema.tables "
+        "where table_schema=current_schema() and table_name=:n");
 }
 
-QString Dialect::identityColumn() const
-{
+QString Dialect::identityColumn() const {
     return embedded() ? QStringLiteral("iid integer primary key autoincrement")
                       : QStringLiteral("iid bigint generated by default as identity primary key");
 }
 
-QString Dialect::columnType(SqlType type, int length) const
-{
+QString Dialect::columnType(SqlType type, int length) const {
     switch (type) {
-    case SqlType::Text:
-        return length > 0 ? QStringLiteral("varchar(%1)").arg(length) : QStringLiteral("text");
-    case SqlType::YesNo:
-        return QStringLiteral("varchar(4)");
-    case SqlType::Integer:
-        return QStringLiteral("integer");
-    case SqlType::Amount:
-        return QStringLiteral("numeric(18,2)");
-    case SqlType::Decimal:
-        return QStringLiteral("numeric(18,4)");
-    case SqlType::Date:
-        return embedded() ? QStringLiteral("varchar(10)") : QStringLiteral("date");
-    case SqlType::DateTime:
-        return embedded() ? QStringLiteral("varchar(19)") : QStringLiteral("timestamp(0)");
-    case SqlType::Blob:
-        return embedded() ? QStringLiteral("blob") : QStringLiteral("bytea");
+        case SqlType::Text:
+            return length > 0 ? QStringLiteral("varchar(%1)").arg(length) : QStringLiteral("text");
+        case SqlType::YesNo:
+            return QStringLiteral("varchar(4)");
+        case SqlType::Integer:
+            return QStringLiteral("integer");
+        case SqlType::Amount:
+            return QStringLiteral("numeric(18,2)");
+        case SqlType::Decimal:
+            return QStringLiteral("numeric(18,4)");
+        case SqlType::Date:
+            return embedded() ? QStringLiteral("varchar(10)") : QStringLiteral("date");
+        case SqlType::DateTime:
+            return embedded() ? QStringLiteral("varchar(19)") : QStringLiteral("timestamp(0)");
+        case SqlType::Blob:
+            return embedded() ? QStringLiteral("blob") : QStringLiteral("bytea");
     }
     return QStringLiteral("text");
 }
 
-QStringList Dialect::beforeBulkFill() const
-{
+QString Dialect::columnTypesStatement() const {
+    return QStringLiteral(
+        "select column_name, udt_name from information_schema.columns "
+        "where table_schema=current_schema() and table_name=:t");
+}
+
+QString Dialect::databaseExistsStatement() const {
+    return QStringLiteral("select count(*) from pg_database where datname=:n");
+}
+
+QStringList Dialect::createDatabaseStatements(const QString &name, bool dropFirst) const {
+    QStringList out;
+    if (dropFirst) out << QStringLiteral("drop database \"%1\" with (force)").arg(name);
+    // C collation: the same ordering as the embedded database, and prefix searches
+    // (like 'CW240305%') can use the indexes.
+    out << QStringLiteral(
+               "create database \"%1\" encoding 'UTF8' "
+               "lc_collate 'C' lc_ctype 'C' template template0")
+               .arg(name);
+    return out;
+}
+
+QStringList Dialect::beforeBulkFill() const {
     // A larger page cache keeps the index inserts of a big fill in memory.
     if (embedded()) return {QStringLiteral("PRAGMA cache_size=-262144")};
     return {};
 }
 
-QStringList Dialect::afterBulkFill() const
-{
+QStringList Dialect::afterBulkFill() const {
     // Fresh statistics, so the server plans the first queries on the new rows well.
     if (embedded()) return {QStringLiteral("PRAGMA cache_size=-2000")};
     return {QStringLiteral("analyze")};
 }
 
-QString Dialect::liveWorkstationsStatement() const
-{
+QString Dialect::liveWorkstationsStatement() const {
     if (embedded()) return {};
-    return QStringLiteral("select distinct application_name from pg_stat_activity "
-                          "where datname=current_database()");
+    return QStringLiteral(
+        "select distinct application_name from pg_stat_activity "
+        "where datname=current_database()");
 }
 
 namespace dbv {
 
-QString dateText(const QVariant &v)
-{
+QString dateText(const QVariant &v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (v.typeId() == QMetaType::QDateTime)
@@ -205,8 +208,7 @@ QString dateText(const QVariant &v)
     return v.toString().left(10);
 }
 
-QString dateTimeText(const QVariant &v)
-{
+QString dateTimeText(const QVariant &v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
@@ -215,21 +217,20 @@ QString dateTimeText(const QVariant &v)
     return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd H:mm:ss")) : v.toString();
 }
 
-Money money(const QVariant &v)
-{
+Money money(const QVariant &v) {
     if (v.isNull()) return {};
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return Money::fromCents(v.toLongLong() * 100);
-    case QMetaType::Double:
-        return Money::fromDouble(v.toDouble());
-    default: {
-        const auto m = Money::parse(v.toString());
-        return m ? *m : Money();
-    }
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return Money::fromCents(v.toLongLong() * 100);
+        case QMetaType::Double:
+            return Money::fromDouble(v.toDouble());
+        default: {
+            const auto m = Money::parse(v.toString());
+            return m ? *m : Money();
+        }
     }
 }
 

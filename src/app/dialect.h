@@ -32,8 +32,7 @@ struct DbConfig {
     QString applicationName;  // network edition: how this workstation shows on the server
 
     // A database file of the embedded kind (the local print database is always one).
-    static DbConfig embeddedFile(const QString &path)
-    {
+    static DbConfig embeddedFile(const QString &path) {
         DbConfig c;
         c.backend = Backend::Sqlite;
         c.file = path;
@@ -95,8 +94,16 @@ public:
     QString identityColumn() const;
     QString columnType(SqlType type, int length) const;
 
-    // Bulk fills: PostgreSQL takes whole columns as arrays through unnest().
+    // Bulk fills: PostgreSQL takes whole columns as arrays through unnest(), typed by
+    // the table's own column types (:t the lower-case table name; name, type).
     bool bulkArrays() const { return backend_ == Backend::Postgres; }
+    QString columnTypesStatement() const;
+
+    // A database on a server (network edition): whether it exists (:n its name), and
+    // the statements that create it, dropping an old one first when asked. The name
+    // must have been checked to be a plain identifier.
+    QString databaseExistsStatement() const;
+    QStringList createDatabaseStatements(const QString &name, bool dropFirst) const;
     // Statements around a big fill (a larger cache; fresh statistics afterwards).
     QStringList beforeBulkFill() const;
     QStringList afterBulkFill() const;
@@ -112,9 +119,15 @@ private:
 // Read-back helpers, the same for both backends.
 namespace dbv {
 // Bind forms, kept as free functions for bulk and benchmark code.
-inline QVariant date(Backend b, const QDate &d) { return Dialect(b).date(d); }
-inline QVariant date(Backend b, const QString &t) { return Dialect(b).date(t); }
-inline QVariant dateTime(Backend b, const QDateTime &dt) { return Dialect(b).dateTime(dt); }
+inline QVariant date(Backend b, const QDate &d) {
+    return Dialect(b).date(d);
+}
+inline QVariant date(Backend b, const QString &t) {
+    return Dialect(b).date(t);
+}
+inline QVariant dateTime(Backend b, const QDateTime &dt) {
+    return Dialect(b).dateTime(dt);
+}
 // A date column as "yyyy-MM-dd" ("" for NULL), whatever the backend returned.
 QString dateText(const QVariant &v);
 QString dateTimeText(const QVariant &v);

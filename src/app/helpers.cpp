@@ -8,13 +8,11 @@
 
 namespace qv {
 
-QStringList splitText(const QString &text, QChar separator)
-{
+QStringList splitText(const QString &text, QChar separator) {
     return text.split(separator, Qt::KeepEmptyParts);
 }
 
-double roundHalfEven(double value, int decimals)
-{
+double roundHalfEven(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     const double scaled = value * scale;
     // Work on a decimal rendering so 0.285 (stored as 0.28499999...) still counts as a tie.
@@ -32,8 +30,7 @@ namespace {
 
 // Whole part with thousands separators only where they belong: 1-3 digits, then
 // groups of three, each after a comma.
-bool separatorsInPlace(const QString &whole)
-{
+bool separatorsInPlace(const QString &whole) {
     const QStringList groups = whole.split(QLatin1Char(','));
     if (groups.size() == 1) return true;
     for (int i = 0; i < groups.size(); ++i) {
@@ -45,8 +42,7 @@ bool separatorsInPlace(const QString &whole)
 
 }  // namespace
 
-QString amountInCapitals(const QString &amount)
-{
+QString amountInCapitals(const QString &amount) {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QStringList places = {QString(), QStringLiteral("拾"), QStringLiteral("佰"),
                                        QStringLiteral("仟")};
@@ -118,8 +114,7 @@ QString amountInCapitals(const QString &amount)
     return out;
 }
 
-QChar numericKey(QChar typed, NumberSign sign)
-{
+QChar numericKey(QChar typed, NumberSign sign) {
     const char16_t c = typed.unicode();
     if (c >= u'0' && c <= u'9') return typed;
     if (c >= u'０' && c <= u'９') return QChar(char16_t(u'0' + (c - u'０')));
@@ -129,8 +124,7 @@ QChar numericKey(QChar typed, NumberSign sign)
     return {};
 }
 
-bool idCheckCharacterWrong(const QString &id)
-{
+bool idCheckCharacterWrong(const QString &id) {
     static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     static const char checks[] = "10X98765432";
     const QString number = id.trimmed();

@@ -4,8 +4,7 @@
 
 namespace qv {
 
-QString resolveHome(const QStringList &arguments, const QString &programDir)
-{
+QString resolveHome(const QStringList &arguments, const QString &programDir) {
     for (int i = 0; i + 1 < arguments.size(); ++i)
         if (arguments.at(i) == QLatin1String("--home"))
             return QDir(arguments.at(i + 1)).absolutePath();
@@ -14,6 +13,8 @@ QString resolveHome(const QStringList &arguments, const QString &programDir)
     return QDir(programDir).absolutePath();
 }
 
-QString clientIniPath(const QString &home) { return QDir(home).filePath(QStringLiteral("quorvel.ini")); }
+QString clientIniPath(const QString &home) {
+    return QDir(home).filePath(QStringLiteral("quorvel.ini"));
+}
 
 }  // namespace qv

@@ -8,8 +8,7 @@
 
 namespace qv {
 
-bool LoginSession::isIntegerText(const QString &text)
-{
+bool LoginSession::isIntegerText(const QString &text) {
     static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
     if (!re.match(text).hasMatch()) return false;
     bool ok = false;
@@ -17,8 +16,7 @@ bool LoginSession::isIntegerText(const QString &text)
     return ok;
 }
 
-QStringList LoginSession::menuRows(const Db &db, const QString &operatorCode)
-{
+QStringList LoginSession::menuRows(const Db &db, const QString &operatorCode) {
     QStringList rows;
     Query q(db, QStringLiteral("select * from yhqxb where loginuser=:tjq1 order by iid"));
     q.bind(QStringLiteral(":tjq1"), operatorCode);
@@ -28,13 +26,13 @@ QStringList LoginSession::menuRows(const Db &db, const QString &operatorCode)
 }
 
 LoginSession::Step LoginSession::attempt(const QString &code, const QString &password,
-                                         const QString &server)
-{
+                                         const QString &server) {
     TGlobal &settings = dbhouse_.settings();
     settings.setValue(QStringLiteral("str_pass"), QStringLiteral("905718"));
 
     if (!dbhouse_.openCentral(server))
-        return {Outcome::ConnectFailed, QStringLiteral("SQL数据库连接不对！"), QStringLiteral("提示")};
+        return {Outcome::ConnectFailed, QStringLiteral("SQL数据库连接不对！"),
+                QStringLiteral("提示")};
 
     // Saved before the operator is checked, so a failed login still remembers them.
     settings.setValue(QStringLiteral("str_server"), server);

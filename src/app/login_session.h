@@ -12,18 +12,18 @@ namespace qv {
 class LoginSession {
 public:
     enum class Outcome {
-        ConnectFailed,   // "SQL数据库连接不对！": the program ends
-        Incomplete,      // code or password empty; not counted
-        NotNumeric,      // password not an integer; not counted
-        UnknownOperator, // counted
-        WrongPassword,   // counted
+        ConnectFailed,    // "SQL数据库连接不对！": the program ends
+        Incomplete,       // code or password empty; not counted
+        NotNumeric,       // password not an integer; not counted
+        UnknownOperator,  // counted
+        WrongPassword,    // counted
         Success,
     };
     struct Step {
         Outcome outcome;
-        QString message;   // what the window shows, empty for none
-        QString title;     // message box title
-        QString focus;     // control to focus afterwards
+        QString message;           // what the window shows, empty for none
+        QString title;             // message box title
+        QString focus;             // control to focus afterwards
         bool closeWindow = false;  // success, or the third failure
         QStringList menuRows;      // funcename rows of yhqxb to apply to the menu
         bool applyMenu = false;

@@ -3,8 +3,7 @@
 namespace qv::lookups {
 
 namespace {
-Result<QStringList> column(const Db &db, const Statement &statement, const QString &name)
-{
+Result<QStringList> column(const Db &db, const Statement &statement, const QString &name) {
     Query q(db, statement);
     if (!q.exec()) return q.status();
     QStringList out;
@@ -13,51 +12,44 @@ Result<QStringList> column(const Db &db, const Statement &statement, const QStri
 }
 }  // namespace
 
-Result<QStringList> branchNames(const Db &db)
-{
+Result<QStringList> branchNames(const Db &db) {
     return column(db, {QStringLiteral("select * from jx_dwmcb order by dwmc"), {}},
                   QStringLiteral("dwmc"));
 }
 
-Result<QStringList> coachNames(const Db &db)
-{
+Result<QStringList> coachNames(const Db &db) {
     return column(db, {QStringLiteral("select * from jx_jlb order by jlxm "), {}},
                   QStringLiteral("jlxm"));
 }
 
-Result<QStringList> classTypes(const Db &db)
-{
+Result<QStringList> classTypes(const Db &db) {
     return column(db, {QStringLiteral("select * from jx_bjb   order by bjmc "), {}},
                   QStringLiteral("bjmc"));
 }
 
-Result<QStringList> licenceClasses(const Db &db)
-{
+Result<QStringList> licenceClasses(const Db &db) {
     return column(db, {QStringLiteral("select * from x_bkcxb order by bkcx "), {}},
                   QStringLiteral("bkcx"));
 }
 
-Result<QStringList> operatorCodes(const Db &db)
-{
-    return column(db, {QStringLiteral("select dm from userk order by dm"), {}}, QStringLiteral("dm"));
+Result<QStringList> operatorCodes(const Db &db) {
+    return column(db, {QStringLiteral("select dm from userk order by dm"), {}},
+                  QStringLiteral("dm"));
 }
 
-Result<QStringList> feeItemNames(const Db &db)
-{
+Result<QStringList> feeItemNames(const Db &db) {
     return column(db, {QStringLiteral("select * from jx_fymcb  order by mc  "), {}},
                   QStringLiteral("mc"));
 }
 
-Result<QStringList> codeValues(const Db &db, const QString &kind)
-{
+Result<QStringList> codeValues(const Db &db, const QString &kind) {
     return column(db,
                   {QStringLiteral("select * from xjx_bzb where bz= :bz   order by nr "),
                    {{QStringLiteral(":bz"), kind}}},
                   QStringLiteral("nr"));
 }
 
-Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc)
-{
+Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc) {
     if (bjmc.isEmpty()) return std::optional<QString>(QStringLiteral("0"));
     Query q(db, QStringLiteral("select * from jx_bjb where bjmc= :bjmc "));
     q.bind(QStringLiteral(":bjmc"), bjmc);

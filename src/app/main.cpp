@@ -13,13 +13,12 @@
 #include "app/ui/main_window.h"
 #include "app/ui/windows.h"
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     const QString home = qv::resolveHome(app.arguments(), QCoreApplication::applicationDirPath());
     // The settings file bears the program's own base name, in the home folder.
-    const QString ini =
-        qv::TGlobal::iniPathFor(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), home);
+    const QString ini = qv::TGlobal::iniPathFor(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName(), home);
     int code = 0;
     {
         qv::TGlobal settings(ini);

@@ -4,15 +4,13 @@
 
 namespace qv {
 
-Money Money::fromDouble(double value)
-{
+Money Money::fromDouble(double value) {
     // The value is first brought to a decimal string so 0.125 rounds as written.
     const auto parsed = parse(QString::number(value, 'f', 6));
     return parsed ? *parsed : Money();
 }
 
-std::optional<Money> Money::parse(const QString &input)
-{
+std::optional<Money> Money::parse(const QString &input) {
     QString t = input.trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty()) return Money();
@@ -44,8 +42,7 @@ std::optional<Money> Money::parse(const QString &input)
     return fromCents(negative ? -cents : cents);
 }
 
-QString Money::toText() const
-{
+QString Money::toText() const {
     const std::int64_t a = cents_ < 0 ? -cents_ : cents_;
     QString s = QString::number(a / 100);
     const int frac = int(a % 100);
@@ -57,12 +54,10 @@ QString Money::toText() const
     return cents_ < 0 ? QLatin1Char('-') + s : s;
 }
 
-QString Money::toFixed2() const
-{
+QString Money::toFixed2() const {
     const std::int64_t a = cents_ < 0 ? -cents_ : cents_;
-    const QString s = QStringLiteral("%1.%2")
-                          .arg(a / 100)
-                          .arg(int(a % 100), 2, 10, QLatin1Char('0'));
+    const QString s =
+        QStringLiteral("%1.%2").arg(a / 100).arg(int(a % 100), 2, 10, QLatin1Char('0'));
     return cents_ < 0 ? QLatin1Char('-') + s : s;
 }
 

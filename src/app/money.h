@@ -11,8 +11,7 @@ namespace qv {
 class Money {
 public:
     constexpr Money() = default;
-    static constexpr Money fromCents(std::int64_t cents)
-    {
+    static constexpr Money fromCents(std::int64_t cents) {
         Money m;
         m.cents_ = cents;
         return m;
@@ -32,13 +31,11 @@ public:
 
     friend constexpr Money operator+(Money a, Money b) { return fromCents(a.cents_ + b.cents_); }
     friend constexpr Money operator-(Money a, Money b) { return fromCents(a.cents_ - b.cents_); }
-    Money &operator+=(Money o)
-    {
+    Money &operator+=(Money o) {
         cents_ += o.cents_;
         return *this;
     }
-    Money &operator-=(Money o)
-    {
+    Money &operator-=(Money o) {
         cents_ -= o.cents_;
         return *this;
     }

@@ -9,15 +9,13 @@
 namespace qv {
 
 namespace {
-Status settingsSaved(const TGlobal &settings)
-{
+Status settingsSaved(const TGlobal &settings) {
     if (settings.save()) return Status::success();
     return Status::failure(QStringLiteral("设置文件无法写入：") + settings.path());
 }
 }  // namespace
 
-const QStringList &OrgSettingsStore::kinds()
-{
+const QStringList &OrgSettingsStore::kinds() {
     static const QStringList k = {QStringLiteral("所有"), QStringLiteral("学校名称"),
                                   QStringLiteral("系名"), QStringLiteral("年级"),
                                   QStringLiteral("班级"), QStringLiteral("推荐人")};
@@ -25,8 +23,7 @@ const QStringList &OrgSettingsStore::kinds()
 }
 
 Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::named(const QString &sql,
-                                                                     const QString &column) const
-{
+                                                                     const QString &column) const {
     Query q(db_, sql);
     if (!q.exec()) return q.status();
     std::vector<Named> rows;
@@ -34,57 +31,48 @@ Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::named(const QStri
     return rows;
 }
 
-Status OrgSettingsStore::run(const QString &sql, const QString &name, const QVariant &value) const
-{
+Status OrgSettingsStore::run(const QString &sql, const QString &name, const QVariant &value) const {
     Query q(db_, sql);
     q.bind(name, value);
     if (!q.exec()) return q.status();
     return Status::success();
 }
 
-Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::branches() const
-{
+Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::branches() const {
     return named(QStringLiteral("select * from jx_dwmcb order by dwmc "), QStringLiteral("dwmc"));
 }
 
-Status OrgSettingsStore::addBranch(const QString &name) const
-{
+Status OrgSettingsStore::addBranch(const QString &name) const {
     if (name.isEmpty()) return Status::failure(QStringLiteral("单位名称不能为空！"), "Edit1");
     return run(QStringLiteral("insert into jx_dwmcb(dwmc) values(:dwmc)"), ":dwmc", name);
 }
 
-Status OrgSettingsStore::checkBranchDeletable(const QString &name)
-{
+Status OrgSettingsStore::checkBranchDeletable(const QString &name) {
     if (name == kAllBranches)
         return Status::failure(QStringLiteral("所有分校是软件默认记录，不能删除！"));
     return Status::success();
 }
 
-Status OrgSettingsStore::deleteBranch(const Named &row) const
-{
+Status OrgSettingsStore::deleteBranch(const Named &row) const {
     if (auto s = checkBranchDeletable(row.text); !s) return s;
     return run(QStringLiteral("delete from jx_dwmcb where iid= :iid "), ":iid", row.iid);
 }
 
-Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::expenseKinds() const
-{
+Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::expenseKinds() const {
     return named(QStringLiteral("select * from jx_fylxb order by fylx "), QStringLiteral("fylx"));
 }
 
-Status OrgSettingsStore::addExpenseKind(const QString &kind) const
-{
+Status OrgSettingsStore::addExpenseKind(const QString &kind) const {
     if (kind.isEmpty()) return Status::failure(QStringLiteral("费用类型不能为空！"), "Edit2");
     return run(QStringLiteral("insert into jx_fylxb(fylx) values(:fylx)"), ":fylx", kind);
 }
 
-Status OrgSettingsStore::deleteExpenseKind(const QVariant &iid) const
-{
+Status OrgSettingsStore::deleteExpenseKind(const QVariant &iid) const {
     return run(QStringLiteral("delete from jx_fylxb where iid= :iid "), ":iid", iid);
 }
 
 Result<std::vector<OrgSettingsStore::KindValue>> OrgSettingsStore::values(
-    const QString &kind) const
-{
+    const QString &kind) const {
     const bool all = kind == kAllKinds;
     Query q(db_, all ? QStringLiteral("select * from xjx_bzb order by bz ")
                      : QStringLiteral("select * from xjx_bzb where bz= :bz order by bz "));
@@ -97,15 +85,13 @@ Result<std::vector<OrgSettingsStore::KindValue>> OrgSettingsStore::values(
     return rows;
 }
 
-Status OrgSettingsStore::checkKind(const QString &kind)
-{
+Status OrgSettingsStore::checkKind(const QString &kind) {
     if (kind.isEmpty()) return Status::failure(QStringLiteral("标志不能为空！"), "ComboBox2");
     if (kind == kAllKinds) return Status::failure(QStringLiteral("标志不能为所有！"), "ComboBox2");
     return Status::success();
 }
 
-Status OrgSettingsStore::saveValue(const QString &kind, const QString &value) const
-{
+Status OrgSettingsStore::saveValue(const QString &kind, const QString &value) const {
     if (auto s = checkKind(kind); !s) return s;
     // Delete, then insert: a pair saved again replaces itself instead of doubling.
     return inTransaction(db_, [&](Transaction &tx) {
@@ -119,13 +105,11 @@ Status OrgSettingsStore::saveValue(const QString &kind, const QString &value) co
     });
 }
 
-Status OrgSettingsStore::deleteValue(const QVariant &iid) const
-{
+Status OrgSettingsStore::deleteValue(const QVariant &iid) const {
     return run(QStringLiteral("delete from xjx_bzb where iid= :iid "), ":iid", iid);
 }
 
-Status OrgSettingsStore::saveAllOperatorsFlag(const QString &flag, LoginValues &login) const
-{
+Status OrgSettingsStore::saveAllOperatorsFlag(const QString &flag, LoginValues &login) const {
     if (flag.isEmpty()) return Status::failure(QStringLiteral("数据不能为空！"), "ComboBox1");
     Query q(db_, QStringLiteral("update lbb set lbmc= :lbmc where iid= :iid "));
     q.bind(":lbmc", flag).bind(":iid", 1);
@@ -134,15 +118,13 @@ Status OrgSettingsStore::saveAllOperatorsFlag(const QString &flag, LoginValues &
     return Status::success();
 }
 
-Status OrgSettingsStore::saveTitle(TGlobal &settings, const QString &title)
-{
+Status OrgSettingsStore::saveTitle(TGlobal &settings, const QString &title) {
     if (title.isEmpty()) return Status::failure(QStringLiteral("标题不能为空！"), "Edit4");
     settings.setValue(QStringLiteral("strjbt"), title);
     return settingsSaved(settings);
 }
 
-Status OrgSettingsStore::saveDomain(TGlobal &settings, const QString &domain)
-{
+Status OrgSettingsStore::saveDomain(TGlobal &settings, const QString &domain) {
     settings.setValue(QStringLiteral("strfsk"), domain);
     return settingsSaved(settings);
 }

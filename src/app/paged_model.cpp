@@ -9,8 +9,7 @@ namespace qv {
 namespace {
 constexpr int kMaxCachedPages = 64;
 
-schema::ColumnKind kindOf(const QString &table, const QString &field)
-{
+schema::ColumnKind kindOf(const QString &table, const QString &field) {
     static QHash<QString, schema::ColumnKind> cache;
     const QString key = table + QLatin1Char('.') + field.toLower();
     auto it = cache.constFind(key);
@@ -25,19 +24,18 @@ schema::ColumnKind kindOf(const QString &table, const QString &field)
 }
 }  // namespace
 
-void bindAll(Query &q, const QList<QPair<QString, QVariant>> &binds)
-{
+void bindAll(Query &q, const QList<QPair<QString, QVariant>> &binds) {
     for (const auto &[name, value] : binds) q.bind(name, value);
 }
 
 PagedTableModel::PagedTableModel(const Db &db, QString table, QList<GridColumn> columns,
                                  QObject *parent)
-    : QAbstractTableModel(parent), db_(db), table_(std::move(table)), columns_(std::move(columns))
-{
-}
+    : QAbstractTableModel(parent),
+      db_(db),
+      table_(std::move(table)),
+      columns_(std::move(columns)) {}
 
-Status PagedTableModel::setQuery(const Condition &query)
-{
+Status PagedTableModel::setQuery(const Condition &query) {
     beginResetModel();
     query_ = query;
     queried_ = true;
@@ -57,15 +55,13 @@ Status PagedTableModel::setQuery(const Condition &query)
     return status;
 }
 
-Status PagedTableModel::refresh()
-{
+Status PagedTableModel::refresh() {
     // No query is not "every row".
     if (!queried_) return Status::success();
     return setQuery(query_);
 }
 
-void PagedTableModel::clear()
-{
+void PagedTableModel::clear() {
     beginResetModel();
     query_ = {};
     queried_ = false;
@@ -76,18 +72,15 @@ void PagedTableModel::clear()
     endResetModel();
 }
 
-int PagedTableModel::rowCount(const QModelIndex &parent) const
-{
+int PagedTableModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(ids_.size());
 }
 
-int PagedTableModel::columnCount(const QModelIndex &parent) const
-{
+int PagedTableModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
-const PagedTableModel::Page *PagedTableModel::page(int pageNo) const
-{
+const PagedTableModel::Page *PagedTableModel::page(int pageNo) const {
     auto it = cache_.find(pageNo);
     if (it != cache_.end()) {
         lru_.remove(pageNo);
@@ -121,29 +114,28 @@ const PagedTableModel::Page *PagedTableModel::page(int pageNo) const
     return &*cache_.insert(pageNo, std::move(p));
 }
 
-QString PagedTableModel::display(const QString &field, const QVariant &v) const
-{
+QString PagedTableModel::display(const QString &field, const QVariant &v) const {
     if (v.isNull()) return {};
     switch (kindOf(table_, field)) {
-    case schema::ColumnKind::Date:
-        return dbv::dateText(v);
-    case schema::ColumnKind::DateTime:
-        return dbv::dateTimeText(v);
-    case schema::ColumnKind::Amount:
-        return dbv::money(v).toText();
-    case schema::ColumnKind::Decimal: {
-        QString s = QString::number(v.toDouble(), 'f', 4);
-        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-            s.chop(1);
-        return s;
-    }
-    default:
-        return v.toString();
+        case schema::ColumnKind::Date:
+            return dbv::dateText(v);
+        case schema::ColumnKind::DateTime:
+            return dbv::dateTimeText(v);
+        case schema::ColumnKind::Amount:
+            return dbv::money(v).toText();
+        case schema::ColumnKind::Decimal: {
+            QString s = QString::number(v.toDouble(), 'f', 4);
+            while (s.contains(QLatin1Char('.')) &&
+                   (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+                s.chop(1);
+            return s;
+        }
+        default:
+            return v.toString();
     }
 }
 
-QVariant PagedTableModel::data(const QModelIndex &index, int role) const
-{
+QVariant PagedTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     const Page *p = page(index.row() / kPageSize);
     if (!p) return {};
@@ -154,32 +146,30 @@ QVariant PagedTableModel::data(const QModelIndex &index, int role) const
     return display(field, row.value(field));
 }
 
-QVariant PagedTableModel::headerData(int section, Qt::Orientation o, int role) const
-{
+QVariant PagedTableModel::headerData(int section, Qt::Orientation o, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Horizontal)
-        return section >= 0 && section < columns_.size() ? columns_.at(section).caption : QVariant();
+        return section >= 0 && section < columns_.size() ? columns_.at(section).caption
+                                                         : QVariant();
     return section + 1;
 }
 
-QVariantMap PagedTableModel::rowValues(int row) const
-{
+QVariantMap PagedTableModel::rowValues(int row) const {
     if (row < 0 || row >= int(ids_.size())) return {};
     const Page *p = page(row / kPageSize);
     if (!p) return {};
     QVariantMap out;
     const QVariantMap &raw = p->rows[row % kPageSize];
-    for (auto it = raw.cbegin(); it != raw.cend(); ++it) out.insert(it.key(), display(it.key(), *it));
+    for (auto it = raw.cbegin(); it != raw.cend(); ++it)
+        out.insert(it.key(), display(it.key(), *it));
     return out;
 }
 
-QString PagedTableModel::text(int row, const QString &field) const
-{
+QString PagedTableModel::text(int row, const QString &field) const {
     return rowValues(row).value(field.toLower()).toString();
 }
 
-int PagedTableModel::findRow(const QString &field, const QString &value) const
-{
+int PagedTableModel::findRow(const QString &field, const QString &value) const {
     if (ids_.empty()) return -1;
     Query q(db_, QStringLiteral("select iid from %1 where lower(%2) = :v").arg(table_, field));
     q.bind(QStringLiteral(":v"), value.toLower());

@@ -20,7 +20,6 @@
 
 namespace qv {
 
-
 class PagedTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -5,17 +5,17 @@
 namespace qv {
 
 namespace {
-bool sodiumReady()
-{
+bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 }  // namespace
 
-bool isPasswordHash(const QString &stored) { return stored.startsWith(QLatin1String("$argon2")); }
+bool isPasswordHash(const QString &stored) {
+    return stored.startsWith(QLatin1String("$argon2"));
+}
 
-QString hashPassword(const QString &plain)
-{
+QString hashPassword(const QString &plain) {
     if (!sodiumReady()) return {};
     const QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -25,8 +25,7 @@ QString hashPassword(const QString &plain)
     return QString::fromLatin1(out);
 }
 
-bool verifyPassword(const QString &stored, const QString &plain)
-{
+bool verifyPassword(const QString &stored, const QString &plain) {
     if (!isPasswordHash(stored)) return !stored.isEmpty() && stored == plain;
     if (!sodiumReady()) return false;
     const QByteArray hash = stored.toLatin1();

@@ -4,8 +4,7 @@
 
 namespace qv {
 
-PermissionLines PermissionLines::fromList(const QString &permissionList)
-{
+PermissionLines PermissionLines::fromList(const QString &permissionList) {
     return PermissionLines(splitText(permissionList, QLatin1Char('|')));
 }
 

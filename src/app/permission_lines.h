@@ -14,8 +14,7 @@ public:
     // "所有|修改|" -> "所有", "修改", "".
     static PermissionLines fromList(const QString &permissionList);
 
-    bool allows(const QString &word) const
-    {
+    bool allows(const QString &word) const {
         for (const QString &l : lines_)
             if (l == QStringLiteral("所有") || l == word) return true;
         return false;

@@ -2,28 +2,25 @@
 
 namespace qv {
 
-std::optional<Statement> PickSource::search(const QString &typed) const
-{
+std::optional<Statement> PickSource::search(const QString &typed) const {
     if (searchSql_.isEmpty()) return std::nullopt;
     Statement s{searchSql_, {}};
     for (const QString &parameter : parameters_) {
         const QString text = lowerCase_.contains(parameter) ? typed.toLower() : typed;
-        s.binds << qMakePair(QLatin1Char(':') + parameter,
-                             QVariant(match_ == Match::Prefix
-                                          ? text + QLatin1Char('%')
-                                          : QLatin1Char('%') + text + QLatin1Char('%')));
+        s.binds << qMakePair(
+            QLatin1Char(':') + parameter,
+            QVariant(match_ == Match::Prefix ? text + QLatin1Char('%')
+                                             : QLatin1Char('%') + text + QLatin1Char('%')));
     }
     return s;
 }
 
-std::optional<Statement> PickSource::remove(const QVariant &iid) const
-{
+std::optional<Statement> PickSource::remove(const QVariant &iid) const {
     if (deleteSql_.isEmpty()) return std::nullopt;
     return Statement{deleteSql_, {{QStringLiteral(":iid"), iid}}};
 }
 
-PickSource PickSource::students()
-{
+PickSource PickSource::students() {
     PickSource p;
     p.searchSql_ = QStringLiteral(
         "select * from xjx_xyb where xyxm like :xyxm or pyzjh like :pyzjh order by bmrq ");
@@ -32,8 +29,7 @@ PickSource PickSource::students()
     return p;
 }
 
-PickSource PickSource::coaches()
-{
+PickSource PickSource::coaches() {
     PickSource p;
     p.shown_ = Statement{QStringLiteral("select * from jx_jlb  order by iid "), {}};
     p.searchSql_ = QStringLiteral("select * from jx_jlb where jlxm like :jlxm or cphm like :cphm ");
@@ -41,8 +37,7 @@ PickSource PickSource::coaches()
     return p;
 }
 
-PickSource PickSource::feeItems()
-{
+PickSource PickSource::feeItems() {
     PickSource p;
     p.searchSql_ = QStringLiteral("select * from jx_fymcb  where mc like :mc ");
     p.parameters_ = {QStringLiteral("mc")};
@@ -51,8 +46,7 @@ PickSource PickSource::feeItems()
     return p;
 }
 
-PickSource PickSource::makeUpReasons()
-{
+PickSource PickSource::makeUpReasons() {
     PickSource p;
     p.shown_ = Statement{QStringLiteral("select * from xjx_bkyyb   order by iid "), {}};
     p.searchSql_ = QStringLiteral("select * from xjx_bkyyb where bkyy like :bkyy  order by iid ");
@@ -62,24 +56,21 @@ PickSource PickSource::makeUpReasons()
     return p;
 }
 
-PickSource PickSource::carsByPlate()
-{
+PickSource PickSource::carsByPlate() {
     PickSource p;
     p.searchSql_ = QStringLiteral("select * from jx_clb where cphm like :cphm  ");
     p.parameters_ = {QStringLiteral("cphm")};
     return p;
 }
 
-PickSource PickSource::cars()
-{
+PickSource PickSource::cars() {
     PickSource p;
     p.searchSql_ = QStringLiteral("select * from jx_clb where cphm like :cphm   order by iid ");
     p.parameters_ = {QStringLiteral("cphm")};
     return p;
 }
 
-PickSource PickSource::summaries()
-{
+PickSource PickSource::summaries() {
     PickSource p;
     p.searchSql_ = QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc ");
     p.parameters_ = {QStringLiteral("zymc")};
@@ -87,8 +78,7 @@ PickSource PickSource::summaries()
     return p;
 }
 
-PickSource PickSource::studentNumbers()
-{
+PickSource PickSource::studentNumbers() {
     PickSource p;
     p.searchSql_ = QStringLiteral(
         "select * from xjx_xyb where xyxm like :xyxm or lxdh like :lxdh or dabh like :dabh    "
@@ -97,15 +87,13 @@ PickSource PickSource::studentNumbers()
     return p;
 }
 
-Statement studentsByNameOrInitials(const QString &typed)
-{
+Statement studentsByNameOrInitials(const QString &typed) {
     return {QStringLiteral("select * from xjx_xyb where xyxm like :xyxm or pyzjh like :pyzjh "),
             {{QStringLiteral(":xyxm"), typed + QLatin1Char('%')},
              {QStringLiteral(":pyzjh"), typed.toLower() + QLatin1Char('%')}}};
 }
 
-Statement feeItemsStartingWith(const QString &typed)
-{
+Statement feeItemsStartingWith(const QString &typed) {
     return {QStringLiteral("select * from jx_fymcb  where mc like :mc "),
             {{QStringLiteral(":mc"), typed + QLatin1Char('%')}}};
 }

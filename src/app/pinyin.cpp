@@ -34,16 +34,14 @@ constexpr Surname kSurnames[] = {
     {u"藏", "z"}, {u"隗", "w"},
 };
 
-char pinyinInitial(char32_t cp)
-{
+char pinyinInitial(char32_t cp) {
     const auto *end = std::end(kPinyinTable);
     const auto *it = std::lower_bound(std::begin(kPinyinTable), end, cp,
                                       [](const PinyinEntry &e, char32_t c) { return e.cp < c; });
     return (it != end && it->cp == cp) ? it->letter : 0;
 }
 
-QString pinyinInitials(const QString &text)
-{
+QString pinyinInitials(const QString &text) {
     QString out;
     out.reserve(text.size());
     for (char32_t cp : text.toUcs4()) {
@@ -63,8 +61,7 @@ QString pinyinInitials(const QString &text)
     return out;
 }
 
-QString nameInitials(const QString &name)
-{
+QString nameInitials(const QString &name) {
     const QString n = name.trimmed();
     for (const Surname &s : kCompoundSurnames) {
         const QString surname = QString::fromUtf16(s.text);

@@ -14,8 +14,7 @@ struct Status {
     QString control;  // objectName of the control to focus, may be empty
 
     static Status success() { return {}; }
-    static Status failure(QString message, QString control = {})
-    {
+    static Status failure(QString message, QString control = {}) {
         return {false, std::move(message), std::move(control)};
     }
     explicit operator bool() const { return ok; }

@@ -13,8 +13,7 @@ namespace {
 const QString kSection = QStringLiteral("judge");
 const QString kWrittenSection = QStringLiteral("Judge");
 
-const QMap<QString, QString> &defaults()
-{
+const QMap<QString, QString> &defaults() {
     static const QMap<QString, QString> d = {
         {"str_server", "127.0.0.1"},
         {"str_pass", ""},
@@ -48,45 +47,48 @@ const QMap<QString, QString> &defaults()
 }
 }  // namespace
 
-const QStringList &TGlobal::legacyKeys()
-{
-    static const QStringList keys = {"str_server", "str_pass", "str_tqs",  "str_jxmc", "strfsk",
-                                     "strjlbl",    "strfgs",   "strgts",   "strkm",    "strbk",
-                                     "strjbt",     "strjczyz", "strfd",    "strtmd",   "stryfje",
-                                     "strtq",      "strwq",    "strmj",    "strjffs"};
+const QStringList &TGlobal::legacyKeys() {
+    static const QStringList keys = {"str_server", "str_pass", "str_tqs", "str_jxmc", "strfsk",
+                                     "strjlbl",    "strfgs",   "strgts",  "strkm",    "strbk",
+                                     "strjbt",     "strjczyz", "strfd",   "strtmd",   "stryfje",
+                                     "strtq",      "strwq",    "strmj",   "strjffs"};
     return keys;
 }
 
-const QStringList &TGlobal::extraKeys()
-{
+const QStringList &TGlobal::extraKeys() {
     static const QStringList keys = {"db_type", "db_file",     "db_port",       "db_name",
                                      "db_user", "db_password", "idcard_library"};
     return keys;
 }
 
-QString TGlobal::defaultValue(const QString &key) { return defaults().value(key); }
+QString TGlobal::defaultValue(const QString &key) {
+    return defaults().value(key);
+}
 
-TGlobal::TGlobal(QString iniPath) : path_(std::move(iniPath)) { load(); }
+TGlobal::TGlobal(QString iniPath) : path_(std::move(iniPath)) {
+    load();
+}
 
-TGlobal::~TGlobal() { save(); }
+TGlobal::~TGlobal() {
+    save();
+}
 
-QString TGlobal::iniPathFor(const QString &programPath, const QString &homeDir)
-{
+QString TGlobal::iniPathFor(const QString &programPath, const QString &homeDir) {
     const QFileInfo program(programPath);
     const QString dir = homeDir.isEmpty() ? program.absolutePath() : homeDir;
     return QDir(dir).filePath(program.completeBaseName() + QStringLiteral(".ini"));
 }
 
-QString TGlobal::value(const QString &key) const
-{
+QString TGlobal::value(const QString &key) const {
     auto it = values_.constFind(key);
     return it != values_.cend() ? *it : defaultValue(key);
 }
 
-void TGlobal::setValue(const QString &key, const QString &value) { values_[key] = value; }
+void TGlobal::setValue(const QString &key, const QString &value) {
+    values_[key] = value;
+}
 
-void TGlobal::load()
-{
+void TGlobal::load() {
     for (const auto &k : legacyKeys()) values_[k] = defaultValue(k);
     for (const auto &k : extraKeys()) values_[k] = defaultValue(k);
 
@@ -109,8 +111,9 @@ void TGlobal::load()
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            inOurs = trimmed.mid(1, trimmed.size() - 2).trimmed().compare(
-                         kSection, Qt::CaseInsensitive) == 0;
+            inOurs = trimmed.mid(1, trimmed.size() - 2)
+                         .trimmed()
+                         .compare(kSection, Qt::CaseInsensitive) == 0;
             if (!inOurs) foreignLines_ << line;
             continue;
         }
@@ -126,8 +129,7 @@ void TGlobal::load()
     }
 }
 
-bool TGlobal::save() const
-{
+bool TGlobal::save() const {
     const QFileInfo info(path_);
     QDir().mkpath(info.absolutePath());
     QSaveFile file(path_);

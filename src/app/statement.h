@@ -25,8 +25,7 @@ struct Condition {
     QString orderBy;  // e.g. "xyxm,bmrq"
 
     // "select <what> from <table> [where …] [order by …]" with these values.
-    Statement select(const QString &what, const QString &table, bool ordered = true) const
-    {
+    Statement select(const QString &what, const QString &table, bool ordered = true) const {
         QString sql = QStringLiteral("select %1 from %2").arg(what, table);
         if (!where.trimmed().isEmpty()) sql += QStringLiteral(" where ") + where;
         if (ordered && !orderBy.trimmed().isEmpty()) sql += QStringLiteral(" order by ") + orderBy;

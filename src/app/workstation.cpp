@@ -12,39 +12,35 @@
 namespace qv {
 
 namespace {
-QString hostName()
-{
+QString hostName() {
     return QSysInfo::machineHostName().left(48);
 }
 
-bool processRunning(qint64 pid)
-{
+bool processRunning(qint64 pid) {
     if (pid <= 0 || pid > 0x7fffffff) return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 // Central tables whose rows belong to one workstation (a column gzz).
-QStringList workstationTables()
-{
+QStringList workstationTables() {
     QStringList out;
     for (const auto *tables : {&schema::centralTables(), &schema::programTables()})
         for (const schema::Table &t : *tables)
             for (const schema::Column &c : t.columns)
-                if (QLatin1String(c.name) == QLatin1String("gzz")) out << QString::fromLatin1(t.name);
+                if (QLatin1String(c.name) == QLatin1String("gzz"))
+                    out << QString::fromLatin1(t.name);
     return out;
 }
 }  // namespace
 
-QString workstationId()
-{
+QString workstationId() {
     // Host name plus process: two clients on one machine are two workstations too.
     static const QString id =
         QStringLiteral("%1#%2").arg(hostName()).arg(QCoreApplication::applicationPid());
     return id;
 }
 
-Result<int> clearEndedWorkstations(const Db &db, const QDate &today)
-{
+Result<int> clearEndedWorkstations(const Db &db, const QDate &today) {
     const QStringList tables = workstationTables();
     const QString liveSql = db.dialect().liveWorkstationsStatement();
     int removed = 0;
@@ -62,7 +58,8 @@ Result<int> clearEndedWorkstations(const Db &db, const QDate &today)
         }
         QSet<QString> holders;
         for (const QString &table : tables) {
-            Query q(tx, QStringLiteral("select distinct gzz from %1 where gzz is not null").arg(table));
+            Query q(tx,
+                    QStringLiteral("select distinct gzz from %1 where gzz is not null").arg(table));
             if (!q.exec()) return q.status();
             while (q.next()) holders.insert(q.value(0).toString());
         }

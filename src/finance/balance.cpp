@@ -2,31 +2,29 @@
 
 namespace qv::finance {
 
-QString feeKindText(FeeKind kind)
-{
+QString feeKindText(FeeKind kind) {
     switch (kind) {
-    case FeeKind::Tuition:
-        return QStringLiteral("否");
-    case FeeKind::MakeUp:
-        return QStringLiteral("是");
-    case FeeKind::Other:
-        break;
+        case FeeKind::Tuition:
+            return QStringLiteral("否");
+        case FeeKind::MakeUp:
+            return QStringLiteral("是");
+        case FeeKind::Other:
+            break;
     }
     return QStringLiteral("其它");
 }
 
-std::optional<FeeKind> feeKindFromText(const QString &text)
-{
+std::optional<FeeKind> feeKindFromText(const QString &text) {
     for (FeeKind k : {FeeKind::Tuition, FeeKind::MakeUp, FeeKind::Other})
         if (text == feeKindText(k)) return k;
     return std::nullopt;
 }
 
-Result<Money> feeSum(const Db &db, const QString &sfzh, FeeKind kind)
-{
+Result<Money> feeSum(const Db &db, const QString &sfzh, FeeKind kind) {
     Money total;
-    for (const char *sql : {"select sum(zje) as expr1001 from jx_fyb where sfzh= :sfzh and sfbk= :sfbk ",
-                            "select sum(qcje) as expr1001 from x_qcjeb where sfzh= :sfzh and sfbk= :sfbk "}) {
+    for (const char *sql :
+         {"select sum(zje) as expr1001 from jx_fyb where sfzh= :sfzh and sfbk= :sfbk ",
+          "select sum(qcje) as expr1001 from x_qcjeb where sfzh= :sfzh and sfbk= :sfbk "}) {
         Query q(db, QString::fromLatin1(sql));
         q.bind(QStringLiteral(":sfzh"), sfzh);
         q.bind(QStringLiteral(":sfbk"), feeKindText(kind));
@@ -37,8 +35,7 @@ Result<Money> feeSum(const Db &db, const QString &sfzh, FeeKind kind)
 }
 
 namespace {
-Result<Money> tuitionOf(const Db &db, const QString &sfzh)
-{
+Result<Money> tuitionOf(const Db &db, const QString &sfzh) {
     Query q(db, QStringLiteral("select xfje from xjx_xyb where sfzh= :sfzh "));
     q.bind(QStringLiteral(":sfzh"), sfzh);
     if (!q.exec()) return q.status();
@@ -46,29 +43,29 @@ Result<Money> tuitionOf(const Db &db, const QString &sfzh)
 }
 }  // namespace
 
-Status updateBalance(Transaction &tx, const QString &sfzh, FeeKind kind)
-{
+Status updateBalance(Transaction &tx, const QString &sfzh, FeeKind kind) {
     const Db &db = tx.db();
     auto sum = feeSum(db, sfzh, kind);
     if (!sum) return sum.status();
     if (kind == FeeKind::Tuition) {
         auto tuition = tuitionOf(db, sfzh);
         if (!tuition) return tuition.status();
-        Query up(db, QStringLiteral("update xjx_xyb set yfkje= :yfkje,qkje= :qkje where sfzh= :sfzh "));
+        Query up(db,
+                 QStringLiteral("update xjx_xyb set yfkje= :yfkje,qkje= :qkje where sfzh= :sfzh "));
         up.bindMoney(QStringLiteral(":yfkje"), *sum);
         up.bindMoney(QStringLiteral(":qkje"), *tuition - *sum);
         up.bind(QStringLiteral(":sfzh"), sfzh);
         return up.exec() ? Status::success() : up.status();
     }
-    const QString column = kind == FeeKind::MakeUp ? QStringLiteral("bkje") : QStringLiteral("qtje");
+    const QString column =
+        kind == FeeKind::MakeUp ? QStringLiteral("bkje") : QStringLiteral("qtje");
     Query up(db, QStringLiteral("update xjx_xyb set %1= :v where sfzh= :sfzh ").arg(column));
     up.bindMoney(QStringLiteral(":v"), *sum);
     up.bind(QStringLiteral(":sfzh"), sfzh);
     return up.exec() ? Status::success() : up.status();
 }
 
-Status lockStudents(Transaction &tx, const QStringList &sfzhs)
-{
+Status lockStudents(Transaction &tx, const QStringList &sfzhs) {
     const QString forUpdate = tx.db().dialect().forUpdate();
     if (forUpdate.isEmpty()) return Status::success();
     QStringList ordered = sfzhs;
@@ -82,8 +79,7 @@ Status lockStudents(Transaction &tx, const QStringList &sfzhs)
     return Status::success();
 }
 
-Result<Balance> refreshBalance(Transaction &tx, const QString &sfzh)
-{
+Result<Balance> refreshBalance(Transaction &tx, const QString &sfzh) {
     const Db &db = tx.db();
     Balance b;
     auto tuition = tuitionOf(db, sfzh);
@@ -97,8 +93,9 @@ Result<Balance> refreshBalance(Transaction &tx, const QString &sfzh)
     b.owed = *tuition - *paid;
     b.makeUp = *makeUp;
     b.other = *other;
-    Query up(db, QStringLiteral("update xjx_xyb set yfkje= :yfkje,qkje= :qkje,bkje= :bkje,qtje= :qtje "
-                                "where sfzh= :sfzh "));
+    Query up(db,
+             QStringLiteral("update xjx_xyb set yfkje= :yfkje,qkje= :qkje,bkje= :bkje,qtje= :qtje "
+                            "where sfzh= :sfzh "));
     up.bindMoney(QStringLiteral(":yfkje"), b.paid);
     up.bindMoney(QStringLiteral(":qkje"), b.owed);
     up.bindMoney(QStringLiteral(":bkje"), b.makeUp);
@@ -108,8 +105,7 @@ Result<Balance> refreshBalance(Transaction &tx, const QString &sfzh)
     return b;
 }
 
-Result<Balance> refreshStudentBalance(const Db &db, const QString &sfzh)
-{
+Result<Balance> refreshStudentBalance(const Db &db, const QString &sfzh) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
     if (Status s = lockStudents(*tx, {sfzh}); !s) return s;

@@ -8,10 +8,10 @@
 #include "app/dates.h"
 #include "app/docnumber.h"
 #include "app/helpers.h"
+#include "app/lookups.h"
 #include "app/pinyin.h"
 #include "finance/balance.h"
 #include "schema/tables.h"
-#include "app/lookups.h"
 
 namespace qv::finance {
 
@@ -471,8 +471,7 @@ bool FeeReceipt::recompute() {
 Status FeeReceipt::check() {
     if (blank(studentName)) return Status::failure(texts::kNameEmpty, QStringLiteral("Edit3"));
     if (blank(date)) return Status::failure(texts::kDateEmpty, QStringLiteral("Edit1"));
-    if (!parseDateText(date))
-        return Status::failure(texts::kDateInvalid, QStringLiteral("Edit1"));
+    if (!parseDateText(date)) return Status::failure(texts::kDateInvalid, QStringLiteral("Edit1"));
     if (blank(licenceClass))
         return Status::failure(texts::kLicenceEmpty, QStringLiteral("ComboBox1"));
     if (blank(rebateFlag)) rebateFlag = kNo;
@@ -619,7 +618,6 @@ Result<std::optional<StudentFacts>> studentById(const Db &db, const QString &sfz
     f.skbz = q.text(QStringLiteral("skbz"));
     return std::optional<StudentFacts>(f);
 }
-
 
 Result<QString> classTypePrice(const Db &db, const QString &bjmc) {
     auto price = lookups::classTypePrice(db, bjmc);

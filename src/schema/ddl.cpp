@@ -2,8 +2,7 @@
 
 namespace qv::schema {
 
-const std::vector<Table> &programTables()
-{
+const std::vector<Table> &programTables() {
     // x_djhyl: every document number handed out, so concurrent draws stay unique; gzz is
     // the workstation holding it until its document is saved or the number given back.
     static const std::vector<Table> t = {
@@ -18,32 +17,30 @@ const std::vector<Table> &programTables()
 }
 
 namespace {
-SqlType sqlType(ColumnKind kind)
-{
+SqlType sqlType(ColumnKind kind) {
     switch (kind) {
-    case ColumnKind::Text:
-        return SqlType::Text;
-    case ColumnKind::YesNo:
-        return SqlType::YesNo;
-    case ColumnKind::Integer:
-        return SqlType::Integer;
-    case ColumnKind::Amount:
-        return SqlType::Amount;
-    case ColumnKind::Decimal:
-        return SqlType::Decimal;
-    case ColumnKind::Date:
-        return SqlType::Date;
-    case ColumnKind::DateTime:
-        return SqlType::DateTime;
-    case ColumnKind::Blob:
-        return SqlType::Blob;
+        case ColumnKind::Text:
+            return SqlType::Text;
+        case ColumnKind::YesNo:
+            return SqlType::YesNo;
+        case ColumnKind::Integer:
+            return SqlType::Integer;
+        case ColumnKind::Amount:
+            return SqlType::Amount;
+        case ColumnKind::Decimal:
+            return SqlType::Decimal;
+        case ColumnKind::Date:
+            return SqlType::Date;
+        case ColumnKind::DateTime:
+            return SqlType::DateTime;
+        case ColumnKind::Blob:
+            return SqlType::Blob;
     }
     return SqlType::Text;
 }
 }  // namespace
 
-QStringList createStatements(const Table &table, Backend backend)
-{
+QStringList createStatements(const Table &table, Backend backend) {
     const Dialect dialect(backend);
     QStringList cols;
     cols << dialect.identityColumn();
@@ -55,7 +52,8 @@ QStringList createStatements(const Table &table, Backend backend)
     }
     const QString name = QString::fromLatin1(table.name).toLower();
     QStringList out;
-    out << QStringLiteral("create table %1 (\n  %2\n)").arg(name, cols.join(QStringLiteral(",\n  ")));
+    out << QStringLiteral("create table %1 (\n  %2\n)")
+               .arg(name, cols.join(QStringLiteral(",\n  ")));
     for (const Index &ix : table.indexes) {
         QStringList lc;
         for (const QString &c : ix.columns) lc << c.toLower();
@@ -69,29 +67,25 @@ QStringList createStatements(const Table &table, Backend backend)
     return out;
 }
 
-Status createTables(Transaction &tx, const std::vector<Table> &tables)
-{
+Status createTables(Transaction &tx, const std::vector<Table> &tables) {
     for (const Table &t : tables)
         for (const QString &sql : createStatements(t, tx.db().backend()))
             if (auto s = execSql(tx.db(), sql); !s) return s;
     return Status::success();
 }
 
-Status createCentralSchema(const Db &db)
-{
+Status createCentralSchema(const Db &db) {
     return inTransaction(db, [](Transaction &tx) {
         if (auto s = createTables(tx, centralTables()); !s) return s;
         return createTables(tx, programTables());
     });
 }
 
-Status createLocalSchema(const Db &db)
-{
+Status createLocalSchema(const Db &db) {
     return inTransaction(db, [](Transaction &tx) { return createTables(tx, localTables()); });
 }
 
-const Table *findTable(const std::vector<Table> &tables, const QString &name)
-{
+const Table *findTable(const std::vector<Table> &tables, const QString &name) {
     for (const Table &t : tables)
         if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return &t;
     return nullptr;

@@ -6,20 +6,19 @@
 namespace qv::schema {
 
 namespace {
-Status run(Query &q)
-{
+Status run(Query &q) {
     if (!q.exec()) return q.status();
     return Status::success();
 }
 }  // namespace
 
 namespace {
-Status writeInstallationData(Transaction &tx)
-{
+Status writeInstallationData(Transaction &tx) {
     const Db &db = tx.db();
     {
-        Query q(db, QStringLiteral("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx,fdmc,qxmc) "
-                                   "values(:dm,:loginuser,:pd,:grant1,:userid,:yfjejx,:fdmc,:qxmc)"));
+        Query q(db,
+                QStringLiteral("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx,fdmc,qxmc) "
+                               "values(:dm,:loginuser,:pd,:grant1,:userid,:yfjejx,:fdmc,:qxmc)"));
         q.bind(":dm", QStringLiteral("admin"));
         q.bind(":loginuser", QStringLiteral("系统管理员"));
         q.bind(":pd", hashPassword(kInitialPassword));
@@ -67,7 +66,8 @@ Status writeInstallationData(Transaction &tx)
         std::initializer_list<const char *> names;
     };
     const Code codes[] = {
-        {"民族", {"汉族", "回族", "满族", "壮族", "蒙古族", "藏族", "维吾尔族", "苗族", "彝族", "土家族"}},
+        {"民族",
+         {"汉族", "回族", "满族", "壮族", "蒙古族", "藏族", "维吾尔族", "苗族", "彝族", "土家族"}},
         {"职务", {"教练员", "校长", "副校长", "财务", "文员", "安全员"}},
         {"职称", {"初级教练员", "中级教练员", "高级教练员"}},
         {"车型", {"小型汽车", "大型客车", "中型客车", "大型货车", "普通二轮摩托车"}},
@@ -80,8 +80,9 @@ Status writeInstallationData(Transaction &tx)
     int code = 1;
     for (const Code &c : codes) {
         for (const char *name : c.names) {
-            Query q(db, QStringLiteral(
-                            "insert into jx_xtbmb(xtbm,bmmc,pyzjh,bz) values(:xtbm,:bmmc,:pyzjh,:bz)"));
+            Query q(db,
+                    QStringLiteral(
+                        "insert into jx_xtbmb(xtbm,bmmc,pyzjh,bz) values(:xtbm,:bmmc,:pyzjh,:bz)"));
             const QString n = QString::fromUtf8(name);
             q.bind(":xtbm", QStringLiteral("%1").arg(code++, 3, 10, QLatin1Char('0')));
             q.bind(":bmmc", n);
@@ -95,8 +96,7 @@ Status writeInstallationData(Transaction &tx)
 
 }  // namespace
 
-Status loadInstallationData(const Db &db)
-{
+Status loadInstallationData(const Db &db) {
     return inTransaction(db, writeInstallationData);
 }
 

@@ -22,7 +22,7 @@ enum class ColumnKind {
 struct Column {
     const char *name;
     ColumnKind kind;
-    int length = 0;                    // Text only
+    int length = 0;                      // Text only
     const char *defaultValue = nullptr;  // SQL literal, e.g. "'否'" or "0"
 };
 

@@ -2,32 +2,30 @@
 
 namespace qv::students {
 
-void StudentCursor::setRow(int row)
-{
+void StudentCursor::setRow(int row) {
     const int clamped = std::clamp(row, 0, std::max(0, model_.rowCount() - 1));
     if (clamped == row_) return;
     row_ = clamped;
     Q_EMIT rowChanged(row_);
 }
 
-bool StudentCursor::previous()
-{
+bool StudentCursor::previous() {
     if (isEmpty() || atFirst()) return false;
     setRow(row_ - 1);
     return true;
 }
 
-bool StudentCursor::next()
-{
+bool StudentCursor::next() {
     if (isEmpty() || atLast()) return false;
     setRow(row_ + 1);
     return true;
 }
 
-void StudentCursor::moveLast() { setRow(model_.rowCount() - 1); }
+void StudentCursor::moveLast() {
+    setRow(model_.rowCount() - 1);
+}
 
-Status StudentCursor::refreshOn(const QString &sfzh)
-{
+Status StudentCursor::refreshOn(const QString &sfzh) {
     const Status s = model_.refresh();
     const int found = sfzh.isEmpty() ? -1 : model_.findRow(QStringLiteral("sfzh"), sfzh);
     row_ = -1;

@@ -13,9 +13,7 @@ class StudentCursor : public QObject {
     Q_OBJECT
 public:
     explicit StudentCursor(PagedTableModel &model, QObject *parent = nullptr)
-        : QObject(parent), model_(model)
-    {
-    }
+        : QObject(parent), model_(model) {}
 
     PagedTableModel &model() { return model_; }
     bool isEmpty() const { return !model_.isOpen() || model_.rowCount() == 0; }

@@ -26,30 +26,30 @@ struct Def {
 };
 
 // "kmN...jgf" flags joined by op, each bound to "是" under its own name.
-QString flags(int subject, int makeups, const char *op, const char *join)
-{
+QString flags(int subject, int makeups, const char *op, const char *join) {
     QStringList parts;
     parts << QStringLiteral("km%1yyksjgf%2 :km%1yyksjgf").arg(subject).arg(QLatin1String(op));
     for (int k = 1; k <= makeups; ++k)
-        parts << QStringLiteral("km%1bkksjgf%2%3 :km%1bkksjgf%2").arg(subject).arg(k).arg(QLatin1String(op));
+        parts << QStringLiteral("km%1bkksjgf%2%3 :km%1bkksjgf%2")
+                     .arg(subject)
+                     .arg(k)
+                     .arg(QLatin1String(op));
     return QLatin1Char('(') + parts.join(QLatin1String(join)) + QLatin1Char(')');
 }
 // "(kmNyyksjgf= :t0 or kmNbkksjgf1= :t1 ...)": the previous subject passed.
-QString passedBefore(int subject, int makeups)
-{
+QString passedBefore(int subject, int makeups) {
     QStringList parts;
     parts << QStringLiteral("km%1yyksjgf= :t0").arg(subject);
-    for (int k = 1; k <= makeups; ++k) parts << QStringLiteral("km%1bkksjgf%2= :t%2").arg(subject).arg(k);
+    for (int k = 1; k <= makeups; ++k)
+        parts << QStringLiteral("km%1bkksjgf%2= :t%2").arg(subject).arg(k);
     return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
-QString dates(const QStringList &cols)
-{
+QString dates(const QStringList &cols) {
     QStringList parts;
     for (const QString &c : cols) parts << c + QStringLiteral("= :") + c;
     return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
-QStringList examDates(int subject, int makeups)
-{
+QStringList examDates(int subject, int makeups) {
     QStringList c{QStringLiteral("km%1yyksrq").arg(subject)};
     for (int k = 1; k <= makeups; ++k) c << QStringLiteral("km%1bkksrq%2").arg(subject).arg(k);
     return c;
@@ -62,19 +62,19 @@ struct Built {
     bool licenceClass, date, operatorFilter;
 };
 
-const std::vector<Built> &definitions()
-{
+const std::vector<Built> &definitions() {
     static const std::vector<Built> defs = [] {
         std::vector<Built> d;
-        auto add = [&d](const QString &text, const QString &fragment, QList<QPair<QString, P>> params,
-                        bool cls, bool date, bool op) {
+        auto add = [&d](const QString &text, const QString &fragment,
+                        QList<QPair<QString, P>> params, bool cls, bool date, bool op) {
             d.push_back({text, fragment, std::move(params), cls, date, op});
         };
         const QString cls = QStringLiteral(" and bkcx like :bkcx");
         const QString czy = QStringLiteral(" and czy like :czy");
         auto flagParams = [](int subject, int makeups) {
             QList<QPair<QString, P>> p{{QStringLiteral("km%1yyksjgf").arg(subject), P::Yes}};
-            for (int k = 1; k <= makeups; ++k) p.append({QStringLiteral("km%1bkksjgf%2").arg(subject).arg(k), P::Yes});
+            for (int k = 1; k <= makeups; ++k)
+                p.append({QStringLiteral("km%1bkksjgf%2").arg(subject).arg(k), P::Yes});
             return p;
         };
         auto tParams = [](int n) {
@@ -105,19 +105,24 @@ const std::vector<Built> &definitions()
                 QStringLiteral("(km%1pxcjf= :km%1pxcjf or km%1pxcjf= :t2)").arg(n) + cls + czy,
                 {{QStringLiteral("km%1pxcjf").arg(n), P::No}, {"t2", P::Empty}}, true, false, true);
         for (int n = 1; n <= 3; ++n)
-            add(QStringLiteral("科目%1培训已参加").arg(n), QStringLiteral("km%1pxcjf= :km%1pxcjf").arg(n) + cls + czy,
+            add(QStringLiteral("科目%1培训已参加").arg(n),
+                QStringLiteral("km%1pxcjf= :km%1pxcjf").arg(n) + cls + czy,
                 {{QStringLiteral("km%1pxcjf").arg(n), P::Yes}}, true, false, true);
-        add("科目1未通过", flags(1, 2, "<>", " and ") + cls + czy, flagParams(1, 2), true, false, true);
+        add("科目1未通过", flags(1, 2, "<>", " and ") + cls + czy, flagParams(1, 2), true, false,
+            true);
         add("科目2未通过", flags(2, 4, "<>", " and ") + " and " + passedBefore(1, 2) + cls,
             flagParams(2, 4) + tParams(3), true, false, false);
         add("科目3未通过", flags(3, 4, "<>", " and ") + cls + " and " + passedBefore(2, 4),
             flagParams(3, 4) + tParams(5), true, false, false);
-        add("科目1已通过", flags(1, 2, "=", " or ") + cls + czy, flagParams(1, 2), true, false, true);
+        add("科目1已通过", flags(1, 2, "=", " or ") + cls + czy, flagParams(1, 2), true, false,
+            true);
         add("科目2已通过", flags(2, 4, "=", " or ") + cls, flagParams(2, 4), true, false, false);
         add("科目3已通过", flags(3, 4, "=", " or ") + cls, flagParams(3, 4), true, false, false);
         add("未领取驾驶证", "sflq= :sflq" + cls + czy, {{"sflq", P::No}}, true, false, true);
-        for (const auto &[text, col] : {std::pair{"报名时间", "bmrq"}, {"科目1受理时间", "km1slrq"},
-                                        {"技能证时间", "km1jnzrq"}, {"批班时间", "km1pbrq"}})
+        for (const auto &[text, col] : {std::pair{"报名时间", "bmrq"},
+                                        {"科目1受理时间", "km1slrq"},
+                                        {"技能证时间", "km1jnzrq"},
+                                        {"批班时间", "km1pbrq"}})
             add(QString::fromUtf8(text), QStringLiteral("%1= :%1").arg(QLatin1String(col)) + czy,
                 {{QLatin1String(col), P::Date}}, false, true, true);
         {
@@ -127,15 +132,22 @@ const std::vector<Built> &definitions()
         }
         add("科目3培训时间", "km3pxrq= :km3pxrq" + czy, {{"km3pxrq", P::Date}}, false, true, true);
         add("备注", "bzsm= :bzsm" + czy, {{"bzsm", P::Value}}, false, false, true);
-        add("学员已学完", "jszcbrq<> :jszcbrq" + cls + czy, {{"jszcbrq", P::Empty}}, true, false, true);
-        add("学员未学完", "jszcbrq= :jszcbrq" + cls + czy, {{"jszcbrq", P::Empty}}, true, false, true);
-        add("科目一考试时间", dates(examDates(1, 2)) + czy, dateParams(examDates(1, 2)), false, true, true);
-        add("科目4考试时间", dates(examDates(4, 2)) + czy, dateParams(examDates(4, 2)), false, true, true);
-        add("科目4已通过", flags(4, 2, "=", " or ") + cls + czy, flagParams(4, 2), true, false, true);
+        add("学员已学完", "jszcbrq<> :jszcbrq" + cls + czy, {{"jszcbrq", P::Empty}}, true, false,
+            true);
+        add("学员未学完", "jszcbrq= :jszcbrq" + cls + czy, {{"jszcbrq", P::Empty}}, true, false,
+            true);
+        add("科目一考试时间", dates(examDates(1, 2)) + czy, dateParams(examDates(1, 2)), false,
+            true, true);
+        add("科目4考试时间", dates(examDates(4, 2)) + czy, dateParams(examDates(4, 2)), false, true,
+            true);
+        add("科目4已通过", flags(4, 2, "=", " or ") + cls + czy, flagParams(4, 2), true, false,
+            true);
         add("科目4未通过", flags(4, 2, "<>", " and ") + cls + " and " + passedBefore(3, 4),
             flagParams(4, 2) + tParams(5), true, false, false);
-        add("科目二考试时间", dates(examDates(2, 4)), dateParams(examDates(2, 4)), false, true, false);
-        add("科目三考试时间", dates(examDates(3, 4)), dateParams(examDates(3, 4)), false, true, false);
+        add("科目二考试时间", dates(examDates(2, 4)), dateParams(examDates(2, 4)), false, true,
+            false);
+        add("科目三考试时间", dates(examDates(3, 4)), dateParams(examDates(3, 4)), false, true,
+            false);
         add("已发卡", "sffk= :sffk", {{"sffk", P::Yes}}, false, false, false);
         add("未发卡", "sffk= :sffk", {{"sffk", P::No}}, false, false, false);
         add("班型", "bjmc like :bjmc", {{"bjmc", P::ValueContains}}, false, false, false);
@@ -146,30 +158,27 @@ const std::vector<Built> &definitions()
 }
 
 // The date of a date box, or the window's message naming the box.
-Result<QDate> dateOf(const QString &text, const QString &control)
-{
+Result<QDate> dateOf(const QString &text, const QString &control) {
     if (text.trimmed().isEmpty()) return Status::failure(QStringLiteral("日期不能为空！"), control);
     const std::optional<QDate> d = parseDateText(text);
     if (!d) return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text), control);
     return *d;
 }
 
-QString orderClause(SortOrder s)
-{
+QString orderClause(SortOrder s) {
     switch (s) {
-    case SortOrder::ByRegistration:
-        return QStringLiteral("iid");
-    case SortOrder::ByName:
-        return QStringLiteral("xyxm");
-    case SortOrder::ByEnrolment:
-        break;
+        case SortOrder::ByRegistration:
+            return QStringLiteral("iid");
+        case SortOrder::ByName:
+            return QStringLiteral("xyxm");
+        case SortOrder::ByEnrolment:
+            break;
     }
     return QStringLiteral("bmrq");
 }
 }  // namespace
 
-const std::vector<ConditionInfo> &conditions()
-{
+const std::vector<ConditionInfo> &conditions() {
     static const std::vector<ConditionInfo> infos = [] {
         std::vector<ConditionInfo> out;
         for (const Built &b : definitions())
@@ -181,22 +190,19 @@ const std::vector<ConditionInfo> &conditions()
 
 namespace {
 // A branch box without its branch; taken for every branch it would widen the query.
-Status noBranch()
-{
+Status noBranch() {
     return Status::failure(QStringLiteral("没有选择驾校名称，不能查询。"),
                            QStringLiteral("ComboBox8"));
 }
 }  // namespace
 
-Condition startList(const QDate &today)
-{
+Condition startList(const QDate &today) {
     return {QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1"),
             {{QStringLiteral(":rq0"), today.addDays(-1600)}, {QStringLiteral(":rq1"), today}},
             QStringLiteral("xyxm,bmrq")};
 }
 
-Result<Condition> conditionQuery(const ListFilter &filter)
-{
+Result<Condition> conditionQuery(const ListFilter &filter) {
     Condition out;
     out.orderBy = orderClause(filter.sort);
     if (filter.branch.isEmpty()) return noBranch();
@@ -221,16 +227,36 @@ Result<Condition> conditionQuery(const ListFilter &filter)
     for (const auto &[name, kind] : def.params) {
         QVariant v;
         switch (kind) {
-        case P::Yes: v = kYes; break;
-        case P::No: v = kNo; break;
-        case P::Empty: v = QString(""); break;
-        case P::Value: v = value; break;
-        case P::ValuePrefix: v = value + QLatin1Char('%'); break;
-        case P::ValueContains: v = QLatin1Char('%') + value + QLatin1Char('%'); break;
-        case P::Initials: v = value.toLower() + QLatin1Char('%'); break;
-        case P::Date: v = date; break;
-        case P::Male: v = QStringLiteral("男"); break;
-        case P::Female: v = QStringLiteral("女"); break;
+            case P::Yes:
+                v = kYes;
+                break;
+            case P::No:
+                v = kNo;
+                break;
+            case P::Empty:
+                v = QString("");
+                break;
+            case P::Value:
+                v = value;
+                break;
+            case P::ValuePrefix:
+                v = value + QLatin1Char('%');
+                break;
+            case P::ValueContains:
+                v = QLatin1Char('%') + value + QLatin1Char('%');
+                break;
+            case P::Initials:
+                v = value.toLower() + QLatin1Char('%');
+                break;
+            case P::Date:
+                v = date;
+                break;
+            case P::Male:
+                v = QStringLiteral("男");
+                break;
+            case P::Female:
+                v = QStringLiteral("女");
+                break;
         }
         out.binds.append({QLatin1Char(':') + name, v});
     }
@@ -244,8 +270,7 @@ Result<Condition> conditionQuery(const ListFilter &filter)
     return out;
 }
 
-Result<Condition> advancedQuery(const AdvancedFilter &f)
-{
+Result<Condition> advancedQuery(const AdvancedFilter &f) {
     if (f.branch.isEmpty()) return noBranch();
     auto from = dateOf(f.from, QStringLiteral("Edit1"));
     if (!from) return from.status();
@@ -272,48 +297,109 @@ Result<Condition> advancedQuery(const AdvancedFilter &f)
     return out;
 }
 
-const QList<GridColumn> &gridColumns()
-{
+const QList<GridColumn> &gridColumns() {
     static const QList<GridColumn> cols = [] {
         QList<GridColumn> c = {
-            {"xyxm", "学员姓名"}, {"xb", "性别"}, {"csrq", "出生日期"}, {"sfzh", "身份证号"},
-            {"lxdh", "手机号码"}, {"gddh", "固定电话"}, {"jtaddr", "地址"}, {"dabh", "档案编号"},
-            {"dacf", "档室存放"}, {"bkcx", "报考车型"}, {"bjmc", "班型"}, {"xfje", "学费金额"},
-            {"skfs", "收款方式"}, {"skbz", "收款备注"}, {"bmrq", "报名日期"}, {"jlcph", "教练车号"},
-            {"jlxm", "教练姓名(科目二)"}, {"jlxm3", "教练姓名(科目三)"}, {"sfwd", "外地否"},
-            {"sffk", "是否发卡"}, {"yzbm", "邮政编码"}, {"fxmc", "驾校名称"}, {"bzsm", "备注"},
-            {"km1hgsj", "科目1通过时间"}, {"km2hgsj", "科目2通过时间"}, {"km3hgsj", "科目3通过时间"},
-            {"km4hgsj", "科目4通过时间"}, {"km1slrq", "受理时间"}, {"km1jnzrq", "技能证时间"},
-            {"km1pbrq", "批班时间"}, {"km2yyksrq", "科目二三考试时间"}, {"km1yyksrq", "科目1预约考试时间"},
-            {"km3pxrq", "培训时间"}, {"km1pxrq", "科目1培训日期"}, {"km1pxcjf", "科目1培训参与否"},
-            {"km2pxrq", "科目2培训时间"}, {"km2pxcjf", "科目2培训参与否"}, {"km3pxcjf", "科目3培训参与否"},
+            {"xyxm", "学员姓名"},
+            {"xb", "性别"},
+            {"csrq", "出生日期"},
+            {"sfzh", "身份证号"},
+            {"lxdh", "手机号码"},
+            {"gddh", "固定电话"},
+            {"jtaddr", "地址"},
+            {"dabh", "档案编号"},
+            {"dacf", "档室存放"},
+            {"bkcx", "报考车型"},
+            {"bjmc", "班型"},
+            {"xfje", "学费金额"},
+            {"skfs", "收款方式"},
+            {"skbz", "收款备注"},
+            {"bmrq", "报名日期"},
+            {"jlcph", "教练车号"},
+            {"jlxm", "教练姓名(科目二)"},
+            {"jlxm3", "教练姓名(科目三)"},
+            {"sfwd", "外地否"},
+            {"sffk", "是否发卡"},
+            {"yzbm", "邮政编码"},
+            {"fxmc", "驾校名称"},
+            {"bzsm", "备注"},
+            {"km1hgsj", "科目1通过时间"},
+            {"km2hgsj", "科目2通过时间"},
+            {"km3hgsj", "科目3通过时间"},
+            {"km4hgsj", "科目4通过时间"},
+            {"km1slrq", "受理时间"},
+            {"km1jnzrq", "技能证时间"},
+            {"km1pbrq", "批班时间"},
+            {"km2yyksrq", "科目二三考试时间"},
+            {"km1yyksrq", "科目1预约考试时间"},
+            {"km3pxrq", "培训时间"},
+            {"km1pxrq", "科目1培训日期"},
+            {"km1pxcjf", "科目1培训参与否"},
+            {"km2pxrq", "科目2培训时间"},
+            {"km2pxcjf", "科目2培训参与否"},
+            {"km3pxcjf", "科目3培训参与否"},
             {"km1yyksjgf", "科目1预考及格否"},
-            {"km1bkksrq1", "科目1补考时间1"}, {"km1bkksjgf1", "科目1补考及格否1"}, {"km1bkyy1", "科目1补考原因1"},
-            {"km1bkksrq2", "科目1补考时间2"}, {"km1bkksjgf2", "科目1补考及格否"}, {"km1bkyy2", "科目1补考原因2"},
+            {"km1bkksrq1", "科目1补考时间1"},
+            {"km1bkksjgf1", "科目1补考及格否1"},
+            {"km1bkyy1", "科目1补考原因1"},
+            {"km1bkksrq2", "科目1补考时间2"},
+            {"km1bkksjgf2", "科目1补考及格否"},
+            {"km1bkyy2", "科目1补考原因2"},
             {"km2yyksjgf", "科目2预约考及格否"},
-            {"km2bkksrq1", "科目2补考时间1"}, {"km2bkksjgf1", "科目2补考及格否1"}, {"km2bkyy1", "科目2补考原因1"},
-            {"km2bkksrq2", "科目2补考时间2"}, {"km2bkksjgf2", "科目2补考及格否2"}, {"km2bkyy2", "科目2补考原因2"},
-            {"km2bkksrq3", "科目2补考日期3"}, {"km2bkksjgf3", "科目2补考及格否3"}, {"km2bkyy3", "科目2补考原因3"},
-            {"km2bkksrq4", "科目2补考日期4"}, {"km2bkksjgf4", "科目2补考及格否4"}, {"km2bkyy4", "科目2补考原因4"},
-            {"ksxh2", "考试序号(科目二)"}, {"km3yyksrq", "科目3预约考时间"}, {"km3yyksjgf", "科目3预约考及格否"},
-            {"km3bkksrq1", "科目3补考时间1"}, {"km3bkksjgf1", "科目3补考及格否1"}, {"km3bkyy1", "科目3补考原因1"},
-            {"km3bkksrq2", "科目3补考日期2"}, {"km3bkksjgf2", "科目3补考及格否2"}, {"km3bkyy2", "科目3补考原因2"},
-            {"km3bkksrq3", "科目3补考日期3"}, {"km3bkksjgf3", "科目3补考及格否3"}, {"km3bkyy3", "科目3补考原因3"},
-            {"km3bkksrq4", "科目3补考日期4"}, {"km3bkksjgf4", "科目3补考及格否4"}, {"km3bkyy4", "科目3补考4原因"},
-            {"ksxh3", "考试序号(科目三)"}, {"km4yyksrq", "科目4预约考试日期"}, {"km4yyksjgf", "科目4预约考试及格否"},
-            {"km4bkksrq1", "科目4补考试日期1"}, {"km4bkksjgf1", "科目4补考试及格否1"}, {"km4bkyy1", "科目4补考原因1"},
-            {"km4bkksrq2", "科目4补考试日期2"}, {"km4bkksjgf2", "科目4补考试及格否2"}, {"km4bkyy2", "科目4补考原因2"},
-            {"jszcbrq", "驾驶证出本日期"}, {"sflq", "领取否"}, {"lqr", "领取人"}, {"sylx", "学员类型"},
-            {"xxmc", "学校名称"}, {"xmz", "系名"}, {"nj", "年级"}, {"bj", "班级"}, {"tjr", "推荐人"},
-            {"sftj", "是否已体检"}, {"sftx", "是否退学"},
+            {"km2bkksrq1", "科目2补考时间1"},
+            {"km2bkksjgf1", "科目2补考及格否1"},
+            {"km2bkyy1", "科目2补考原因1"},
+            {"km2bkksrq2", "科目2补考时间2"},
+            {"km2bkksjgf2", "科目2补考及格否2"},
+            {"km2bkyy2", "科目2补考原因2"},
+            {"km2bkksrq3", "科目2补考日期3"},
+            {"km2bkksjgf3", "科目2补考及格否3"},
+            {"km2bkyy3", "科目2补考原因3"},
+            {"km2bkksrq4", "科目2补考日期4"},
+            {"km2bkksjgf4", "科目2补考及格否4"},
+            {"km2bkyy4", "科目2补考原因4"},
+            {"ksxh2", "考试序号(科目二)"},
+            {"km3yyksrq", "科目3预约考时间"},
+            {"km3yyksjgf", "科目3预约考及格否"},
+            {"km3bkksrq1", "科目3补考时间1"},
+            {"km3bkksjgf1", "科目3补考及格否1"},
+            {"km3bkyy1", "科目3补考原因1"},
+            {"km3bkksrq2", "科目3补考日期2"},
+            {"km3bkksjgf2", "科目3补考及格否2"},
+            {"km3bkyy2", "科目3补考原因2"},
+            {"km3bkksrq3", "科目3补考日期3"},
+            {"km3bkksjgf3", "科目3补考及格否3"},
+            {"km3bkyy3", "科目3补考原因3"},
+            {"km3bkksrq4", "科目3补考日期4"},
+            {"km3bkksjgf4", "科目3补考及格否4"},
+            {"km3bkyy4", "科目3补考4原因"},
+            {"ksxh3", "考试序号(科目三)"},
+            {"km4yyksrq", "科目4预约考试日期"},
+            {"km4yyksjgf", "科目4预约考试及格否"},
+            {"km4bkksrq1", "科目4补考试日期1"},
+            {"km4bkksjgf1", "科目4补考试及格否1"},
+            {"km4bkyy1", "科目4补考原因1"},
+            {"km4bkksrq2", "科目4补考试日期2"},
+            {"km4bkksjgf2", "科目4补考试及格否2"},
+            {"km4bkyy2", "科目4补考原因2"},
+            {"jszcbrq", "驾驶证出本日期"},
+            {"sflq", "领取否"},
+            {"lqr", "领取人"},
+            {"sylx", "学员类型"},
+            {"xxmc", "学校名称"},
+            {"xmz", "系名"},
+            {"nj", "年级"},
+            {"bj", "班级"},
+            {"tjr", "推荐人"},
+            {"sftj", "是否已体检"},
+            {"sftx", "是否退学"},
         };
         return c;
     }();
     return cols;
 }
 
-QString signUpExamDate(const QVariantMap &row, int condition, const QString &searched)
-{
+QString signUpExamDate(const QVariantMap &row, int condition, const QString &searched) {
     QStringList cols;
     if (condition == 27)
         cols = {"km2yyksrq", "km3yyksrq", "km2bkksrq1", "km2bkksrq2", "km3bkksrq1", "km3bkksrq2"};
@@ -329,8 +415,7 @@ QString signUpExamDate(const QVariantMap &row, int condition, const QString &sea
     return found;
 }
 
-Result<Money> commissionTotal(const Db &db, const Condition &students)
-{
+Result<Money> commissionTotal(const Db &db, const Condition &students) {
     Query q(db, students.select(QStringLiteral("sum(tjje) as expr1001"), QStringLiteral("xjx_xyb"),
                                 false));
     if (!q.exec()) return q.status();

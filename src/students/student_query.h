@@ -13,18 +13,18 @@ namespace qv::students {
 enum class SortOrder { ByEnrolment, ByRegistration, ByName };
 
 struct ConditionInfo {
-    QString text;        // as listed in ComboBox1
-    bool licenceClass;   // Edit1 is a licence-class prefix ("车型")
-    bool date;           // Edit1 holds a date; the date button is shown
-    bool operatorFilter; // honours the operator box
+    QString text;         // as listed in ComboBox1
+    bool licenceClass;    // Edit1 is a licence-class prefix ("车型")
+    bool date;            // Edit1 holds a date; the date button is shown
+    bool operatorFilter;  // honours the operator box
 };
 
 // The 42 conditions in list order.
 const std::vector<ConditionInfo> &conditions();
 
 struct ListFilter {
-    int condition = -1;  // -1: no condition chosen
-    QString value;       // Edit1
+    int condition = -1;    // -1: no condition chosen
+    QString value;         // Edit1
     QString operatorCode;  // ComboBox2; empty matches every operator
     // ComboBox8; "所有分校" means every branch, an empty branch is refused
     QString branch = QStringLiteral("所有分校");

@@ -9,8 +9,8 @@
 
 #include "app/dates.h"
 #include "app/money.h"
-#include "finance/balance.h"
 #include "app/pinyin.h"
+#include "finance/balance.h"
 
 namespace qv::students {
 

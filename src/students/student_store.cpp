@@ -4,8 +4,7 @@
 
 namespace qv::students {
 
-Status deleteStudent(const Db &db, const QString &sfzh)
-{
+Status deleteStudent(const Db &db, const QString &sfzh) {
     for (const char *sql : {"select count(*) from jx_fyb where sfzh= :sfzh ",
                             "select count(*) from x_qcjeb where sfzh= :sfzh "}) {
         Query q(db, QString::fromLatin1(sql));
@@ -28,23 +27,24 @@ Status deleteStudent(const Db &db, const QString &sfzh)
 }
 
 Status fillSignUpSheet(const Db &db, const PagedTableModel &list, int condition,
-                       const QString &searched, const QString &workstation)
-{
+                       const QString &searched, const QString &workstation) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
     Query clear(*tx, QStringLiteral("delete from xjx_dyb where gzz= :gzz"));
     clear.bind(QStringLiteral(":gzz"), workstation);
     if (!clear.exec()) return clear.status();
-    Query ins(db, QStringLiteral(
-                      "insert into xjx_dyb(gzz,xh,xyxm,xb,sfzh,lxdh,bkcx,jlcph,jlxm,sfwd,km1slrq,km1jnzrq,"
-                      "km1pbrq,km3yyksrq,km3pxrq,bzsm ) values(:gzz,:xh,:xyxm,:xb,:sfzh,:lxdh,:bkcx,:jlcph,"
-                      ":jlxm,:sfwd,:km1slrq,:km1jnzrq,:km1pbrq,:km3yyksrq,:km3pxrq,:bzsm )"));
+    Query ins(
+        db,
+        QStringLiteral(
+            "insert into xjx_dyb(gzz,xh,xyxm,xb,sfzh,lxdh,bkcx,jlcph,jlxm,sfwd,km1slrq,km1jnzrq,"
+            "km1pbrq,km3yyksrq,km3pxrq,bzsm ) values(:gzz,:xh,:xyxm,:xb,:sfzh,:lxdh,:bkcx,:jlcph,"
+            ":jlxm,:sfwd,:km1slrq,:km1jnzrq,:km1pbrq,:km3yyksrq,:km3pxrq,:bzsm )"));
     for (int r = 0; r < list.rowCount(); ++r) {
         const QVariantMap row = list.rowValues(r);
         ins.bind(QStringLiteral(":gzz"), workstation);
         ins.bind(QStringLiteral(":xh"), r + 1);
-        for (const char *c : {"xyxm", "xb", "sfzh", "lxdh", "bkcx", "jlcph", "jlxm", "sfwd", "km1slrq",
-                              "km1jnzrq", "km1pbrq", "km3pxrq", "bzsm"})
+        for (const char *c : {"xyxm", "xb", "sfzh", "lxdh", "bkcx", "jlcph", "jlxm", "sfwd",
+                              "km1slrq", "km1jnzrq", "km1pbrq", "km3pxrq", "bzsm"})
             ins.bind(QLatin1Char(':') + QLatin1String(c), row.value(QLatin1String(c)).toString());
         ins.bind(QStringLiteral(":km3yyksrq"), signUpExamDate(row, condition, searched));
         if (!ins.exec()) return ins.status();

@@ -21,16 +21,14 @@ constexpr int kStudents = 300;
 const QDate kToday(2024, 3, 5);
 
 // Written out here rather than taken from the generator, so the test checks the rule.
-QChar expectedCheckCharacter(const QString &first17)
-{
+QChar expectedCheckCharacter(const QString &first17) {
     const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     int sum = 0;
     for (int i = 0; i < 17; ++i) sum += first17.at(i).digitValue() * weights[i];
     return QLatin1Char("10X98765432"[sum % 11]);
 }
 
-qint64 scalar(const Db &db, const QString &sql, const std::map<QString, QVariant> &binds = {})
-{
+qint64 scalar(const Db &db, const QString &sql, const std::map<QString, QVariant> &binds = {}) {
     Query q(db, sql);
     for (const auto &[k, v] : binds) q.bind(k, v);
     if (!q.exec() || !q.next()) {
@@ -42,8 +40,7 @@ qint64 scalar(const Db &db, const QString &sql, const std::map<QString, QVariant
 
 class DemoTest : public test::BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         test::BackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         admin::DemoOptions o;
@@ -57,8 +54,7 @@ protected:
     QString report;
 };
 
-TEST_P(DemoTest, WritesTheRequestedStudentsAndReportsTheRows)
-{
+TEST_P(DemoTest, WritesTheRequestedStudentsAndReportsTheRows) {
     EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from xjx_xyb")), kStudents);
     EXPECT_TRUE(report.contains(QRegularExpression(QStringLiteral("xjx_xyb\\s+300\\n"))))
         << report.toStdString();
@@ -73,8 +69,7 @@ TEST_P(DemoTest, WritesTheRequestedStudentsAndReportsTheRows)
     EXPECT_LT(lines, 6 * kStudents);
 }
 
-TEST_P(DemoTest, IdNumbersAreValidUniqueAndAgreeWithBirthDateAndSex)
-{
+TEST_P(DemoTest, IdNumbersAreValidUniqueAndAgreeWithBirthDateAndSex) {
     Query q(db(), QStringLiteral("select sfzh,csrq,xb from xjx_xyb order by iid"));
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
     QSet<QString> seen;
@@ -97,8 +92,7 @@ TEST_P(DemoTest, IdNumbersAreValidUniqueAndAgreeWithBirthDateAndSex)
     EXPECT_EQ(rows, kStudents);
 }
 
-TEST_P(DemoTest, NamesCarryTheirPinyinInitials)
-{
+TEST_P(DemoTest, NamesCarryTheirPinyinInitials) {
     Query q(db(), QStringLiteral("select xyxm,pyzjh,lxdh from xjx_xyb"));
     ASSERT_TRUE(q.exec());
     const QRegularExpression mobile(QStringLiteral("^1[3-9][0-9]{9}$"));
@@ -124,8 +118,7 @@ TEST_P(DemoTest, NamesCarryTheirPinyinInitials)
     EXPECT_FALSE(coaches.isEmpty());
 }
 
-TEST_P(DemoTest, BalancesFollowTheBalanceRule)
-{
+TEST_P(DemoTest, BalancesFollowTheBalanceRule) {
     // The sums as the fee windows compute them, one student at a time.
     Query q(db(),
             QStringLiteral(
@@ -173,8 +166,7 @@ TEST_P(DemoTest, BalancesFollowTheBalanceRule)
               0);
 }
 
-TEST_P(DemoTest, ReceiptLinesAddUpToTheirReceipt)
-{
+TEST_P(DemoTest, ReceiptLinesAddUpToTheirReceipt) {
     Query lines(db(), QStringLiteral("select djh,sl,dj,je from jx_fymxb"));
     ASSERT_TRUE(lines.exec());
     std::map<QString, Money> perReceipt;
@@ -209,8 +201,7 @@ TEST_P(DemoTest, ReceiptLinesAddUpToTheirReceipt)
               (QSet<QString>{QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("其它")}));
 }
 
-TEST_P(DemoTest, ReceiptNumbersFollowTheOperatorAndDay)
-{
+TEST_P(DemoTest, ReceiptNumbersFollowTheOperatorAndDay) {
     std::map<QString, QString> userIdOf;
     Query ops(db(), QStringLiteral("select dm,userid from userk"));
     ASSERT_TRUE(ops.exec());
@@ -250,8 +241,7 @@ struct Progress {
     bool allPassed = false;
 };
 
-TEST_P(DemoTest, ExamProgressIsConsistentAndCoversEveryState)
-{
+TEST_P(DemoTest, ExamProgressIsConsistentAndCoversEveryState) {
     Query q(db(), QStringLiteral("select * from xjx_xyb order by iid"));
     ASSERT_TRUE(q.exec());
     const int makeUps[5] = {0, 2, 4, 4, 2};
@@ -346,8 +336,7 @@ TEST_P(DemoTest, ExamProgressIsConsistentAndCoversEveryState)
               dropped);
 }
 
-TEST_P(DemoTest, DatesAreStoredAsDatesOnEitherBackend)
-{
+TEST_P(DemoTest, DatesAreStoredAsDatesOnEitherBackend) {
     // A bound date compares with the stored ones the same way on both backends.
     const QDate middle = kToday.addYears(-5);
     Query q(db(), QStringLiteral("select bmrq from xjx_xyb"));
@@ -376,8 +365,7 @@ TEST_P(DemoTest, DatesAreStoredAsDatesOnEitherBackend)
     }
 }
 
-TEST_P(DemoTest, ReferencesPointAtRowsThatExist)
-{
+TEST_P(DemoTest, ReferencesPointAtRowsThatExist) {
     const Db &d = db();
     EXPECT_EQ(scalar(d, QStringLiteral(
                             "select count(*) from xjx_xyb s where not exists "
@@ -415,8 +403,7 @@ TEST_P(DemoTest, ReferencesPointAtRowsThatExist)
     EXPECT_GE(scalar(d, QStringLiteral("select count(distinct fxmc) from xjx_xyb")), 3);
 }
 
-TEST_P(DemoTest, VehiclesHaveDatedRecords)
-{
+TEST_P(DemoTest, VehiclesHaveDatedRecords) {
     const Db &d = db();
     EXPECT_GT(scalar(d, QStringLiteral("select count(*) from jx_clb")), 0);
     EXPECT_EQ(scalar(d, QStringLiteral("select count(*) from jx_clb v where not exists "
@@ -436,8 +423,7 @@ TEST_P(DemoTest, VehiclesHaveDatedRecords)
         0);
 }
 
-TEST_P(DemoTest, OperatorsHaveHashedPasswordsAndOneHasMenuRows)
-{
+TEST_P(DemoTest, OperatorsHaveHashedPasswordsAndOneHasMenuRows) {
     Query q(db(),
             QStringLiteral("select dm,userid,pd,fdmc from userk where dm<>:a order by userid"));
     q.bind(QStringLiteral(":a"), QStringLiteral("admin"));
@@ -465,8 +451,7 @@ TEST_P(DemoTest, OperatorsHaveHashedPasswordsAndOneHasMenuRows)
         0);
 }
 
-TEST_P(DemoTest, LeavesTheWorkTablesAlone)
-{
+TEST_P(DemoTest, LeavesTheWorkTablesAlone) {
     for (const schema::Table &t : schema::localTables())
         EXPECT_EQ(scalar(env->local(),
                          QStringLiteral("select count(*) from %1").arg(QLatin1String(t.name))),
@@ -477,8 +462,7 @@ TEST_P(DemoTest, LeavesTheWorkTablesAlone)
             << t;
 }
 
-TEST_P(DemoTest, RefusesASecondRunAndChangesNothing)
-{
+TEST_P(DemoTest, RefusesASecondRunAndChangesNothing) {
     const qint64 students = scalar(db(), QStringLiteral("select count(*) from xjx_xyb"));
     const qint64 operators = scalar(db(), QStringLiteral("select count(*) from userk"));
     const qint64 branches = scalar(db(), QStringLiteral("select count(*) from jx_dwmcb"));
@@ -496,8 +480,7 @@ TEST_P(DemoTest, RefusesASecondRunAndChangesNothing)
 QV_BOTH_BACKENDS(DemoTest);
 
 // The same seed and day give the same school; another seed another one.
-QStringList fingerprint(const Db &db)
-{
+QStringList fingerprint(const Db &db) {
     QStringList rows;
     Query q(db, QStringLiteral("select xyxm,sfzh,bmrq,yfkje,km2hgsj from xjx_xyb order by iid"));
     if (q.exec())
@@ -514,8 +497,7 @@ QStringList fingerprint(const Db &db)
     return rows;
 }
 
-TEST(DemoSeed, SameSeedSameDataOtherSeedOtherData)
-{
+TEST(DemoSeed, SameSeedSameDataOtherSeedOtherData) {
     admin::DemoOptions o;
     o.students = 120;
     o.seed = 99;
@@ -533,8 +515,7 @@ TEST(DemoSeed, SameSeedSameDataOtherSeedOtherData)
     EXPECT_NE(first, other);
 }
 
-TEST(DemoSize, RefusesMoreThanTwoHundredThousandStudents)
-{
+TEST(DemoSize, RefusesMoreThanTwoHundredThousandStudents) {
     test::TestEnv env(Backend::Sqlite);
     ASSERT_TRUE(env.ok());
     admin::DemoOptions o;

@@ -25,8 +25,7 @@ namespace {
 // Its own home and central database per test, apart from the fixture's environment.
 class InitialiseTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Backend::Postgres && !test::postgresConfigured())
             GTEST_SKIP() << "no PostgreSQL server for tests (QUORVEL_TEST_PG_PORT unset)";
         ASSERT_TRUE(dir.isValid());
@@ -40,8 +39,7 @@ protected:
             central = test::postgresConfig(database);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Db::close(QStringLiteral("init_check"));
         if (database.isEmpty()) return;
         const QString admin = QStringLiteral("init_drop");
@@ -52,8 +50,7 @@ protected:
     }
     admin::InitOptions options(bool force) const { return {dir.path(), central, force, {}}; }
 
-    Status addBranch(const QString &name)
-    {
+    Status addBranch(const QString &name) {
         Status result;
         {
             auto db = Db::open(central, QStringLiteral("init_check"));
@@ -65,8 +62,7 @@ protected:
         Db::close(QStringLiteral("init_check"));
         return result;
     }
-    int countBranch(const QString &name)
-    {
+    int countBranch(const QString &name) {
         int n = -1;
         {
             auto db = Db::open(central, QStringLiteral("init_check"));
@@ -84,8 +80,7 @@ protected:
     QString database;
 };
 
-TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt)
-{
+TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt) {
     QString report;
     const Status first = admin::initialise(options(false), &report);
     ASSERT_TRUE(first.ok) << first.message.toStdString();
@@ -105,22 +100,19 @@ TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt)
 }
 
 namespace {
-void writeFile(const QString &path, const QByteArray &data)
-{
+void writeFile(const QString &path, const QByteArray &data) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(data);
 }
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 }  // namespace
 
-TEST_P(InitialiseTest, SeedsTheHomeFolderWithTheShippedFilesAndKeepsChangedOnes)
-{
+TEST_P(InitialiseTest, SeedsTheHomeFolderWithTheShippedFilesAndKeepsChangedOnes) {
     QTemporaryDir program;
     ASSERT_TRUE(program.isValid());
     const QDir from(program.path());
@@ -160,8 +152,7 @@ QV_BOTH_BACKENDS(InitialiseTest);
 
 // What the build puts beside the program: every file of it reaches a new home folder,
 // and a student saved there gets the placeholder picture.
-TEST(SeedHome, EveryShippedResourceReachesTheHomeFolder)
-{
+TEST(SeedHome, EveryShippedResourceReachesTheHomeFolder) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString shipped = QStringLiteral(QV_RESOURCES_HOME);
@@ -182,8 +173,7 @@ TEST(SeedHome, EveryShippedResourceReachesTheHomeFolder)
     EXPECT_FALSE(photo->isEmpty());
 }
 
-TEST(InitialiseLocal, LocalDatabaseIsNotOverwrittenWithoutForce)
-{
+TEST(InitialiseLocal, LocalDatabaseIsNotOverwrittenWithoutForce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(admin::initialiseLocal(dir.path(), false).ok);
@@ -196,8 +186,7 @@ TEST(InitialiseLocal, LocalDatabaseIsNotOverwrittenWithoutForce)
 // Installation data, read from the database the fixture initialised.
 class InstallationDataTest : public test::BackendTest {};
 
-TEST_P(InstallationDataTest, AdministratorMayDoEverythingInAllBranches)
-{
+TEST_P(InstallationDataTest, AdministratorMayDoEverythingInAllBranches) {
     Query q(env->db(), QStringLiteral("select * from userk"));
     ASSERT_TRUE(q.exec());
     ASSERT_TRUE(q.next());
@@ -222,8 +211,7 @@ TEST_P(InstallationDataTest, AdministratorMayDoEverythingInAllBranches)
     EXPECT_FALSE(l.next());
 }
 
-TEST_P(InstallationDataTest, FunctionCataloguesNameTheMenuEntries)
-{
+TEST_P(InstallationDataTest, FunctionCataloguesNameTheMenuEntries) {
     const std::vector<TopMenu> menus = mainMenuDefinition();
     QStringList expectedTop, expectedSub;
     for (const TopMenu &top : menus) {

@@ -12,14 +12,12 @@ namespace {
 
 class Repinyin : public test::BackendTest {
 protected:
-    void insert(const QString &table, const QString &name, const QVariant &initials)
-    {
+    void insert(const QString &table, const QString &name, const QVariant &initials) {
         Query q(env->db(), QStringLiteral("insert into %1(xyxm,pyzjh) values(:n,:p)").arg(table));
         q.bind(":n", name).bind(":p", initials);
         ASSERT_TRUE(q.exec()) << q.error().toStdString();
     }
-    QString initials(const QString &table, const QString &name)
-    {
+    QString initials(const QString &table, const QString &name) {
         Query q(env->db(), QStringLiteral("select pyzjh from %1 where xyxm= :n").arg(table));
         q.bind(":n", name);
         if (!q.exec() || !q.next()) return QStringLiteral("<none>");
@@ -27,8 +25,7 @@ protected:
     }
 };
 
-TEST_P(Repinyin, RewritesThePeoplesInitialsThatChangedAndCountsThem)
-{
+TEST_P(Repinyin, RewritesThePeoplesInitialsThatChangedAndCountsThem) {
     // As an earlier version stored them: every character on its everyday reading.
     insert("xjx_xyb", "曾国藩", "cgf");
     insert("xjx_xyb", "单田芳", "dtf");
@@ -38,7 +35,8 @@ TEST_P(Repinyin, RewritesThePeoplesInitialsThatChangedAndCountsThem)
     insert("jx_ykb", "翟志刚", "dzg");
     insert("jx_fkb", "查良镛", QVariant());  // never computed
     // Names of things keep the everyday reading.
-    Query item(env->db(), "insert into jx_fymcb(mc,dw,dj,pyzjh) values('单人辅导','次',100,'drfd')");
+    Query item(env->db(),
+               "insert into jx_fymcb(mc,dw,dj,pyzjh) values('单人辅导','次',100,'drfd')");
     ASSERT_TRUE(item.exec()) << item.error().toStdString();
 
     const auto counts = admin::recomputeNameInitials(env->db());
@@ -67,8 +65,7 @@ TEST_P(Repinyin, RewritesThePeoplesInitialsThatChangedAndCountsThem)
     for (const admin::RepinyinCount &c : *again) EXPECT_EQ(c.changed, 0) << c.table.toStdString();
 }
 
-TEST_P(Repinyin, AFailureLeavesEveryTableAsItWas)
-{
+TEST_P(Repinyin, AFailureLeavesEveryTableAsItWas) {
     insert("xjx_xyb", "曾国藩", "cgf");
     // The last table cannot be read: the rows already rewritten go back.
     ASSERT_TRUE(execSql(env->db(), "drop table jx_fkb"));

@@ -5,8 +5,7 @@
 
 using namespace qv;
 
-TEST(DateText, TheFormsStaffTypeAreDates)
-{
+TEST(DateText, TheFormsStaffTypeAreDates) {
     const std::pair<const char *, QDate> good[] = {
         {"2024-03-06", QDate(2024, 3, 6)},
         {"2024-3-6", QDate(2024, 3, 6)},
@@ -27,8 +26,7 @@ TEST(DateText, TheFormsStaffTypeAreDates)
         EXPECT_EQ(parseDateText(QString::fromUtf8(text)), date) << text;
 }
 
-TEST(DateText, WhatIsNoRealDateIsRefused)
-{
+TEST(DateText, WhatIsNoRealDateIsRefused) {
     for (const char *bad :
          {"2024-13-45", "2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "2024-3/6",
           "06.03.2024", "6/3/2024", "240306", "202403061", "20241306", "2024-03-06 25:00",

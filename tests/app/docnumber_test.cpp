@@ -12,8 +12,7 @@ using qv::test::BackendTest;
 namespace {
 const QDate kDay(2024, 3, 5);
 
-void storeReceipt(const Db &db, const QString &djh)
-{
+void storeReceipt(const Db &db, const QString &djh) {
     Query q(db, "insert into jx_fyb(djh,sfzf) values(:djh,'否')");
     q.bind(":djh", djh);
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
@@ -22,8 +21,7 @@ void storeReceipt(const Db &db, const QString &djh)
 
 class DocNumbers : public BackendTest {};
 
-TEST_P(DocNumbers, ReceiptsOfTheDayRunFromOne)
-{
+TEST_P(DocNumbers, ReceiptsOfTheDayRunFromOne) {
     auto first = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     ASSERT_TRUE(first) << first.message().toStdString();
     EXPECT_EQ(*first, "CW240305001001");
@@ -36,8 +34,7 @@ TEST_P(DocNumbers, ReceiptsOfTheDayRunFromOne)
               "CW240306001001");
 }
 
-TEST_P(DocNumbers, FiveDigitKindsContinueFromTheStoredMaximum)
-{
+TEST_P(DocNumbers, FiveDigitKindsContinueFromTheStoredMaximum) {
     Query q(env->db(), "insert into x_hkb(zddh) values(:z)");
     q.bind(":z", "HK24030500100009");
     ASSERT_TRUE(q.exec());
@@ -51,31 +48,27 @@ TEST_P(DocNumbers, FiveDigitKindsContinueFromTheStoredMaximum)
     EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::PassRate, "001", kDay), "HG240305001001");
 }
 
-TEST_P(DocNumbers, DrawnButUnsavedNumbersAreNotHandedOutTwice)
-{
+TEST_P(DocNumbers, DrawnButUnsavedNumbersAreNotHandedOutTwice) {
     auto a = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     auto b = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     EXPECT_EQ(*a, "CW240305001001");
     EXPECT_EQ(*b, "CW240305001002");
 }
 
-TEST_P(DocNumbers, AMaximumThatIsNotANumberStopsTheDraw)
-{
+TEST_P(DocNumbers, AMaximumThatIsNotANumberStopsTheDraw) {
     storeReceipt(env->db(), "CW240305001x1y");
     auto r = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     EXPECT_FALSE(r);
     EXPECT_TRUE(r.message().contains("x1y")) << r.message().toStdString();
 }
 
-TEST_P(DocNumbers, TheLastNumberOfTheDayIsReportedNotWrapped)
-{
+TEST_P(DocNumbers, TheLastNumberOfTheDayIsReportedNotWrapped) {
     storeReceipt(env->db(), "CW240305001999");
     auto r = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     EXPECT_FALSE(r);
 }
 
-TEST_P(DocNumbers, TwoWorkstationsDrawingAtOnceGetDifferentNumbers)
-{
+TEST_P(DocNumbers, TwoWorkstationsDrawingAtOnceGetDifferentNumbers) {
     Db second = env->secondConnection("workstation2");
     ASSERT_TRUE(second.isValid());
     QStringList got;
@@ -88,8 +81,7 @@ TEST_P(DocNumbers, TwoWorkstationsDrawingAtOnceGetDifferentNumbers)
     EXPECT_EQ(got.size(), 40);
 }
 
-TEST_P(DocNumbers, ANumberGivenBackIsTheNextOneDrawn)
-{
+TEST_P(DocNumbers, ANumberGivenBackIsTheNextOneDrawn) {
     // A fee window opened and closed without saving gives its number back.
     auto drawn = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     ASSERT_TRUE(drawn);
@@ -102,8 +94,7 @@ TEST_P(DocNumbers, ANumberGivenBackIsTheNextOneDrawn)
     EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay), "CW240305001002");
 }
 
-TEST_P(DocNumbers, ANumberHeldByAnotherWorkstationIsNotGivenBackByThisOne)
-{
+TEST_P(DocNumbers, ANumberHeldByAnotherWorkstationIsNotGivenBackByThisOne) {
     auto drawn = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
     ASSERT_TRUE(drawn);
     Query other(env->db(), "update x_djhyl set gzz='elsewhere#1' where djh=:d");
@@ -114,15 +105,13 @@ TEST_P(DocNumbers, ANumberHeldByAnotherWorkstationIsNotGivenBackByThisOne)
 }
 
 namespace {
-qlonglong rowsHeldBy(const Db &db, const QString &table, const QString &gzz)
-{
+qlonglong rowsHeldBy(const Db &db, const QString &table, const QString &gzz) {
     Query q(db, QStringLiteral("select count(*) from %1 where gzz=:g").arg(table));
     q.bind(":g", gzz);
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-void hold(const Db &db, const QString &gzz, const QString &djh, const QDate &day)
-{
+void hold(const Db &db, const QString &gzz, const QString &djh, const QDate &day) {
     Query r(db, "insert into x_djhyl(bm,djh,qcrq,gzz) values('jx_fyb',:d,:q,:g)");
     r.bind(":d", djh);
     r.bindDate(":q", day);
@@ -134,8 +123,7 @@ void hold(const Db &db, const QString &gzz, const QString &djh, const QDate &day
 }
 }  // namespace
 
-TEST_P(DocNumbers, WhatEndedWorkstationsLeftBehindIsClearedAndTheLiveOnesKeepTheirs)
-{
+TEST_P(DocNumbers, WhatEndedWorkstationsLeftBehindIsClearedAndTheLiveOnesKeepTheirs) {
     const QDate today = QDate::currentDate();
     const QString me = workstationId();
     // A process of this machine that has ended: its id is past any running process.
@@ -174,8 +162,7 @@ QV_BOTH_BACKENDS(DocNumbers);
 
 // Real concurrency on the server: two threads, each with its own connection,
 // drawing as fast as they can.
-TEST(DocNumbersOnServer, ConcurrentDrawsFromTwoConnectionsNeverCollide)
-{
+TEST(DocNumbersOnServer, ConcurrentDrawsFromTwoConnectionsNeverCollide) {
     if (!qv::test::postgresConfigured()) GTEST_SKIP() << "no PostgreSQL server for tests";
     qv::test::TestEnv env(Backend::Postgres);
     ASSERT_TRUE(env.ok()) << env.error().toStdString();

@@ -7,8 +7,7 @@
 
 using namespace qv;
 
-TEST(AmountInCapitals, WritesFinancialCapitals)
-{
+TEST(AmountInCapitals, WritesFinancialCapitals) {
     const struct {
         const char *amount;
         const char *capitals;
@@ -41,16 +40,14 @@ TEST(AmountInCapitals, WritesFinancialCapitals)
             << c.amount;
 }
 
-TEST(AmountInCapitals, RefusesWhatItCannotWriteTruly)
-{
-    for (const char *amount : {"1,20.00", "12,00", ",200", "1,2000", "1.2,5", "1,200,00.5", "12a",
-                               "abc", "1..2", "--5", "1000000000000", "-1000000000000",
-                               "99999999999999"})
+TEST(AmountInCapitals, RefusesWhatItCannotWriteTruly) {
+    for (const char *amount :
+         {"1,20.00", "12,00", ",200", "1,2000", "1.2,5", "1,200,00.5", "12a", "abc", "1..2", "--5",
+          "1000000000000", "-1000000000000", "99999999999999"})
         EXPECT_EQ(amountInCapitals(QString::fromUtf8(amount)), QString()) << amount;
 }
 
-TEST(RoundHalfEven, TiesGoToTheEvenNeighbour)
-{
+TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
     EXPECT_EQ(roundHalfEven(2.5, 0), 2.0);
     EXPECT_EQ(roundHalfEven(3.5, 0), 4.0);
     EXPECT_EQ(roundHalfEven(-2.5, 0), -2.0);
@@ -60,16 +57,14 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour)
     EXPECT_DOUBLE_EQ(roundHalfEven(2.6751, 2), 2.68);
 }
 
-TEST(SplitText, KeepsTheEmptyLastPiece)
-{
+TEST(SplitText, KeepsTheEmptyLastPiece) {
     EXPECT_EQ(splitText(QStringLiteral("所有|修改|"), QLatin1Char('|')),
               (QStringList{"所有", "修改", ""}));
     EXPECT_EQ(splitText(QStringLiteral("所有"), QLatin1Char('|')), QStringList{"所有"});
     EXPECT_EQ(splitText(QString(), QLatin1Char('|')), QStringList{""});
 }
 
-TEST(NumericKeyFilter, KeepsNumberKeysAndSwallowsTheRest)
-{
+TEST(NumericKeyFilter, KeepsNumberKeysAndSwallowsTheRest) {
     for (QChar c : QStringLiteral("-.0123456789")) EXPECT_EQ(numericKey(c), c) << int(c.unicode());
     EXPECT_EQ(numericKey(QChar(8)), QChar(8));
     EXPECT_EQ(numericKey(QChar(27)), QChar(27));
@@ -79,8 +74,7 @@ TEST(NumericKeyFilter, KeepsNumberKeysAndSwallowsTheRest)
     EXPECT_EQ(numericKey(QLatin1Char('5'), NumberSign::Refused), QLatin1Char('5'));
 }
 
-TEST(NumericKeyFilter, FullWidthKeysOfAChineseInputMethodBecomeAscii)
-{
+TEST(NumericKeyFilter, FullWidthKeysOfAChineseInputMethodBecomeAscii) {
     const QString typed = QStringLiteral("０１２３４５６７８９．。－");
     const QString ascii = QStringLiteral("0123456789..-");
     for (int i = 0; i < typed.size(); ++i)
@@ -88,8 +82,7 @@ TEST(NumericKeyFilter, FullWidthKeysOfAChineseInputMethodBecomeAscii)
     EXPECT_TRUE(numericKey(QChar(u'－'), NumberSign::Refused).isNull());
 }
 
-TEST(IdNumberCheckCharacter, EighteenCharacterNumbersMustEndInTheirCheckCharacter)
-{
+TEST(IdNumberCheckCharacter, EighteenCharacterNumbersMustEndInTheirCheckCharacter) {
     const struct {
         const char *id;
         bool wrong;
@@ -98,22 +91,21 @@ TEST(IdNumberCheckCharacter, EighteenCharacterNumbersMustEndInTheirCheckCharacte
         {"11010519491231002x", false},  // typed in lower case
         {"110105194912310020", true},
         {"440524188001010014", false},
-        {"440524188001010015", true},   // last digit mistyped
-        {"440524188001100014", true},   // two digits swapped
+        {"440524188001010015", true},  // last digit mistyped
+        {"440524188001100014", true},  // two digits swapped
         {"110101199003071233", false},
         {" 110101199003071233 ", false},
         {"11010119900307123X", true},
-        {"11010119900307A232", true},   // a letter among the first 17
-        {"110101900307123", false},     // 15 characters: no check character
-        {"1101011990030712", false},    // other lengths: the length check answers
+        {"11010119900307A232", true},  // a letter among the first 17
+        {"110101900307123", false},    // 15 characters: no check character
+        {"1101011990030712", false},   // other lengths: the length check answers
         {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(idCheckCharacterWrong(QString::fromUtf8(c.id)), c.wrong) << c.id;
 }
 
-TEST(Money, ParsesAndPrintsExactCents)
-{
+TEST(Money, ParsesAndPrintsExactCents) {
     EXPECT_EQ(Money::parse("12")->cents(), 1200);
     EXPECT_EQ(Money::parse(" 1,200.5 ")->cents(), 120050);
     EXPECT_EQ(Money::parse("-0.05")->cents(), -5);
@@ -133,35 +125,54 @@ TEST(Money, ParsesAndPrintsExactCents)
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2).toText(), "0.3");
 }
 
-TEST(Pinyin, InitialsOfNamesWithLettersAndDigitsPassingThrough)
-{
+TEST(Pinyin, InitialsOfNamesWithLettersAndDigitsPassingThrough) {
     const struct {
         const char *text;
         const char *initials;
     } cases[] = {
-        {"张三", "zs"},     {"欧阳娜娜", "oynn"}, {"李小龙", "lxl"}, {"王2号A", "w2ha"},
-        {"爱", "a"},        {"吕", "l"},         {"Abc", "abc"},    {"李 四", "ls"},
-        {"𠀀", "h"},        {"龘", "d"},         {"", ""},
+        {"张三", "zs"}, {"欧阳娜娜", "oynn"}, {"李小龙", "lxl"}, {"王2号A", "w2ha"},
+        {"爱", "a"},    {"吕", "l"},          {"Abc", "abc"},    {"李 四", "ls"},
+        {"𠀀", "h"},    {"龘", "d"},          {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.initials))
             << c.text;
 }
 
-TEST(Pinyin, APersonsNameReadsItsFirstCharacterAsASurname)
-{
+TEST(Pinyin, APersonsNameReadsItsFirstCharacterAsASurname) {
     const struct {
         const char *name;
         const char *initials;
     } cases[] = {
-        {"曾国藩", "zgf"}, {"单田芳", "stf"}, {"仇英", "qy"},     {"查良镛", "zly"},
-        {"区志坚", "ozj"}, {"翟志刚", "zzg"}, {"覃明", "qm"},     {"解缙", "xj"},
-        {"乐嘉", "yj"},    {"繁钦", "pq"},    {"秘丽", "bl"},     {"种师道", "csd"},
-        {"朴槿惠", "pjh"}, {"盖聂", "gn"},    {"缪小平", "mxp"},  {"员华", "yh"},
-        {"长孙无忌", "zswj"}, {"长平", "cp"}, {"尉迟恭", "ycg"},  {"尉缭", "wl"},
-        {"万俟卨", "mqx"}, {"单于成", "cyc"}, {"澹台灭明", "ttmm"}, {" 曾 国藩", "zgf"},
+        {"曾国藩", "zgf"},
+        {"单田芳", "stf"},
+        {"仇英", "qy"},
+        {"查良镛", "zly"},
+        {"区志坚", "ozj"},
+        {"翟志刚", "zzg"},
+        {"覃明", "qm"},
+        {"解缙", "xj"},
+        {"乐嘉", "yj"},
+        {"繁钦", "pq"},
+        {"秘丽", "bl"},
+        {"种师道", "csd"},
+        {"朴槿惠", "pjh"},
+        {"盖聂", "gn"},
+        {"缪小平", "mxp"},
+        {"员华", "yh"},
+        {"长孙无忌", "zswj"},
+        {"长平", "cp"},
+        {"尉迟恭", "ycg"},
+        {"尉缭", "wl"},
+        {"万俟卨", "mqx"},
+        {"单于成", "cyc"},
+        {"澹台灭明", "ttmm"},
+        {" 曾 国藩", "zgf"},
         // Only the first character is a surname.
-        {"张曾", "zc"},    {"王单", "wd"},    {"张三", "zs"},     {"", ""},
+        {"张曾", "zc"},
+        {"王单", "wd"},
+        {"张三", "zs"},
+        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(nameInitials(QString::fromUtf8(c.name)), QString::fromUtf8(c.initials)) << c.name;

@@ -13,10 +13,10 @@ using qv::test::BackendTest;
 
 namespace {
 void addOperator(const Db &db, const QString &code, const QString &password, const QString &branch,
-                 const QString &rights, const QString &userid = "007")
-{
-    Query q(db, "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) "
-                "values(:dm,:n,:pd,:id,:f,:q)");
+                 const QString &rights, const QString &userid = "007") {
+    Query q(db,
+            "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) "
+            "values(:dm,:n,:pd,:id,:f,:q)");
     q.bind(":dm", code);
     q.bind(":n", QStringLiteral("测试员"));
     q.bind(":pd", hashPassword(password));
@@ -29,14 +29,12 @@ void addOperator(const Db &db, const QString &code, const QString &password, con
 
 class Login : public BackendTest {
 protected:
-    LoginSession::Step attempt(LoginSession &s, const QString &code, const QString &pw)
-    {
+    LoginSession::Step attempt(LoginSession &s, const QString &code, const QString &pw) {
         return s.attempt(code, pw, env->server());
     }
 };
 
-TEST_P(Login, AdminWithTheInitialPasswordGetsIn)
-{
+TEST_P(Login, AdminWithTheInitialPasswordGetsIn) {
     LoginSession s(env->dbhouse());
     auto step = attempt(s, "admin", schema::kInitialPassword);
     EXPECT_EQ(step.outcome, Outcome::Success);
@@ -52,8 +50,7 @@ TEST_P(Login, AdminWithTheInitialPasswordGetsIn)
     EXPECT_EQ(env->settings().str("str_pass"), "905718");
 }
 
-TEST_P(Login, PasswordIsComparedAsTypedText)
-{
+TEST_P(Login, PasswordIsComparedAsTypedText) {
     addOperator(env->db(), "li", "0012", "总校区", "修改|");
     addOperator(env->db(), "wang", "12", "总校区", "修改|", "008");
     LoginSession s(env->dbhouse());
@@ -64,8 +61,7 @@ TEST_P(Login, PasswordIsComparedAsTypedText)
     EXPECT_EQ(env->settings().str("strfgs"), "总校区");
 }
 
-TEST_P(Login, EmptyOrNonNumericInputIsRefusedWithoutCounting)
-{
+TEST_P(Login, EmptyOrNonNumericInputIsRefusedWithoutCounting) {
     LoginSession s(env->dbhouse());
     const struct {
         const char *code;
@@ -90,8 +86,7 @@ TEST_P(Login, EmptyOrNonNumericInputIsRefusedWithoutCounting)
     EXPECT_FALSE(s.attemptMade());
 }
 
-TEST_P(Login, ThirdFailureEndsTheLoginButTwoFailuresThenSuccessGetIn)
-{
+TEST_P(Login, ThirdFailureEndsTheLoginButTwoFailuresThenSuccessGetIn) {
     LoginSession s(env->dbhouse());
     EXPECT_EQ(attempt(s, "admin", "99").message, "口令错误!,请核对后重新输入！");
     EXPECT_EQ(attempt(s, "nobody", "99").message, "用户或密码输入不对！");
@@ -106,15 +101,13 @@ TEST_P(Login, ThirdFailureEndsTheLoginButTwoFailuresThenSuccessGetIn)
     EXPECT_EQ(attempt(t, "admin", schema::kInitialPassword).outcome, Outcome::Success);
 }
 
-TEST_P(Login, OperatorCodeReachesSqlOnlyAsAValue)
-{
+TEST_P(Login, OperatorCodeReachesSqlOnlyAsAValue) {
     LoginSession s(env->dbhouse());
     auto step = attempt(s, "x' or '1'='1", "1");
     EXPECT_EQ(step.outcome, Outcome::UnknownOperator);
 }
 
-TEST_P(Login, ServerAndOperatorAreSavedEvenWhenTheLoginFails)
-{
+TEST_P(Login, ServerAndOperatorAreSavedEvenWhenTheLoginFails) {
     LoginSession s(env->dbhouse());
     attempt(s, "zhang", "5");
     TGlobal reread(env->settings().path());
@@ -123,8 +116,7 @@ TEST_P(Login, ServerAndOperatorAreSavedEvenWhenTheLoginFails)
     EXPECT_EQ(reread.str("str_pass"), "905718");
 }
 
-TEST_P(Login, OldReceiptFlagIsRewritten)
-{
+TEST_P(Login, OldReceiptFlagIsRewritten) {
     Query q(env->db(), "update lbb set lbmc=:v where iid=1");
     q.bind(":v", QStringLiteral("普通收据"));
     ASSERT_TRUE(q.exec());
@@ -136,10 +128,10 @@ TEST_P(Login, OldReceiptFlagIsRewritten)
     EXPECT_EQ(check.text("lbmc"), "是");
 }
 
-TEST_P(Login, MenuRowsOfTheOperatorComeBackForTheMenu)
-{
+TEST_P(Login, MenuRowsOfTheOperatorComeBackForTheMenu) {
     addOperator(env->db(), "clerk", "3", "总校区", "新增保存|");
-    Query g(env->db(), "insert into yhqxb(loginuser,funcename,funccname) values('clerk','s_xydj','学员登记')");
+    Query g(env->db(),
+            "insert into yhqxb(loginuser,funcename,funccname) values('clerk','s_xydj','学员登记')");
     ASSERT_TRUE(g.exec());
     LoginSession s(env->dbhouse());
     auto step = attempt(s, "clerk", "3");
@@ -149,8 +141,7 @@ TEST_P(Login, MenuRowsOfTheOperatorComeBackForTheMenu)
 
 QV_BOTH_BACKENDS(Login);
 
-TEST(LoginConnection, UnreachableServerSaysSoAndEnds)
-{
+TEST(LoginConnection, UnreachableServerSaysSoAndEnds) {
     qv::test::TestEnv env(Backend::Sqlite, false);
     ASSERT_TRUE(env.ok());
     env.settings().setValue("db_type", "postgres");
@@ -161,8 +152,7 @@ TEST(LoginConnection, UnreachableServerSaysSoAndEnds)
     EXPECT_EQ(step.message, "SQL数据库连接不对！");
 }
 
-TEST(LoginConnection, ForeignOrDamagedDatabaseFileIsRefused)
-{
+TEST(LoginConnection, ForeignOrDamagedDatabaseFileIsRefused) {
     qv::test::TestEnv env(Backend::Sqlite, false);
     ASSERT_TRUE(env.ok());
     const QString file = env.dbhouse().centralFile();
@@ -175,8 +165,7 @@ TEST(LoginConnection, ForeignOrDamagedDatabaseFileIsRefused)
     EXPECT_EQ(s.attempt("admin", "1", "127.0.0.1").outcome, Outcome::ConnectFailed);
 }
 
-TEST(LocalDatabase, MissingFileIsBdDataError)
-{
+TEST(LocalDatabase, MissingFileIsBdDataError) {
     qv::test::TestEnv env(Backend::Sqlite, false);
     ASSERT_TRUE(env.ok());
     ASSERT_TRUE(QFile::remove(env.dbhouse().localFile()));

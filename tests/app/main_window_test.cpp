@@ -24,8 +24,7 @@ using qv::test::BackendTest;
 
 namespace {
 // Answers the login dialog with the given attempts, one click each.
-std::function<int(QDialog *)> typeLogins(QList<QPair<QString, QString>> attempts)
-{
+std::function<int(QDialog *)> typeLogins(QList<QPair<QString, QString>> attempts) {
     return [attempts](QDialog *d) {
         if (d->objectName() != QLatin1String("Tloginfm")) return int(QDialog::Rejected);
         for (const auto &[code, pw] : attempts) {
@@ -41,8 +40,7 @@ std::function<int(QDialog *)> typeLogins(QList<QPair<QString, QString>> attempts
     };
 }
 
-void grant(const Db &db, const QString &op, const QStringList &entries)
-{
+void grant(const Db &db, const QString &op, const QStringList &entries) {
     for (const QString &e : entries) {
         Query q(db, "insert into yhqxb(loginuser,funcename,funccname) values(:u,:f,'')");
         q.bind(":u", op);
@@ -51,9 +49,10 @@ void grant(const Db &db, const QString &op, const QStringList &entries)
     }
 }
 
-void addOperator(const Db &db, const QString &code, const QString &pw)
-{
-    Query q(db, "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) values(:dm,'员工',:pd,'005','总校区','新增保存|')");
+void addOperator(const Db &db, const QString &code, const QString &pw) {
+    Query q(db,
+            "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) "
+            "values(:dm,'员工',:pd,'005','总校区','新增保存|')");
     q.bind(":dm", code);
     q.bind(":pd", hashPassword(pw));
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
@@ -67,25 +66,23 @@ public:
 
 class MainWindow : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         for (const char *name : {"s_xtbmsz", "s_jldj", "s_clxxsz"}) {
             const QString cls = QStringLiteral("Fake_") + QLatin1String(name);
-            registry.add(QLatin1String(name), {cls, false, true, [cls](AppContext &, QWidget *) {
-                                                   return static_cast<QWidget *>(new FakeWindow(cls));
-                                               }});
+            registry.add(QLatin1String(name),
+                         {cls, false, true, [cls](AppContext &, QWidget *) {
+                              return static_cast<QWidget *>(new FakeWindow(cls));
+                          }});
         }
         window = std::make_unique<TFormmainjx>(env->ctx(), registry);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         BackendTest::TearDown();
     }
-    bool loginWith(QList<QPair<QString, QString>> attempts)
-    {
+    bool loginWith(QList<QPair<QString, QString>> attempts) {
         env->ui().onExec = typeLogins(attempts);
         return window->runLogin();
     }
@@ -93,8 +90,7 @@ protected:
     std::unique_ptr<TFormmainjx> window;
 };
 
-TEST_P(MainWindow, StartUpOpensTheLocalDatabaseSetsTheCaptionAndArmsTheLoginTimer)
-{
+TEST_P(MainWindow, StartUpOpensTheLocalDatabaseSetsTheCaptionAndArmsTheLoginTimer) {
     env->settings().setValue("strjbt", QStringLiteral("东城驾校管理"));
     window->startUp();
     EXPECT_EQ(window->windowTitle(), "东城驾校管理");
@@ -106,8 +102,7 @@ TEST_P(MainWindow, StartUpOpensTheLocalDatabaseSetsTheCaptionAndArmsTheLoginTime
     EXPECT_EQ(env->ui().terminated, -1);
 }
 
-TEST_P(MainWindow, MissingLocalDatabaseEndsTheProgramBeforeTheLogin)
-{
+TEST_P(MainWindow, MissingLocalDatabaseEndsTheProgramBeforeTheLogin) {
     Db::close(Tdbhouse::kLocal);
     ASSERT_TRUE(QFile::remove(env->dbhouse().localFile()));
     for (int run = 0; run < 2; ++run) {
@@ -121,32 +116,29 @@ TEST_P(MainWindow, MissingLocalDatabaseEndsTheProgramBeforeTheLogin)
     }
 }
 
-TEST_P(MainWindow, AdminLogsInAndEveryEntryIsUsable)
-{
+TEST_P(MainWindow, AdminLogsInAndEveryEntryIsUsable) {
     ASSERT_TRUE(loginWith({{"admin", schema::kInitialPassword}}));
     EXPECT_EQ(window->findChild<QPlainTextEdit *>("Memo2")->toPlainText(), "所有\n");
     EXPECT_EQ(window->findChild<QLabel *>("sb1_1")->text(), "admin");
     EXPECT_EQ(window->findChild<QLabel *>("sb1_3")->text(),
               QDate::currentDate().toString("yyyy-MM-dd"));
     for (QAction *a : window->findChildren<QAction *>())
-        if (!a->isSeparator() && !a->objectName().isEmpty() && a->isVisible()) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        if (!a->isSeparator() && !a->objectName().isEmpty() && a->isVisible())
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
-TEST_P(MainWindow, ThreeFailedLoginsCloseTheMainWindow)
-{
+TEST_P(MainWindow, ThreeFailedLoginsCloseTheMainWindow) {
     window->show();
     EXPECT_FALSE(loginWith({{"admin", "7"}, {"admin", "8"}, {"admin", "9"}}));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(env->ui().texts().count("口令错误!,请核对后重新输入！"), 3);
 }
 
-TEST_P(MainWindow, TwoFailuresThenTheRightPasswordGetIn)
-{
+TEST_P(MainWindow, TwoFailuresThenTheRightPasswordGetIn) {
     EXPECT_TRUE(loginWith({{"admin", "7"}, {"admin", "8"}, {"admin", schema::kInitialPassword}}));
 }
 
-TEST_P(MainWindow, OperatorGrantedOnlyStudentRegistrationSeesTheRestGreyed)
-{
+TEST_P(MainWindow, OperatorGrantedOnlyStudentRegistrationSeesTheRestGreyed) {
     addOperator(env->db(), "clerk", "4");
     grant(env->db(), "clerk", {"s_xydj"});
     ASSERT_TRUE(loginWith({{"clerk", "4"}}));
@@ -170,8 +162,7 @@ TEST_P(MainWindow, OperatorGrantedOnlyStudentRegistrationSeesTheRestGreyed)
     EXPECT_TRUE(env->ui().messages.empty());
 }
 
-TEST_P(MainWindow, HiddenEntriesArePresentButNeverShown)
-{
+TEST_P(MainWindow, HiddenEntriesArePresentButNeverShown) {
     for (const char *name : {"s_fwlxsz", "s_fkgl", "s_yk", "s_sjbf", "s_nsjl"}) {
         QAction *a = window->action(QLatin1String(name));
         ASSERT_NE(a, nullptr) << name;
@@ -182,8 +173,7 @@ TEST_P(MainWindow, HiddenEntriesArePresentButNeverShown)
     EXPECT_TRUE(window->findChild<QToolButton *>("spSkinSpeedButton4")->isVisibleTo(window.get()));
 }
 
-TEST_P(MainWindow, OpeningAWindowClosesTheOthersAndKeepsOneInstance)
-{
+TEST_P(MainWindow, OpeningAWindowClosesTheOthersAndKeepsOneInstance) {
     window->show();
     window->openEntry("s_xtbmsz");
     QWidget *codes = window->openWindow("Fake_s_xtbmsz");
@@ -197,16 +187,14 @@ TEST_P(MainWindow, OpeningAWindowClosesTheOthersAndKeepsOneInstance)
     EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
 }
 
-TEST_P(MainWindow, EntryWithoutItsWindowSaysSoInOneNotice)
-{
+TEST_P(MainWindow, EntryWithoutItsWindowSaysSoInOneNotice) {
     window->openEntry("N27");
     ASSERT_EQ(env->ui().messages.size(), 1u);
     EXPECT_TRUE(env->ui().lastText().contains("学员人数统计"));
     EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
 }
 
-TEST_P(MainWindow, OnlyTheAdminOperatorOpensTheOrganisationSettings)
-{
+TEST_P(MainWindow, OnlyTheAdminOperatorOpensTheOrganisationSettings) {
     const struct {
         const char *code;
         bool refused;
@@ -219,15 +207,13 @@ TEST_P(MainWindow, OnlyTheAdminOperatorOpensTheOrganisationSettings)
     }
 }
 
-TEST_P(MainWindow, HelpOpensTheHelpFolderWithTheFileManager)
-{
+TEST_P(MainWindow, HelpOpensTheHelpFolderWithTheFileManager) {
     window->openEntry("N9");
     ASSERT_EQ(env->ui().opened.size(), 1);
     EXPECT_EQ(env->ui().opened.first(), QDir(env->home()).filePath("帮助说明"));
 }
 
-TEST_P(MainWindow, ExitEndsTheProgram)
-{
+TEST_P(MainWindow, ExitEndsTheProgram) {
     window->show();
     window->openEntry("s_tc");
     EXPECT_FALSE(window->isVisible());
@@ -236,8 +222,7 @@ TEST_P(MainWindow, ExitEndsTheProgram)
 
 QV_BOTH_BACKENDS(MainWindow);
 
-TEST(LoginWindow, EmbeddedBackendShowsTheDatabaseFileReadOnly)
-{
+TEST(LoginWindow, EmbeddedBackendShowsTheDatabaseFileReadOnly) {
     qv::test::TestEnv env(Backend::Sqlite);
     ASSERT_TRUE(env.ok());
     WindowRegistry registry;

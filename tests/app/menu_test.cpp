@@ -7,8 +7,7 @@
 using namespace qv;
 
 namespace {
-QStringList enabledEntries(const std::vector<TopMenu> &menus)
-{
+QStringList enabledEntries(const std::vector<TopMenu> &menus) {
     QStringList out;
     for (const auto &t : menus)
         for (const auto &e : t.entries)
@@ -17,8 +16,7 @@ QStringList enabledEntries(const std::vector<TopMenu> &menus)
 }
 }  // namespace
 
-TEST(MenuPermissions, OperatorWithOnlyStudentRegistrationKeepsTopMenusHelpAndExit)
-{
+TEST(MenuPermissions, OperatorWithOnlyStudentRegistrationKeepsTopMenusHelpAndExit) {
     auto menus = mainMenuDefinition();
     applyMenuPermissions(menus, {"s_xydj"});
     enableHelpAndExit(menus);
@@ -26,8 +24,7 @@ TEST(MenuPermissions, OperatorWithOnlyStudentRegistrationKeepsTopMenusHelpAndExi
     for (const auto &t : menus) EXPECT_TRUE(t.enabled) << t.name.toStdString();
 }
 
-TEST(MenuPermissions, OperatorWithoutRowsKeepsEverything)
-{
+TEST(MenuPermissions, OperatorWithoutRowsKeepsEverything) {
     auto menus = mainMenuDefinition();
     applyMenuPermissions(menus, {});
     int total = 0;
@@ -36,8 +33,7 @@ TEST(MenuPermissions, OperatorWithoutRowsKeepsEverything)
     EXPECT_EQ(enabledEntries(menus).size(), total);
 }
 
-TEST(MenuPermissions, RowsOrderDoesNotMatterAndUnknownNamesAreIgnored)
-{
+TEST(MenuPermissions, RowsOrderDoesNotMatterAndUnknownNamesAreIgnored) {
     auto a = mainMenuDefinition();
     auto b = mainMenuDefinition();
     applyMenuPermissions(a, {"N13", "s_fycxtj", "nonsense", "m_fygl"});
@@ -46,20 +42,18 @@ TEST(MenuPermissions, RowsOrderDoesNotMatterAndUnknownNamesAreIgnored)
     EXPECT_EQ(enabledEntries(a), (QStringList{"N13", "s_fycxtj", "s_tc"}));  // exit is never gated
 }
 
-TEST(MenuPermissions, ExitMenuIsNeverGated)
-{
+TEST(MenuPermissions, ExitMenuIsNeverGated) {
     auto menus = mainMenuDefinition();
     applyMenuPermissions(menus, {"s_xydj"});
     ASSERT_EQ(menus.back().name, "m_tcgl");
     EXPECT_TRUE(menus.back().entries.front().enabled);
 }
 
-TEST(MenuDefinition, HasSevenTopMenusWithHiddenEntriesPresent)
-{
+TEST(MenuDefinition, HasSevenTopMenusWithHiddenEntriesPresent) {
     const auto menus = mainMenuDefinition();
     ASSERT_EQ(menus.size(), 7u);
-    const QStringList hidden = {"s_fwlxsz", "s_fkgl", "s_xskjdgl", "s_kssq", "s_yk", "s_ek",
-                                "s_sk", "s_xygl", "s_xyjdgl", "s_tkgl", "s_nsjl", "s_sjbf"};
+    const QStringList hidden = {"s_fwlxsz", "s_fkgl", "s_xskjdgl", "s_kssq", "s_yk",   "s_ek",
+                                "s_sk",     "s_xygl", "s_xyjdgl",  "s_tkgl", "s_nsjl", "s_sjbf"};
     for (const QString &h : hidden) {
         const MenuEntry *e = findEntry(menus, h);
         ASSERT_NE(e, nullptr) << h.toStdString();
@@ -69,20 +63,20 @@ TEST(MenuDefinition, HasSevenTopMenusWithHiddenEntriesPresent)
     EXPECT_FALSE(findEntry(menus, "s_xydj")->hidden);
 }
 
-TEST(PermissionLines, AllowsByAllOrTheActionsWord)
-{
+TEST(PermissionLines, AllowsByAllOrTheActionsWord) {
     const struct {
         const char *list;
         const char *word;
         bool allowed;
     } cases[] = {
-        {"所有|", "删除", true},       {"新增保存|修改|", "修改", true},
+        {"所有|", "删除", true},           {"新增保存|修改|", "修改", true},
         {"新增保存|修改|", "删除", false}, {"", "修改", false},
         {"修改保存|", "修改", false},  // whole lines only
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PermissionLines::fromList(QString::fromUtf8(c.list)).allows(QString::fromUtf8(c.word)),
-                  c.allowed)
+        EXPECT_EQ(
+            PermissionLines::fromList(QString::fromUtf8(c.list)).allows(QString::fromUtf8(c.word)),
+            c.allowed)
             << c.list << " / " << c.word;
     EXPECT_EQ(PermissionLines::fromList("所有|修改|").lines(), (QStringList{"所有", "修改", ""}));
 }

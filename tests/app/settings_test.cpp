@@ -11,29 +11,25 @@
 using namespace qv;
 
 namespace {
-QString readAll(const QString &path)
-{
+QString readAll(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
 }
-void write(const QString &path, const QByteArray &bytes)
-{
+void write(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 }  // namespace
 
-TEST(Settings, IniIsNamedAfterTheProgramInItsOwnFolder)
-{
+TEST(Settings, IniIsNamedAfterTheProgramInItsOwnFolder) {
     EXPECT_EQ(TGlobal::iniPathFor("/opt/school/quorvel"), "/opt/school/quorvel.ini");
     EXPECT_EQ(TGlobal::iniPathFor("/opt/copy/jxgl2.exe"), "/opt/copy/jxgl2.ini");
     EXPECT_EQ(TGlobal::iniPathFor("/opt/school/quorvel", "/home/x"), "/home/x/quorvel.ini");
 }
 
-TEST(Settings, RenamedProgramStartsWithDefaultsAndWritesItsOwnFile)
-{
+TEST(Settings, RenamedProgramStartsWithDefaultsAndWritesItsOwnFile) {
     QTemporaryDir dir;
     const QString original = TGlobal::iniPathFor(dir.filePath("quorvel"));
     const QString renamed = TGlobal::iniPathFor(dir.filePath("jxgl2"));
@@ -51,8 +47,7 @@ TEST(Settings, RenamedProgramStartsWithDefaultsAndWritesItsOwnFile)
     EXPECT_FALSE(readAll(renamed).contains("一分校"));
 }
 
-TEST(Settings, WritesAllNineteenKeysBackUnderJudge)
-{
+TEST(Settings, WritesAllNineteenKeysBackUnderJudge) {
     QTemporaryDir dir;
     const QString path = dir.filePath("quorvel.ini");
     {
@@ -69,12 +64,12 @@ TEST(Settings, WritesAllNineteenKeysBackUnderJudge)
     EXPECT_TRUE(text.contains("\ndb_password=480917Qmvrax\n"));
 }
 
-TEST(Settings, ReadsSectionWithoutRegardToCaseAndKeepsOtherSections)
-{
+TEST(Settings, ReadsSectionWithoutRegardToCaseAndKeepsOtherSections) {
     QTemporaryDir dir;
     const QString path = dir.filePath("quorvel.ini");
-    write(path, "[Other]\nfoo=bar\n[JUDGE]\nstr_server=192.168.1.9\nstrjczyz=li\n"
-                "garbage line without equals\nstrgts=\n");
+    write(path,
+          "[Other]\nfoo=bar\n[JUDGE]\nstr_server=192.168.1.9\nstrjczyz=li\n"
+          "garbage line without equals\nstrgts=\n");
     {
         TGlobal s(path);
         EXPECT_EQ(s.str("str_server"), "192.168.1.9");
@@ -87,8 +82,7 @@ TEST(Settings, ReadsSectionWithoutRegardToCaseAndKeepsOtherSections)
     EXPECT_TRUE(readAll(path).contains("[Other]\nfoo=bar"));
 }
 
-TEST(Settings, UnreadableFileFallsBackToDefaults)
-{
+TEST(Settings, UnreadableFileFallsBackToDefaults) {
     QTemporaryDir dir;
     const QString path = dir.filePath("quorvel.ini");
     write(path, QByteArray("\xff\xfe\x00\x01garbage\x00\x00[", 14));
@@ -97,8 +91,7 @@ TEST(Settings, UnreadableFileFallsBackToDefaults)
     EXPECT_EQ(s.str("strjlbl"), "0.05");
 }
 
-TEST(Settings, ReadsOlderFilesWrittenInTheChineseCodePage)
-{
+TEST(Settings, ReadsOlderFilesWrittenInTheChineseCodePage) {
     QTemporaryDir dir;
     const QString path = dir.filePath("quorvel.ini");
     // "str_jxmc=东城分校" in GBK.

@@ -11,15 +11,13 @@ using qv::test::BackendTest;
 namespace {
 const QString kId = QStringLiteral("110101199003071234");
 
-void student(const Db &db, const QString &tuition)
-{
+void student(const Db &db, const QString &tuition) {
     Query q(db, "insert into xjx_xyb(xyxm,sfzh,xfje) values('张三',:s,:x)");
     q.bind(":s", kId);
     q.bindMoney(":x", *Money::parse(tuition));
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
 }
-void receipt(const Db &db, const QString &djh, const QString &amount, FeeKind kind)
-{
+void receipt(const Db &db, const QString &djh, const QString &amount, FeeKind kind) {
     Query q(db, "insert into jx_fyb(djh,sfzh,zje,sfbk,sfzf) values(:d,:s,:z,:k,'否')");
     q.bind(":d", djh);
     q.bind(":s", kId);
@@ -27,16 +25,14 @@ void receipt(const Db &db, const QString &djh, const QString &amount, FeeKind ki
     q.bind(":k", feeKindText(kind));
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
 }
-void opening(const Db &db, const QString &amount, FeeKind kind)
-{
+void opening(const Db &db, const QString &amount, FeeKind kind) {
     Query q(db, "insert into x_qcjeb(sfzh,xm,qcje,sfbk) values(:s,'张三',:a,:k)");
     q.bind(":s", kId);
     q.bindMoney(":a", *Money::parse(amount));
     q.bind(":k", feeKindText(kind));
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
 }
-QString column(const Db &db, const QString &col)
-{
+QString column(const Db &db, const QString &col) {
     Query q(db, QStringLiteral("select %1 from xjx_xyb where sfzh=:s").arg(col));
     q.bind(":s", kId);
     if (!q.exec() || !q.next()) return "?";
@@ -46,8 +42,7 @@ QString column(const Db &db, const QString &col)
 
 class BalanceRule : public BackendTest {};
 
-TEST_P(BalanceRule, TuitionReceiptsAndOpeningAmountsCountAsPaid)
-{
+TEST_P(BalanceRule, TuitionReceiptsAndOpeningAmountsCountAsPaid) {
     const Db &db = env->db();
     student(db, "3000");
     receipt(db, "CW1", "1000", FeeKind::Tuition);
@@ -64,8 +59,7 @@ TEST_P(BalanceRule, TuitionReceiptsAndOpeningAmountsCountAsPaid)
     EXPECT_EQ(column(db, "qkje"), "1500");
 }
 
-TEST_P(BalanceRule, MakeUpAndOtherFeesNeverTouchTheDebt)
-{
+TEST_P(BalanceRule, MakeUpAndOtherFeesNeverTouchTheDebt) {
     const Db &db = env->db();
     student(db, "3000");
     receipt(db, "CW1", "200", FeeKind::MakeUp);
@@ -79,8 +73,7 @@ TEST_P(BalanceRule, MakeUpAndOtherFeesNeverTouchTheDebt)
     EXPECT_EQ(column(db, "qtje"), "99.99");
 }
 
-TEST_P(BalanceRule, OpeningAmountThenReceiptAndNegativeAmounts)
-{
+TEST_P(BalanceRule, OpeningAmountThenReceiptAndNegativeAmounts) {
     const Db &db = env->db();
     student(db, "3000");
     opening(db, "1200", FeeKind::Tuition);
@@ -98,11 +91,11 @@ TEST_P(BalanceRule, OpeningAmountThenReceiptAndNegativeAmounts)
     EXPECT_EQ(column(db, "qkje"), "1700");
 }
 
-TEST_P(BalanceRule, RefreshRecomputesEveryColumnExactly)
-{
+TEST_P(BalanceRule, RefreshRecomputesEveryColumnExactly) {
     const Db &db = env->db();
     student(db, "3000.10");
-    for (int i = 0; i < 30; ++i) receipt(db, QStringLiteral("CW%1").arg(i), "0.1", FeeKind::Tuition);
+    for (int i = 0; i < 30; ++i)
+        receipt(db, QStringLiteral("CW%1").arg(i), "0.1", FeeKind::Tuition);
     receipt(db, "CWx", "3100", FeeKind::Tuition);  // overpaid
     auto b = refreshStudentBalance(db, kId);
     ASSERT_TRUE(b) << b.message().toStdString();

@@ -511,22 +511,19 @@ TEST_P(FeeEntryWindow, AWrongIdCheckCharacterIsAskedAboutBeforeTheReceiptIsSaved
     click(*w, "spSkinButton2");
     EXPECT_EQ(env->ui().lastText(), "新增保存成功！");
     EXPECT_EQ(count(env->db(), "select count(*) from jx_fyb where sfzh='110101199001011239'"), 1);
-    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb where sfzh='110101199001011239'"),
-              1);
+    EXPECT_EQ(count(env->db(), "select count(*) from xjx_xyb where sfzh='110101199001011239'"), 1);
 }
 
 TEST_P(FeeEntryWindow, FullWidthDigitsOfAChineseInputMethodArriveAsDigits) {
     auto w = openNew();
     QLineEdit *rebate = line(*w, "Edit45");
     rebate->setFocus();
-    for (const char *key : {"１", "２", "Ａ", "．", "５"})
-        pressKey(rebate, QString::fromUtf8(key));
+    for (const char *key : {"１", "２", "Ａ", "．", "５"}) pressKey(rebate, QString::fromUtf8(key));
     EXPECT_EQ(rebate->text(), "12.5");
     QLineEdit *quantity = line(*w, "Edit19");
     quantity->setFocus();
     quantity->selectAll();
-    for (const char *key : {"－", "３", "个"})
-        pressKey(quantity, QString::fromUtf8(key));
+    for (const char *key : {"－", "３", "个"}) pressKey(quantity, QString::fromUtf8(key));
     EXPECT_EQ(quantity->text(), "-3");
     QLineEdit *total = line(*w, "Edit46");
     total->clear();

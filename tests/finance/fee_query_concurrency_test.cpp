@@ -5,9 +5,9 @@
 #include <barrier>
 #include <thread>
 
+#include "balance_support.h"
 #include "fee_query_support.h"
 #include "fee_support.h"
-#include "balance_support.h"
 #include "finance/fee_queries.h"
 #include "finance/opening_balances.h"
 #include "support/test_env.h"
@@ -24,8 +24,8 @@ constexpr int kRounds = 12;
 
 // A tuition receipt of 100 saved through the fee window's own save path.
 QString takeMoney(const Db &db, const QString &djh) {
-    auto saved = saveFeeReceipt(db, test::validReceipt(djh, QStringLiteral("100"), kId),
-                                test::newReceipt());
+    auto saved =
+        saveFeeReceipt(db, test::validReceipt(djh, QStringLiteral("100"), kId), test::newReceipt());
     return saved ? QString() : saved.message();
 }
 
@@ -88,8 +88,8 @@ namespace {
 
 // Round i: one workstation changes receipt R<i> (two lines of 100 become three of 50),
 // the other deletes it, both at once through the windows' own paths.
-void changeOrDelete(const DbConfig &config, const QString &name, bool deletes,
-                    std::barrier<> &sync, QStringList &errors) {
+void changeOrDelete(const DbConfig &config, const QString &name, bool deletes, std::barrier<> &sync,
+                    QStringList &errors) {
     {
         auto db = Db::open(config, name);
         if (!db) errors << db.message();
@@ -142,14 +142,17 @@ TEST_P(FeeQueryConcurrency, ChangingAndDeletingOneReceiptAtOnceLeavesItWholeOrGo
 
     // Every receipt is either the whole change (three lines summing to its total) or gone
     // with all its lines; no header without lines, no lines without a header.
-    EXPECT_EQ(count(db, "select count(*) from jx_fymxb m where not exists "
-                        "(select 1 from jx_fyb h where h.djh=m.djh)"),
+    EXPECT_EQ(count(db,
+                    "select count(*) from jx_fymxb m where not exists "
+                    "(select 1 from jx_fyb h where h.djh=m.djh)"),
               0);
-    EXPECT_EQ(count(db, "select count(*) from jx_fyb h where not exists "
-                        "(select 1 from jx_fymxb m where m.djh=h.djh)"),
+    EXPECT_EQ(count(db,
+                    "select count(*) from jx_fyb h where not exists "
+                    "(select 1 from jx_fymxb m where m.djh=h.djh)"),
               0);
-    EXPECT_EQ(count(db, "select count(*) from jx_fyb h where zje <> "
-                        "(select sum(je) from jx_fymxb m where m.djh=h.djh)"),
+    EXPECT_EQ(count(db,
+                    "select count(*) from jx_fyb h where zje <> "
+                    "(select sum(je) from jx_fymxb m where m.djh=h.djh)"),
               0);
     EXPECT_EQ(count(db, "select count(*) from jx_fymxb where mc='资料费'"), 0);
     const qlonglong kept = count(db, "select count(*) from jx_fyb");

@@ -548,12 +548,11 @@ TEST_P(FeeSave, AStoredReceiptLoadsWithItsStudentLinesAndStoredTotal) {
 TEST_P(FeeSave, AFeeOfAnotherKindRegisteringANewStudentIsNoTuition) {
     // The receipt registers the student, but a make-up or other fee is not what the
     // course costs: the tuition due stays 0, so a later tuition receipt owes nothing odd.
-    const struct {
-        const char *kind, *column;
-    } cases[] = {{"是", "bkje"}, {"其它", "qtje"}};
+    const struct { const char *kind, *column; } cases[] = {{"是", "bkje"}, {"其它", "qtje"}};
     int n = 0;
     for (const auto &c : cases) {
-        const QString sfzh = QStringLiteral("11010119900307%1").arg(1234 + n, 4, 10, QLatin1Char('0'));
+        const QString sfzh =
+            QStringLiteral("11010119900307%1").arg(1234 + n, 4, 10, QLatin1Char('0'));
         FeeReceipt r = validReceipt(QStringLiteral("CW24030500100%1").arg(++n), "200", sfzh);
         r.feeKind = QString::fromUtf8(c.kind);
         ASSERT_TRUE(save(r)) << c.kind;

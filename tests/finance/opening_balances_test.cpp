@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fee_query_support.h"
 #include "balance_support.h"
+#include "fee_query_support.h"
 #include "finance/opening_balances.h"
 #include "support/test_env.h"
 

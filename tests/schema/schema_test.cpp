@@ -12,8 +12,7 @@ using qv::test::BackendTest;
 
 class Schema : public BackendTest {};
 
-TEST_P(Schema, EveryDefinedColumnExistsInBothDatabases)
-{
+TEST_P(Schema, EveryDefinedColumnExistsInBothDatabases) {
     for (const auto &[db, tables] : {std::pair{&env->db(), &schema::centralTables()},
                                      std::pair{&env->local(), &schema::localTables()}}) {
         for (const schema::Table &t : *tables) {
@@ -26,8 +25,7 @@ TEST_P(Schema, EveryDefinedColumnExistsInBothDatabases)
     }
 }
 
-TEST_P(Schema, ColumnNamesAreFoundWhateverTheirCase)
-{
+TEST_P(Schema, ColumnNamesAreFoundWhateverTheirCase) {
     Query q(env->db(), "insert into jx_clb(cphm,cx) values(:c,:x)");
     q.bind(":c", QStringLiteral("粤A12345"));
     q.bind(":x", "C1");
@@ -39,8 +37,7 @@ TEST_P(Schema, ColumnNamesAreFoundWhateverTheirCase)
     EXPECT_EQ(r.text("CPHM"), "粤A12345");
 }
 
-TEST_P(Schema, DatesAreStoredAsDatesAndEmptyDatesAsNull)
-{
+TEST_P(Schema, DatesAreStoredAsDatesAndEmptyDatesAsNull) {
     Query ins(env->db(), "insert into xjx_xyb(xyxm,sfzh,bmrq,km2bkksrq1) values(:n,:s,:b,:k)");
     ins.bind(":n", QStringLiteral("张三"));
     ins.bind(":s", "110101199003071234");
@@ -60,8 +57,7 @@ TEST_P(Schema, DatesAreStoredAsDatesAndEmptyDatesAsNull)
     EXPECT_EQ(none.value(0).toInt(), 0);
 }
 
-TEST_P(Schema, AmountsSumExactlyToTheCent)
-{
+TEST_P(Schema, AmountsSumExactlyToTheCent) {
     for (int i = 0; i < 100; ++i) {
         Query q(env->db(), "insert into jx_fymxb(djh,je) values(:d,:je)");
         q.bind(":d", QStringLiteral("CW24030500100%1").arg(i % 10));
@@ -73,8 +69,7 @@ TEST_P(Schema, AmountsSumExactlyToTheCent)
     EXPECT_EQ(s.money("t").toText(), "10");
 }
 
-TEST_P(Schema, StudentIdNumbersAndReceiptNumbersAreUnique)
-{
+TEST_P(Schema, StudentIdNumbersAndReceiptNumbersAreUnique) {
     for (const char *sql : {"insert into xjx_xyb(sfzh) values('110101199003071234')",
                             "insert into jx_fyb(djh) values('CW240305001001')"}) {
         Query a(env->db(), QString::fromLatin1(sql));
@@ -85,8 +80,7 @@ TEST_P(Schema, StudentIdNumbersAndReceiptNumbersAreUnique)
     }
 }
 
-TEST_P(Schema, NewStudentsGetTheDefaultsTheEditorLeavesOut)
-{
+TEST_P(Schema, NewStudentsGetTheDefaultsTheEditorLeavesOut) {
     Query ins(env->db(), "insert into xjx_xyb(sfzh) values('110101199003071234')");
     ASSERT_TRUE(ins.exec());
     Query q(env->db(), "select sftx,tcjs2,tcjs3,rs,bkje from xjx_xyb");
@@ -97,8 +91,7 @@ TEST_P(Schema, NewStudentsGetTheDefaultsTheEditorLeavesOut)
     EXPECT_EQ(q.money("bkje").cents(), 0);
 }
 
-TEST_P(Schema, NameSearchesMatchInitialsTheSameWayOnBothBackends)
-{
+TEST_P(Schema, NameSearchesMatchInitialsTheSameWayOnBothBackends) {
     Query ins(env->db(), "insert into xjx_xyb(xyxm,pyzjh,sfzh) values(:n,:p,:s)");
     ins.bind(":n", QStringLiteral("张三"));
     ins.bind(":p", "zs");
@@ -113,8 +106,7 @@ TEST_P(Schema, NameSearchesMatchInitialsTheSameWayOnBothBackends)
 
 QV_BOTH_BACKENDS(Schema);
 
-TEST(SchemaDdl, BothBackendsGetTheSameTablesAndIndexes)
-{
+TEST(SchemaDdl, BothBackendsGetTheSameTablesAndIndexes) {
     for (const schema::Table &t : schema::centralTables()) {
         const auto lite = schema::createStatements(t, Backend::Sqlite);
         const auto pg = schema::createStatements(t, Backend::Postgres);

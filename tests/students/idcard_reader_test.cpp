@@ -444,8 +444,7 @@ TEST_P(EditorCard, InChangeModeOnlyTheStudentsOwnCardIsReadIn) {
             EXPECT_EQ(line(e, "Edit1")->text(), "王小明") << c.what;
             EXPECT_EQ(line(e, "Edit2")->text(), "北京市东城区东华门大街12号") << c.what;
         } else {
-            EXPECT_EQ(env->ui().texts(),
-                      QStringList{"读到的身份证号码与该学员的不一致，未读入。"})
+            EXPECT_EQ(env->ui().texts(), QStringList{"读到的身份证号码与该学员的不一致，未读入。"})
                 << c.what;
             EXPECT_EQ(line(e, "Edit1")->text(), "李强") << c.what;
             EXPECT_EQ(box(e, "ComboBox1")->currentText(), "男") << c.what;

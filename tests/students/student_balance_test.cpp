@@ -31,8 +31,12 @@ finance::FeeReceipt tuitionReceipt(const QString &djh, const QString &amount,
     r.branch = QStringLiteral("总校区");
     r.rebateFlag = QStringLiteral("否");
     r.rebate = QStringLiteral("0");
-    r.lines[0] = {QStringLiteral("学费"), QStringLiteral("次"), QStringLiteral("1"), amount,
-                  QString(), QString()};
+    r.lines[0] = {QStringLiteral("学费"),
+                  QStringLiteral("次"),
+                  QStringLiteral("1"),
+                  amount,
+                  QString(),
+                  QString()};
     r.recompute();
     return r;
 }
@@ -115,7 +119,8 @@ TEST_P(StudentBalance, OpeningAStudentWhileReceiptsAreTakenNeverLosesOne) {
                     auto b = finance::refreshStudentBalance(*db, kId);
                     if (!b) s = b.status();
                 } else {
-                    s = takeMoney(*db, QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0')),
+                    s = takeMoney(*db,
+                                  QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0')),
                                   "100");
                 }
                 if (!s) errors[which] << s.message;

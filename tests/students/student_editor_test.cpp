@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -278,7 +278,7 @@ TEST_P(StudentEditor, RegisteringARegisteredIdNumberAsksBeforeReplacingTheStuden
         const char *storedName;
     } cases[] = {
         {"No keeps the registered student", kId, false, "张三"},
-        {"another ID number is not asked about", "110101199003071200", std::nullopt, "李四"},
+        {"another ID number is not asked about", "110101199003071209", std::nullopt, "李四"},
         {"Yes replaces him", kId, true, "李四"},
     };
     TFormxyzlx list(env->ctx());
@@ -588,8 +588,9 @@ TEST_P(StudentEditor, ADateBoxThatHoldsNoDateIsRefusedWhateverItsColumnKeeps) {
             line(e, c.box)->setText(QString::fromUtf8(c.text));
             env->ui().messages.clear();
             click(e, "BitBtn16");
-            EXPECT_EQ(env->ui().texts(),
-                      QStringList{QStringLiteral("“%1”不是正确的日期").arg(QString::fromUtf8(c.text))})
+            EXPECT_EQ(
+                env->ui().texts(),
+                QStringList{QStringLiteral("“%1”不是正确的日期").arg(QString::fromUtf8(c.text))})
                 << c.box;
             EXPECT_EQ(e.findChild<QTabWidget *>("PageControl1")->currentIndex(), c.page) << c.box;
             EXPECT_EQ(e.focusWidget(), line(e, c.box)) << c.box;

@@ -24,27 +24,46 @@ using qv::test::BackendTest;
 
 namespace {
 
-QString countText(QWidget *w)
-{
+QString countText(QWidget *w) {
     auto labels = w->findChild<QStatusBar *>("sb1")->findChildren<QLabel *>();
     return labels.size() > 1 ? labels.at(1)->text() : QString();
 }
 
-int studentCount(const Db &db)
-{
+int studentCount(const Db &db) {
     Query q(db, "select count(*) from xjx_xyb");
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }
 
 // A workbook in the sample's layout; the tuition of the second student is `secondFee`.
-std::unique_ptr<QStandardItemModel> workbook(const QVariant &secondFee)
-{
+std::unique_ptr<QStandardItemModel> workbook(const QVariant &secondFee) {
     const QString enrolled = QDate::currentDate().addDays(-3).toString("yyyy-MM-dd");
     const std::vector<std::vector<QVariant>> rows = {
-        {"王小明", "440106199806152315", {}, {}, "13800138000", "C1", {}, 3800, enrolled,
-         "总校区", {}, {}, {}},
-        {"陈丽", "440111200001018826", {}, {}, "13912345678", "C2", {}, secondFee, enrolled,
-         "总校区", {}, {}, {}},
+        {"王小明",
+         "440106199806152315",
+         {},
+         {},
+         "13800138000",
+         "C1",
+         {},
+         3800,
+         enrolled,
+         "总校区",
+         {},
+         {},
+         {}},
+        {"陈丽",
+         "440111200001018826",
+         {},
+         {},
+         "13912345678",
+         "C2",
+         {},
+         secondFee,
+         enrolled,
+         "总校区",
+         {},
+         {},
+         {}},
     };
     const QStringList captions = sheets::importLayout(sheets::ImportKind::Students).captions;
     auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(captions.size()));
@@ -59,8 +78,7 @@ std::unique_ptr<QStandardItemModel> workbook(const QVariant &secondFee)
 
 class StudentImportWindow : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         env->loginAs("admin");
@@ -68,8 +86,7 @@ protected:
     void click(QWidget &w, const char *name) { w.findChild<QPushButton *>(name)->click(); }
 };
 
-TEST_P(StudentImportWindow, BadRowImportsNothingThenTheCorrectedFileGoesInAndIsListed)
-{
+TEST_P(StudentImportWindow, BadRowImportsNothingThenTheCorrectedFileGoesInAndIsListed) {
     struct Writer {
         const char *name;
         std::function<Status(const QAbstractItemModel &, const QString &)> write;
@@ -111,8 +128,7 @@ TEST_P(StudentImportWindow, BadRowImportsNothingThenTheCorrectedFileGoesInAndIsL
         // The list shows them at once.
         EXPECT_EQ(countText(&window), "2") << w.name;
         QStringList names;
-        for (int r = 0; r < window.model().rowCount(); ++r)
-            names << window.model().text(r, "xyxm");
+        for (int r = 0; r < window.model().rowCount(); ++r) names << window.model().text(r, "xyxm");
         names.sort();
         EXPECT_EQ(names, QStringList({"王小明", "陈丽"})) << w.name;
 
@@ -128,8 +144,7 @@ TEST_P(StudentImportWindow, BadRowImportsNothingThenTheCorrectedFileGoesInAndIsL
     EXPECT_EQ(rounds, 2);
 }
 
-TEST_P(StudentImportWindow, NeedsThePermissionToAddAndDoesNothingWithoutAFile)
-{
+TEST_P(StudentImportWindow, NeedsThePermissionToAddAndDoesNothingWithoutAFile) {
     env->ctx().lines = PermissionLines::fromList("修改|");
     TFormxyzlx w(env->ctx());
     env->ui().files.push_back(QDir(env->home()).filePath("never.xls"));
@@ -145,8 +160,7 @@ TEST_P(StudentImportWindow, NeedsThePermissionToAddAndDoesNothingWithoutAFile)
     EXPECT_TRUE(env->ui().messages.empty());
 }
 
-TEST_P(StudentImportWindow, UnreadableFileIsReported)
-{
+TEST_P(StudentImportWindow, UnreadableFileIsReported) {
     const QString file = QDir(env->home()).filePath("notes.xls");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -162,8 +176,7 @@ TEST_P(StudentImportWindow, UnreadableFileIsReported)
 }
 
 // The shipped sample opens from the list, and imports through the button as it stands.
-TEST_P(StudentImportWindow, SampleOpensAndImports)
-{
+TEST_P(StudentImportWindow, SampleOpensAndImports) {
     TFormxyzlx w(env->ctx());
     auto *sample = w.findChild<QPushButton *>("spSkinButton13");
     ASSERT_NE(sample, nullptr);

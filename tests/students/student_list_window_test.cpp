@@ -19,16 +19,16 @@ using namespace qv::students;
 using qv::test::BackendTest;
 
 namespace {
-void addStudent(const Db &db, const QString &name, const QString &id, const QDate &enrolled)
-{
-    Query q(db, "insert into xjx_xyb(xyxm,pyzjh,sfzh,bmrq,czy,fxmc) values(:n,'x',:s,:b,'admin','总校区')");
+void addStudent(const Db &db, const QString &name, const QString &id, const QDate &enrolled) {
+    Query q(
+        db,
+        "insert into xjx_xyb(xyxm,pyzjh,sfzh,bmrq,czy,fxmc) values(:n,'x',:s,:b,'admin','总校区')");
     q.bind(":n", name);
     q.bind(":s", id);
     q.bindDate(":b", enrolled);
     ASSERT_TRUE(q.exec()) << q.error().toStdString();
 }
-QString countText(QWidget *w)
-{
+QString countText(QWidget *w) {
     auto labels = w->findChild<QStatusBar *>("sb1")->findChildren<QLabel *>();
     return labels.size() > 1 ? labels.at(1)->text() : QString();
 }
@@ -36,8 +36,7 @@ QString countText(QWidget *w)
 
 class StudentListWindow : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         addStudent(env->db(), "张三", "110101199003071234", QDate::currentDate());
@@ -47,8 +46,7 @@ protected:
     void click(QWidget &w, const char *name) { w.findChild<QPushButton *>(name)->click(); }
 };
 
-TEST_P(StudentListWindow, OpensOnTheStartListWithItsCount)
-{
+TEST_P(StudentListWindow, OpensOnTheStartListWithItsCount) {
     TFormxyzlx w(env->ctx());
     EXPECT_EQ(countText(&w), "2");
     EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
@@ -56,8 +54,7 @@ TEST_P(StudentListWindow, OpensOnTheStartListWithItsCount)
     EXPECT_EQ(w.gridModel()->headerData(1, Qt::Horizontal).toString(), "学员姓名");
 }
 
-TEST_P(StudentListWindow, ConditionBoxSetsLabelDateButtonAndClearsTheValue)
-{
+TEST_P(StudentListWindow, ConditionBoxSetsLabelDateButtonAndClearsTheValue) {
     TFormxyzlx w(env->ctx());
     w.show();
     auto *box = w.findChild<QComboBox *>("ComboBox1");
@@ -72,8 +69,7 @@ TEST_P(StudentListWindow, ConditionBoxSetsLabelDateButtonAndClearsTheValue)
     EXPECT_EQ(w.findChild<QLabel *>("Label2")->text(), "车型");
 }
 
-TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing)
-{
+TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing) {
     TFormxyzlx w(env->ctx());
     w.findChild<QComboBox *>("ComboBox1")->setCurrentText("报名时间");
     click(w, "spSkinButton1");
@@ -90,8 +86,7 @@ TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing)
     EXPECT_EQ(countText(&w), "1");
 }
 
-TEST_P(StudentListWindow, DateConditionsTakeTheDateFormsStaffType)
-{
+TEST_P(StudentListWindow, DateConditionsTakeTheDateFormsStaffType) {
     TFormxyzlx w(env->ctx());
     w.findChild<QComboBox *>("ComboBox1")->setCurrentText("报名时间");
     const QDate today = QDate::currentDate();
@@ -109,8 +104,7 @@ TEST_P(StudentListWindow, DateConditionsTakeTheDateFormsStaffType)
     EXPECT_EQ(env->ui().lastText(), "“2024-13-45”不是正确的日期");
 }
 
-TEST_P(StudentListWindow, TheAdvancedQueryRefusesAMissingOrWrongDateInItsDialog)
-{
+TEST_P(StudentListWindow, TheAdvancedQueryRefusesAMissingOrWrongDateInItsDialog) {
     TFormxyzlx w(env->ctx());
     const struct {
         const char *from, *to, *message, *focus;
@@ -151,8 +145,7 @@ TEST_P(StudentListWindow, TheAdvancedQueryRefusesAMissingOrWrongDateInItsDialog)
     EXPECT_EQ(countText(&w), "2");
 }
 
-TEST_P(StudentListWindow, GuardedButtonsNeedThePermissionWords)
-{
+TEST_P(StudentListWindow, GuardedButtonsNeedThePermissionWords) {
     env->ctx().lines = PermissionLines::fromList("修改|");
     TFormxyzlx w(env->ctx());
     for (const char *b : {"spSkinButton3", "spSkinButton5", "spSkinButton6"}) {
@@ -162,9 +155,9 @@ TEST_P(StudentListWindow, GuardedButtonsNeedThePermissionWords)
     }
 }
 
-TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts)
-{
-    Query r(env->db(), "insert into jx_fyb(djh,sfzh,zje,sfbk) values('CW1','110101199003071234',100,'否')");
+TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts) {
+    Query r(env->db(),
+            "insert into jx_fyb(djh,sfzh,zje,sfbk) values('CW1','110101199003071234',100,'否')");
     ASSERT_TRUE(r.exec());
     TFormxyzlx w(env->ctx());
     ASSERT_EQ(w.model().text(0, "xyxm"), "张三");
@@ -183,8 +176,7 @@ TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts)
     EXPECT_EQ(w.model().text(0, "xyxm"), "张三");
 }
 
-TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached)
-{
+TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached) {
     addStudent(env->db(), "王五", "110101199003071236", QDate::currentDate().addDays(-20));
     TFormxyzlx w(env->ctx());
     w.resize(900, 500);
@@ -235,8 +227,7 @@ TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached)
 
 // An operator whose branch is missing from jx_dwmcb has an empty, locked branch box.
 // No query takes it for every branch: the list shows nothing and says why.
-TEST_P(StudentListWindow, AnUnknownBranchQueriesNothingAndSaysWhy)
-{
+TEST_P(StudentListWindow, AnUnknownBranchQueriesNothingAndSaysWhy) {
     env->settings().setValue("strfgs", "已撤销的分校");
     const QString why = "当前分校“已撤销的分校”不在分校名称表中，不能查询。";
     TFormxyzlx w(env->ctx());
@@ -278,8 +269,7 @@ TEST_P(StudentListWindow, AnUnknownBranchQueriesNothingAndSaysWhy)
     EXPECT_EQ(n.value(0).toInt(), 2);
 }
 
-TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt)
-{
+TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt) {
     TFormxyzlx w(env->ctx());
     // Another workstation's rows stay where they are.
     Query other(env->db(), "insert into xjx_dyb(gzz,xh,xyxm) values('elsewhere#1',1,'别人')");

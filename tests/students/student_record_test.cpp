@@ -266,10 +266,10 @@ TEST_P(StudentRecordDb, TheInitialsReadTheNamesFirstCharacterAsASurname) {
     const struct {
         const char *name, *initials;
     } cases[] = {
-        {"曾国藩", "zgf"},   {"单田芳", "stf"}, {"仇英", "qy"},       {"查良镛", "zly"},
-        {"区志坚", "ozj"},   {"翟志刚", "zzg"}, {"覃明", "qm"},       {"解缙", "xj"},
-        {"长孙无忌", "zswj"}, {"尉迟恭", "ycg"}, {"乐嘉", "yj"},      {"朴槿惠", "pjh"},
-        {"张曾", "zc"},      {"王单", "wd"},    {"尉缭", "wl"},       {"张三", "zs"},
+        {"曾国藩", "zgf"},    {"单田芳", "stf"}, {"仇英", "qy"}, {"查良镛", "zly"},
+        {"区志坚", "ozj"},    {"翟志刚", "zzg"}, {"覃明", "qm"}, {"解缙", "xj"},
+        {"长孙无忌", "zswj"}, {"尉迟恭", "ycg"}, {"乐嘉", "yj"}, {"朴槿惠", "pjh"},
+        {"张曾", "zc"},       {"王单", "wd"},    {"尉缭", "wl"}, {"张三", "zs"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(save(validStudent(kId, QString::fromUtf8(c.name))).ok) << c.name;

@@ -20,41 +20,34 @@ public:
         QString title;
     };
 
-    void inform(QWidget *, const QString &text, const QString &title) override
-    {
+    void inform(QWidget *, const QString &text, const QString &title) override {
         messages.push_back({QStringLiteral("inform"), text, title});
     }
-    void warn(QWidget *, const QString &text, const QString &title) override
-    {
+    void warn(QWidget *, const QString &text, const QString &title) override {
         messages.push_back({QStringLiteral("warn"), text, title});
     }
-    bool ask(QWidget *, const QString &text, const QString &title) override
-    {
+    bool ask(QWidget *, const QString &text, const QString &title) override {
         messages.push_back({QStringLiteral("ask"), text, title});
         if (answers.empty()) return false;
         const bool a = answers.front();
         answers.pop_front();
         return a;
     }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override {
         return popFile();
     }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &,
-                         bool) override
-    {
+                         bool) override {
         return popFile();
     }
-    std::optional<QDate> pickDate(QWidget *, const QDate &) override
-    {
+    std::optional<QDate> pickDate(QWidget *, const QDate &) override {
         ++datePicks;
         if (dates.empty()) return std::nullopt;
         auto d = dates.front();
         dates.pop_front();
         return d;
     }
-    int exec(QDialog *dialog) override
-    {
+    int exec(QDialog *dialog) override {
         execed << dialog->objectName();
         // Shown as a modal dialog would be, so its "when shown" steps run.
         dialog->setResult(0);
@@ -63,15 +56,13 @@ public:
         dialog->hide();
         return result;
     }
-    bool openWithDesktop(const QString &path) override
-    {
+    bool openWithDesktop(const QString &path) override {
         opened << path;
         return desktopWorks;
     }
     void terminate(int code) override { terminated = code; }
 
-    QStringList texts() const
-    {
+    QStringList texts() const {
         QStringList t;
         for (const auto &m : messages) t << m.text;
         return t;
@@ -90,8 +81,7 @@ public:
     int terminated = -1;
 
 private:
-    QString popFile()
-    {
+    QString popFile() {
         if (files.empty()) return {};
         QString f = files.front();
         files.pop_front();

@@ -1,5 +1,5 @@
-#include "app/ui/windows.h"
 #include "support/test_env.h"
+#include "app/ui/windows.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -16,10 +16,11 @@ namespace {
 QAtomicInt counter;
 }
 
-bool postgresConfigured() { return !qEnvironmentVariable("QUORVEL_TEST_PG_PORT").isEmpty(); }
+bool postgresConfigured() {
+    return !qEnvironmentVariable("QUORVEL_TEST_PG_PORT").isEmpty();
+}
 
-DbConfig postgresConfig(const QString &database)
-{
+DbConfig postgresConfig(const QString &database) {
     DbConfig c;
     c.backend = Backend::Postgres;
     c.host = qEnvironmentVariable("QUORVEL_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
@@ -30,13 +31,11 @@ DbConfig postgresConfig(const QString &database)
     return c;
 }
 
-std::string backendName(const ::testing::TestParamInfo<Backend> &info)
-{
+std::string backendName(const ::testing::TestParamInfo<Backend> &info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
-TestEnv::TestEnv(Backend backend, bool openCentral) : backend_(backend)
-{
+TestEnv::TestEnv(Backend backend, bool openCentral) : backend_(backend) {
     if (!dir_.isValid()) {
         error_ = QStringLiteral("no temporary folder");
         return;
@@ -80,22 +79,19 @@ TestEnv::TestEnv(Backend backend, bool openCentral) : backend_(backend)
     ok_ = true;
 }
 
-QString TestEnv::server() const
-{
+QString TestEnv::server() const {
     return backend_ == Backend::Postgres ? postgresConfig(database_).host
                                          : QStringLiteral("127.0.0.1");
 }
 
-Db TestEnv::secondConnection(const QString &name)
-{
+Db TestEnv::secondConnection(const QString &name) {
     auto db = Db::open(dbhouse_->centralConfig(server()), name);
     if (!db) return {};
     extraConnections_ << name;
     return *db;
 }
 
-void TestEnv::loginAs(const QString &code)
-{
+void TestEnv::loginAs(const QString &code) {
     Query q(db(), QStringLiteral("select * from userk where dm=:dm"));
     q.bind(":dm", code);
     if (q.exec() && q.next()) {
@@ -111,15 +107,15 @@ void TestEnv::loginAs(const QString &code)
     }
 }
 
-TestEnv::~TestEnv()
-{
+TestEnv::~TestEnv() {
     for (const QString &c : extraConnections_) Db::close(c);
     ctx_.reset();
     dbhouse_.reset();  // closes both connections
     if (!database_.isEmpty()) {
         const QString admin = QStringLiteral("qvtest_drop");
         if (auto db = Db::open(postgresConfig(QStringLiteral("postgres")), admin)) {
-            execSql(*db, QStringLiteral("drop database if exists \"%1\" with (force)").arg(database_));
+            execSql(*db,
+                    QStringLiteral("drop database if exists \"%1\" with (force)").arg(database_));
         }
         Db::close(admin);
     }

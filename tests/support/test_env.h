@@ -59,8 +59,7 @@ private:
 // Parameterised over the two backends; PostgreSQL cases skip when no server is set.
 class BackendTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (GetParam() == Backend::Postgres && !postgresConfigured())
             GTEST_SKIP() << "no PostgreSQL server for tests (QUORVEL_TEST_PG_PORT unset)";
         env = std::make_unique<TestEnv>(GetParam());

@@ -9,8 +9,7 @@ using qv::test::BackendTest;
 
 class BranchBox : public BackendTest {};
 
-TEST_P(BranchBox, LockedToTheOperatorsBranchUnlessAllBranches)
-{
+TEST_P(BranchBox, LockedToTheOperatorsBranchUnlessAllBranches) {
     for (const char *b : {"东区分校", "西区分校"})
         test::addRow(env->db(), "insert into jx_dwmcb(dwmc) values(:d)", {{":d", b}});
     const struct {
@@ -40,8 +39,7 @@ TEST_P(BranchBox, LockedToTheOperatorsBranchUnlessAllBranches)
     }
 }
 
-TEST_P(BranchBox, AnEmptyBoxIsNeverEveryBranchAndSaysWhy)
-{
+TEST_P(BranchBox, AnEmptyBoxIsNeverEveryBranchAndSaysWhy) {
     test::addRow(env->db(), "insert into jx_dwmcb(dwmc) values('东区分校')");
     const struct {
         const char *strfgs;
@@ -66,7 +64,8 @@ TEST_P(BranchBox, AnEmptyBoxIsNeverEveryBranchAndSaysWhy)
         }
         EXPECT_EQ(box.branch(), QString()) << c.strfgs;
         EXPECT_FALSE(box.isEnabled()) << c.strfgs;
-        EXPECT_EQ(s.message, QStringLiteral("当前分校“%1”不在分校名称表中，不能查询。").arg(branch));
+        EXPECT_EQ(s.message,
+                  QStringLiteral("当前分校“%1”不在分校名称表中，不能查询。").arg(branch));
         EXPECT_EQ(s.control, QStringLiteral("ComboBox8"));
         // The empty box itself tells the operator why.
         EXPECT_EQ(box.placeholderText(), QStringLiteral("“%1”不在分校名称表中").arg(branch));
@@ -74,8 +73,7 @@ TEST_P(BranchBox, AnEmptyBoxIsNeverEveryBranchAndSaysWhy)
     }
 }
 
-TEST_P(BranchBox, EditorsMayProposeAnotherEntry)
-{
+TEST_P(BranchBox, EditorsMayProposeAnotherEntry) {
     env->settings().setValue("strfgs", "所有分校");
     BranchCombo box(env->ctx(), "ComboBox29");
     ASSERT_TRUE(box.fill("总校区"));

@@ -21,8 +21,7 @@ namespace {
 // Remembers the date each picker was opened on.
 class PickerLog : public test::ScriptedInteraction {
 public:
-    std::optional<QDate> pickDate(QWidget *parent, const QDate &start) override
-    {
+    std::optional<QDate> pickDate(QWidget *parent, const QDate &start) override {
         starts << start;
         return ScriptedInteraction::pickDate(parent, start);
     }
@@ -33,8 +32,7 @@ public:
 // default button that Enter must not reach.
 class DateFieldTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         window = std::make_unique<QDialog>();
         before = new QLineEdit(window.get());
         field = new DateField(local.ctx, QStringLiteral("Edit3"), window.get());
@@ -53,8 +51,7 @@ protected:
 
     QLineEdit *edit() const { return window->findChild<QLineEdit *>("Edit3"); }
     QToolButton *button() const { return field->button(); }
-    void enterDateField()
-    {
+    void enterDateField() {
         edit()->setFocus();
         ASSERT_TRUE(edit()->hasFocus());
     }
@@ -69,8 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DateFieldTest, ButtonShowsOnlyWhileTheFieldHasTheFocus)
-{
+TEST_F(DateFieldTest, ButtonShowsOnlyWhileTheFieldHasTheFocus) {
     ASSERT_NE(edit(), nullptr);
     EXPECT_EQ(button()->text(), QStringLiteral(">>>"));
     EXPECT_FALSE(button()->isVisible());
@@ -92,8 +88,7 @@ TEST_F(DateFieldTest, ButtonShowsOnlyWhileTheFieldHasTheFocus)
     EXPECT_FALSE(button()->isVisible());
 }
 
-TEST_F(DateFieldTest, EnterMovesToTheNextFieldWithoutClosingTheWindow)
-{
+TEST_F(DateFieldTest, EnterMovesToTheNextFieldWithoutClosingTheWindow) {
     enterDateField();
     edit()->setText(QStringLiteral("2024-03-05"));
     QTest::keyClick(edit(), Qt::Key_Return);
@@ -104,8 +99,7 @@ TEST_F(DateFieldTest, EnterMovesToTheNextFieldWithoutClosingTheWindow)
     EXPECT_EQ(ui.datePicks, 0);
 }
 
-TEST_F(DateFieldTest, PickedDateIsWrittenAndTheFocusMovesOn)
-{
+TEST_F(DateFieldTest, PickedDateIsWrittenAndTheFocusMovesOn) {
     enterDateField();
     ui.dates.push_back(QDate(2024, 3, 6));
     QTest::mouseClick(button(), Qt::LeftButton);
@@ -117,8 +111,7 @@ TEST_F(DateFieldTest, PickedDateIsWrittenAndTheFocusMovesOn)
     EXPECT_FALSE(button()->isVisible());
 }
 
-TEST_F(DateFieldTest, CancelledPickerKeepsTheText)
-{
+TEST_F(DateFieldTest, CancelledPickerKeepsTheText) {
     edit()->setText(QStringLiteral("2023-12-01"));
     enterDateField();
     ui.dates.push_back(std::nullopt);
@@ -130,8 +123,7 @@ TEST_F(DateFieldTest, CancelledPickerKeepsTheText)
     EXPECT_FALSE(button()->isVisible()) << "hidden after the picker in every case";
 }
 
-TEST_F(DateFieldTest, PickerOpensOnTheFieldsDateOrToday)
-{
+TEST_F(DateFieldTest, PickerOpensOnTheFieldsDateOrToday) {
     const struct {
         const char *text;
         QDate start;

@@ -22,8 +22,7 @@ using qv::test::BackendTest;
 namespace {
 
 // Captions whose text is wider than the room the control gives it.
-QStringList cutCaptions(QWidget *window)
-{
+QStringList cutCaptions(QWidget *window) {
     QStringList cut;
     for (QLabel *l : window->findChildren<QLabel *>()) {
         if (!l->isVisibleTo(window) || l->text().isEmpty() || l->wordWrap()) continue;
@@ -42,8 +41,7 @@ QStringList cutCaptions(QWidget *window)
     return cut;
 }
 
-void keepPicture(QWidget *window, const QString &name)
-{
+void keepPicture(QWidget *window, const QString &name) {
     const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
@@ -54,8 +52,7 @@ void keepPicture(QWidget *window, const QString &name)
 
 class Layout : public BackendTest {
 protected:
-    void check(QWidget *window, const QString &name)
-    {
+    void check(QWidget *window, const QString &name) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_EQ(cutCaptions(window), QStringList()) << name.toStdString();
@@ -63,8 +60,7 @@ protected:
     }
 };
 
-TEST_P(Layout, SharedDialogsShowTheirCaptionsWhole)
-{
+TEST_P(Layout, SharedDialogsShowTheirCaptionsWhole) {
     test::addRow(env->db(), "insert into jx_fymcb(mc,dw,dj) values('教材费','本',35.5)", {});
     test::addRow(env->db(), "insert into jx_fylxb(fylx) values('车辆维修')", {});
     test::addRow(env->db(), "insert into xjx_bzb(bz,nr) values('学校名称','城市职业学院')", {});
@@ -93,5 +89,4 @@ TEST_P(Layout, SharedDialogsShowTheirCaptionsWhole)
     check(&password, "TDialogfm");
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, Layout, ::testing::Values(qv::Backend::Sqlite),
-                         qv::test::backendName);
+INSTANTIATE_TEST_SUITE_P(Db, Layout, ::testing::Values(qv::Backend::Sqlite), qv::test::backendName);

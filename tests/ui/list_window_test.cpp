@@ -4,11 +4,11 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "app/ui/grid.h"
@@ -23,8 +23,7 @@ using qv::test::BackendTest;
 
 namespace {
 
-QStandardItemModel *names(QObject *parent, const QStringList &values)
-{
+QStandardItemModel *names(QObject *parent, const QStringList &values) {
     auto *m = new QStandardItemModel(parent);
     m->setHorizontalHeaderLabels({"xyxm", "sfzh"});
     for (const QString &v : values)
@@ -32,15 +31,13 @@ QStandardItemModel *names(QObject *parent, const QStringList &values)
     return m;
 }
 
-QStringList column(const QAbstractItemModel *m, int c)
-{
+QStringList column(const QAbstractItemModel *m, int c) {
     QStringList out;
     for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, c).data().toString();
     return out;
 }
 
-QString count(const ListWindow &w)
-{
+QString count(const ListWindow &w) {
     return w.statusBar()->findChild<QLabel *>("sb1_1")->text();
 }
 
@@ -54,8 +51,7 @@ protected:
 };
 class ListWindowDb : public BackendTest {};
 
-TEST_F(ListWindowTest, FirstColumnNumbersTheRowsAsTheyAre)
-{
+TEST_F(ListWindowTest, FirstColumnNumbersTheRowsAsTheyAre) {
     ListWindow w(ctx, "TFormtest", "DBGrid1");
     auto *source = names(&w, {"甲", "乙", "丙"});
     w.setModel(source, {{"XYXM", "学员姓名"}});
@@ -95,8 +91,7 @@ TEST_F(ListWindowTest, FirstColumnNumbersTheRowsAsTheyAre)
               QStringLiteral("丙"));
 }
 
-TEST_P(ListWindowDb, CountsEveryRowOfALazyQuery)
-{
+TEST_P(ListWindowDb, CountsEveryRowOfALazyQuery) {
     // More rows than a QSqlQueryModel fetches at first.
     {
         auto tx = Transaction::begin(env->db());
@@ -117,8 +112,7 @@ TEST_P(ListWindowDb, CountsEveryRowOfALazyQuery)
     EXPECT_EQ(w.grid()->model()->index(299, 1).data().toString(), QStringLiteral("摘要299"));
 }
 
-TEST_F(ListWindowTest, WheelMovesOneRowPerNotch)
-{
+TEST_F(ListWindowTest, WheelMovesOneRowPerNotch) {
     ListWindow w(ctx, "TFormtest", "DBGrid1");
     QStringList values;
     for (int i = 0; i < 10; ++i) values << QString::number(i);
@@ -133,12 +127,12 @@ TEST_F(ListWindowTest, WheelMovesOneRowPerNotch)
         QList<int> deltas;
         int row;
     } steps[] = {
-        {{-120}, 1},           // towards the user: down
-        {{-240}, 3},           // two notches at once
-        {{120}, 2},            // away: up
-        {{-40, -40}, 2},       // touch pad steps below a notch
-        {{-40}, 3},            // ... until they add up to one
-        {{1200}, 0},           // stops at the first row
+        {{-120}, 1},      // towards the user: down
+        {{-240}, 3},      // two notches at once
+        {{120}, 2},       // away: up
+        {{-40, -40}, 2},  // touch pad steps below a notch
+        {{-40}, 3},       // ... until they add up to one
+        {{1200}, 0},      // stops at the first row
     };
     for (const auto &s : steps) {
         for (int d : s.deltas) test::turnWheel(grid, d);
@@ -146,8 +140,7 @@ TEST_F(ListWindowTest, WheelMovesOneRowPerNotch)
     }
 }
 
-TEST_F(ListWindowTest, GuardedActionsFollowThePermissionLines)
-{
+TEST_F(ListWindowTest, GuardedActionsFollowThePermissionLines) {
     const struct {
         const char *permissionList;
         ListWindow::Lines lines;
@@ -159,7 +152,7 @@ TEST_F(ListWindowTest, GuardedActionsFollowThePermissionLines)
         {"新增保存|修改|", ListWindow::Lines::Copied, "删除", false},
         {"新增保存|修改|", ListWindow::Lines::Copied, "导出Excel", false},
         {"修改删除|", ListWindow::Lines::Copied, "删除", false},  // whole lines only
-        {"所有|", ListWindow::Lines::None, "修改", false},  // opened without the lines
+        {"所有|", ListWindow::Lines::None, "修改", false},        // opened without the lines
     };
     for (const auto &c : cases) {
         ctx.lines = PermissionLines::fromList(QString::fromUtf8(c.permissionList));
@@ -184,8 +177,7 @@ TEST_F(ListWindowTest, GuardedActionsFollowThePermissionLines)
     EXPECT_FALSE(w.allowed("删除"));
 }
 
-TEST_F(ListWindowTest, ExportWritesTheGridWithoutItsRowNumbers)
-{
+TEST_F(ListWindowTest, ExportWritesTheGridWithoutItsRowNumbers) {
     ListWindow w(ctx, "TFormtest", "DBGrid1");
     w.setModel(names(&w, {"甲", "乙"}));
     QTemporaryDir dir;

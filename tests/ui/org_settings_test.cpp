@@ -21,18 +21,18 @@ using qv::test::countRows;
 
 namespace {
 
-QStringList gridColumn(const QTableView *grid, int column = 0)
-{
+QStringList gridColumn(const QTableView *grid, int column = 0) {
     QStringList out;
     const QAbstractItemModel *m = grid->model();
     for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
     return out;
 }
 
-QSet<QString> asSetOf(const QStringList &l) { return QSet<QString>(l.begin(), l.end()); }
+QSet<QString> asSetOf(const QStringList &l) {
+    return QSet<QString>(l.begin(), l.end());
+}
 
-int pairs(const Db &db, const QString &kind, const QString &value)
-{
+int pairs(const Db &db, const QString &kind, const QString &value) {
     Query q(db, "select count(*) from xjx_bzb where bz= :bz and nr= :nr");
     q.bind(":bz", kind).bind(":nr", value);
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
@@ -42,24 +42,21 @@ int pairs(const Db &db, const QString &kind, const QString &value)
 
 class OrgSettings : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         env->loginAs("admin");
         env->dbhouse().login.allOperatorsFlag = "是";
     }
     // The window as the main window opens it, shown so its opening steps have run.
-    std::unique_ptr<TFormdwmcsz> open()
-    {
+    std::unique_ptr<TFormdwmcsz> open() {
         auto w = std::make_unique<TFormdwmcsz>(env->ctx());
         w->show();
         env->ui().messages.clear();
         return w;
     }
     template <typename T>
-    T *child(QWidget *w, const char *name)
-    {
+    T *child(QWidget *w, const char *name) {
         T *c = w->findChild<T *>(name);
         EXPECT_NE(c, nullptr) << name;
         return c;
@@ -67,8 +64,7 @@ protected:
     void click(QWidget *w, const char *name) { child<QPushButton>(w, name)->click(); }
 };
 
-TEST_P(OrgSettings, OpeningFillsFieldsListsAndKeepsTheHiddenGroupsHidden)
-{
+TEST_P(OrgSettings, OpeningFillsFieldsListsAndKeepsTheHiddenGroupsHidden) {
     env->settings().setValue("strfsk", "school.example.net");
     addRow(env->db(), "insert into jx_fylxb(fylx) values(:f)", {{":f", "房租"}});
     addRow(env->db(), "insert into xjx_bzb(bz,nr) values('年级','2023级')", {});
@@ -86,14 +82,13 @@ TEST_P(OrgSettings, OpeningFillsFieldsListsAndKeepsTheHiddenGroupsHidden)
 
     for (const char *hidden : {"Edit12", "BitBtn3", "ComboBox1", "BitBtn4"})
         EXPECT_FALSE(w->findChild<QWidget *>(hidden)->isVisibleTo(w.get())) << hidden;
-    for (const char *shown : {"Edit1", "Edit2", "Edit3", "Edit4", "ComboBox2", "BitBtn1",
-                              "BitBtn2", "BitBtn5", "BitBtn6", "BitBtn7", "BitBtn8", "BitBtn9",
-                              "BitBtn10", "BitBtn11"})
+    for (const char *shown :
+         {"Edit1", "Edit2", "Edit3", "Edit4", "ComboBox2", "BitBtn1", "BitBtn2", "BitBtn5",
+          "BitBtn6", "BitBtn7", "BitBtn8", "BitBtn9", "BitBtn10", "BitBtn11"})
         EXPECT_TRUE(w->findChild<QWidget *>(shown)->isVisibleTo(w.get())) << shown;
 }
 
-TEST_P(OrgSettings, AllBranchesRowIsRefusedBeforeAnyQuestion)
-{
+TEST_P(OrgSettings, AllBranchesRowIsRefusedBeforeAnyQuestion) {
     auto w = open();
     auto *grid = child<QTableView>(w.get(), "DBGrid1");
     const int all = gridColumn(grid).indexOf("所有分校");
@@ -121,8 +116,7 @@ TEST_P(OrgSettings, AllBranchesRowIsRefusedBeforeAnyQuestion)
     EXPECT_EQ(gridColumn(grid), QStringList{"所有分校"});
 }
 
-TEST_P(OrgSettings, BranchAndExpenseNamesAreSavedUnlessEmpty)
-{
+TEST_P(OrgSettings, BranchAndExpenseNamesAreSavedUnlessEmpty) {
     auto w = open();
     const struct {
         const char *edit, *save, *remove, *grid, *table, *empty;
@@ -160,8 +154,7 @@ TEST_P(OrgSettings, BranchAndExpenseNamesAreSavedUnlessEmpty)
     }
 }
 
-TEST_P(OrgSettings, SameKindAndValueSavedTwiceLeaveOneRow)
-{
+TEST_P(OrgSettings, SameKindAndValueSavedTwiceLeaveOneRow) {
     auto w = open();
     auto *kind = child<QComboBox>(w.get(), "ComboBox2");
     auto *value = child<QLineEdit>(w.get(), "Edit3");
@@ -184,8 +177,7 @@ TEST_P(OrgSettings, SameKindAndValueSavedTwiceLeaveOneRow)
     EXPECT_EQ(countRows(env->db(), "xjx_bzb"), 2);
 }
 
-TEST_P(OrgSettings, KindMustBeARealKind)
-{
+TEST_P(OrgSettings, KindMustBeARealKind) {
     auto w = open();
     const struct {
         const char *kind, *message;
@@ -201,10 +193,9 @@ TEST_P(OrgSettings, KindMustBeARealKind)
     EXPECT_EQ(countRows(env->db(), "xjx_bzb"), 0);
 }
 
-TEST_P(OrgSettings, ChoosingAKindFiltersTheValues)
-{
-    for (const auto &[bz, nr] : QList<QPair<QString, QString>>{
-             {"年级", "2023级"}, {"年级", "2024级"}, {"班级", "一班"}})
+TEST_P(OrgSettings, ChoosingAKindFiltersTheValues) {
+    for (const auto &[bz, nr] :
+         QList<QPair<QString, QString>>{{"年级", "2023级"}, {"年级", "2024级"}, {"班级", "一班"}})
         addRow(env->db(), "insert into xjx_bzb(bz,nr) values(:b,:n)", {{":b", bz}, {":n", nr}});
     auto w = open();
     auto *kind = child<QComboBox>(w.get(), "ComboBox2");
@@ -226,8 +217,7 @@ TEST_P(OrgSettings, ChoosingAKindFiltersTheValues)
     EXPECT_EQ(kind->currentText(), QStringLiteral("年级"));
 }
 
-TEST_P(OrgSettings, DeleteOnAnEmptyListAsksNothing)
-{
+TEST_P(OrgSettings, DeleteOnAnEmptyListAsksNothing) {
     execSql(env->db(), "delete from jx_dwmcb");
     auto w = open();
     for (const char *button : {"BitBtn7", "BitBtn6", "BitBtn10"}) {
@@ -237,8 +227,7 @@ TEST_P(OrgSettings, DeleteOnAnEmptyListAsksNothing)
     }
 }
 
-TEST_P(OrgSettings, TitleIsWrittenToTheSettingsFileAtOnce)
-{
+TEST_P(OrgSettings, TitleIsWrittenToTheSettingsFileAtOnce) {
     auto w = open();
     auto *title = child<QLineEdit>(w.get(), "Edit4");
     title->clear();
@@ -253,8 +242,7 @@ TEST_P(OrgSettings, TitleIsWrittenToTheSettingsFileAtOnce)
     EXPECT_EQ(reread.str("strjbt"), QStringLiteral("东方驾校管理系统"));
 }
 
-TEST_P(OrgSettings, HiddenGroupsSaveDomainAndFlag)
-{
+TEST_P(OrgSettings, HiddenGroupsSaveDomainAndFlag) {
     auto w = open();
     child<QLineEdit>(w.get(), "Edit12")->setText("qv.oray.net");
     click(w.get(), "BitBtn3");
@@ -278,8 +266,7 @@ TEST_P(OrgSettings, HiddenGroupsSaveDomainAndFlag)
     EXPECT_EQ(q.text("lbmc"), QStringLiteral("否"));
 }
 
-TEST_P(OrgSettings, RegisteredAsTheModalWindowOfTheBranchButton)
-{
+TEST_P(OrgSettings, RegisteredAsTheModalWindowOfTheBranchButton) {
     WindowRegistry registry;
     registerWindows(registry);
     const WindowEntry *win = registry.find("spSkinSpeedButton6");

@@ -11,8 +11,7 @@
 
 using namespace qv;
 
-TEST(PasswordDialog, TakesUpToSevenDigitsAndRefusesOtherKeys)
-{
+TEST(PasswordDialog, TakesUpToSevenDigitsAndRefusesOtherKeys) {
     test::LocalContext<> local;
     TDialogfm dialog(local.ctx);
     dialog.setOperatorCode("zhang");
@@ -32,8 +31,7 @@ TEST(PasswordDialog, TakesUpToSevenDigitsAndRefusesOtherKeys)
     EXPECT_EQ(dialog.text(), QStringLiteral("1245678"));
 }
 
-TEST(PasswordDialog, EveryWayOutLeavesTheTextToRead)
-{
+TEST(PasswordDialog, EveryWayOutLeavesTheTextToRead) {
     test::LocalContext<> local;
     const struct {
         const char *typed;

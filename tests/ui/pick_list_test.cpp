@@ -20,22 +20,22 @@ using qv::test::countRows;
 namespace {
 
 // Names in the grid's first shown column, in grid order.
-QStringList shown(const PickList &list, int column = 0)
-{
+QStringList shown(const PickList &list, int column = 0) {
     QStringList out;
     const QAbstractItemModel *m = list.grid()->model();
     for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
     return out;
 }
 
-QSet<QString> asSet(const QStringList &l) { return QSet<QString>(l.begin(), l.end()); }
+QSet<QString> asSet(const QStringList &l) {
+    return QSet<QString>(l.begin(), l.end());
+}
 
 }  // namespace
 
 class PickLists : public BackendTest {
 protected:
-    void addStudents()
-    {
+    void addStudents() {
         addStudent(env->db(), "张三", "110101199001011234", "13800000001", "D001",
                    QDate(2024, 1, 10));
         addStudent(env->db(), "张三丰", "110101199001012345", "13800000002", "D002",
@@ -45,8 +45,7 @@ protected:
     }
 };
 
-TEST_P(PickLists, StudentSearchFindsByNameAndByInitialsInAnyCase)
-{
+TEST_P(PickLists, StudentSearchFindsByNameAndByInitialsInAnyCase) {
     addStudents();
     TFormdcxy list(env->ctx());
     EXPECT_EQ(list.windowTitle(), QStringLiteral("学员信息查询"));
@@ -72,8 +71,7 @@ TEST_P(PickLists, StudentSearchFindsByNameAndByInitialsInAnyCase)
     }
 }
 
-TEST_P(PickLists, EachListSearchesItsOwnStatement)
-{
+TEST_P(PickLists, EachListSearchesItsOwnStatement) {
     addStudents();
     const Db &db = env->db();
     addRow(db, "insert into jx_fymcb(mc,dw,dj) values(:mc,:dw,:dj)",
@@ -103,7 +101,7 @@ TEST_P(PickLists, EachListSearchesItsOwnStatement)
         {[](AppContext &c) { return new TFormdczyxx(c); }, "欠款", {}},  // from the start
         {[](AppContext &c) { return new TFormdcjlxx(c); }, "粤B", {"赵教练"}},
         {[](AppContext &c) { return new TFormdcjlxx(c); }, "王", {"王教练"}},
-        {[](AppContext &c) { return new Tformdcxyxx(c); }, "139", {"李四"}},  // phone
+        {[](AppContext &c) { return new Tformdcxyxx(c); }, "139", {"李四"}},            // phone
         {[](AppContext &c) { return new Tformdcxyxx(c); }, "D00", {"张三", "张三丰"}},  // file no
         {[](AppContext &c) { return new Tformdcxyxx(c); }, "李", {"李四"}},
     };
@@ -115,8 +113,7 @@ TEST_P(PickLists, EachListSearchesItsOwnStatement)
     }
 }
 
-TEST_P(PickLists, GridShowsTheNamedColumnsAsTheProgramWritesThem)
-{
+TEST_P(PickLists, GridShowsTheNamedColumnsAsTheProgramWritesThem) {
     const Db &db = env->db();
     Query car(db, "insert into jx_clb(cphm,cx,clmc,gmrq,syr) values(:p,'C1','捷达',:d,'王教练')");
     car.bind(":p", "粤A1234学").bindDate(":d", QDate(2024, 3, 6));
@@ -158,8 +155,7 @@ TEST_P(PickLists, GridShowsTheNamedColumnsAsTheProgramWritesThem)
     EXPECT_TRUE(items.grid()->isColumnHidden(3));
 }
 
-TEST_P(PickLists, CallerStatementsBindDatesInTheBackendsForm)
-{
+TEST_P(PickLists, CallerStatementsBindDatesInTheBackendsForm) {
     addStudents();
     TFormdcxy list(env->ctx());
     ASSERT_TRUE(list.open({"select * from xjx_xyb where bmrq>= :rq0 and bmrq<= :rq1 order by bmrq",
@@ -167,8 +163,7 @@ TEST_P(PickLists, CallerStatementsBindDatesInTheBackendsForm)
     EXPECT_EQ(shown(list), (QStringList{"张三", "李四"}));
 }
 
-TEST_P(PickLists, DeleteAsksWhereItShouldAndReopensTheList)
-{
+TEST_P(PickLists, DeleteAsksWhereItShouldAndReopensTheList) {
     const Db &db = env->db();
     struct Case {
         std::function<PickList *(AppContext &)> make;
@@ -224,8 +219,7 @@ TEST_P(PickLists, DeleteAsksWhereItShouldAndReopensTheList)
     }
 }
 
-TEST_P(PickLists, EnterAndDoubleClickChooseOnlyWithARow)
-{
+TEST_P(PickLists, EnterAndDoubleClickChooseOnlyWithARow) {
     addStudents();
     TFormdcxy list(env->ctx());
     list.show();
@@ -261,16 +255,13 @@ TEST_P(PickLists, EnterAndDoubleClickChooseOnlyWithARow)
     EXPECT_EQ(list.result(), PickList::No);
 }
 
-TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing)
-{
+TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing) {
     addStudents();
     auto query = [](const QString &typed) { return *PickSource::students().search(typed); };
     TFormdcxy list(env->ctx());
 
-    EXPECT_EQ(list.pick(query("王"), PickList::Counting::TakeSingleRow),
-              PickList::Outcome::NoRows);
-    EXPECT_EQ(list.pick(query("李"), PickList::Counting::TakeSingleRow),
-              PickList::Outcome::OneRow);
+    EXPECT_EQ(list.pick(query("王"), PickList::Counting::TakeSingleRow), PickList::Outcome::NoRows);
+    EXPECT_EQ(list.pick(query("李"), PickList::Counting::TakeSingleRow), PickList::Outcome::OneRow);
     EXPECT_EQ(list.text("sfzh"), QStringLiteral("110101199001013456"));
     EXPECT_TRUE(env->ui().execed.isEmpty());
 
@@ -296,8 +287,7 @@ TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing)
     EXPECT_EQ(env->ui().execed.size(), 2);
 }
 
-TEST_P(PickLists, CoachListShowsEveryCoachWhenOpened)
-{
+TEST_P(PickLists, CoachListShowsEveryCoachWhenOpened) {
     for (const char *name : {"王教练", "赵教练", "钱教练"})
         addRow(env->db(), "insert into jx_jlb(jlxm) values(:n)", {{":n", name}});
     TFormdcjlxx list(env->ctx());
@@ -312,8 +302,7 @@ TEST_P(PickLists, CoachListShowsEveryCoachWhenOpened)
     EXPECT_EQ(rowsWhenShown, 3);
 }
 
-TEST_P(PickLists, WheelMovesTheCurrentRowInTheListsThatHaveIt)
-{
+TEST_P(PickLists, WheelMovesTheCurrentRowInTheListsThatHaveIt) {
     addStudents();
     for (const char *plate : {"粤A1", "粤A2", "粤A3"})
         addRow(env->db(), "insert into jx_clb(cphm) values(:p)", {{":p", plate}});

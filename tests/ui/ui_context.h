@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/ui/windows.h"
 #include "app/app_context.h"
+#include "app/ui/windows.h"
 #include "support/scripted_interaction.h"
 
 namespace qv::test {
@@ -16,8 +16,7 @@ struct LocalContext {
     LocalContext()
         : settings(home.filePath("quorvel.ini")),
           dbhouse(settings, home.path()),
-          ctx{settings, dbhouse, ui, {}}
-    {
+          ctx{settings, dbhouse, ui, {}} {
         installServices(ctx);
     }
     QTemporaryDir home;

@@ -1,5 +1,5 @@
-#include "app/ui/named_button.h"
 #include "app/ui/date_picker.h"
+#include "app/ui/named_button.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -9,9 +9,7 @@
 
 namespace qv {
 
-
-TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
-{
+TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TBrDateForm"));
     setWindowTitle(QStringLiteral("选择日期"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -60,9 +58,7 @@ TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(nav);
     layout->addLayout(actions);
 
-    auto shift = [this](int months) {
-        setDate(calendar_->selectedDate().addMonths(months));
-    };
+    auto shift = [this](int months) { setDate(calendar_->selectedDate().addMonths(months)); };
     connect(prevMonth, &QPushButton::clicked, this, [shift] { shift(-1); });
     connect(nextMonth, &QPushButton::clicked, this, [shift] { shift(1); });
     connect(prevYear, &QPushButton::clicked, this, [shift] { shift(-12); });
@@ -74,18 +70,18 @@ TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
     refreshLabels();
 }
 
-QDate TBrDateForm::date() const { return calendar_->selectedDate(); }
+QDate TBrDateForm::date() const {
+    return calendar_->selectedDate();
+}
 
-void TBrDateForm::setDate(const QDate &d)
-{
+void TBrDateForm::setDate(const QDate &d) {
     if (!d.isValid()) return;
     calendar_->setSelectedDate(d);
     calendar_->setCurrentPage(d.year(), d.month());
     refreshLabels();
 }
 
-void TBrDateForm::refreshLabels()
-{
+void TBrDateForm::refreshLabels() {
     const QDate d = calendar_->selectedDate();
     year_->setText(QString::number(d.year()));
     month_->setText(QString::number(d.month()));

@@ -12,50 +12,46 @@
 
 namespace qv {
 
-QString gridText(const QVariant &value, GridFormat format)
-{
+QString gridText(const QVariant &value, GridFormat format) {
     if (value.isNull()) return {};
     switch (format) {
-    case GridFormat::Text:
-        return value.toString();
-    case GridFormat::Amount:
-        return dbv::money(value).toText();
-    case GridFormat::Auto:
-        break;
+        case GridFormat::Text:
+            return value.toString();
+        case GridFormat::Amount:
+            return dbv::money(value).toText();
+        case GridFormat::Auto:
+            break;
     }
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(kDateFormat);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(kDateTimeFormat);
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // 15 significant digits: a REAL column's 0.1 + 0.2 reads 0.3, not 0.30000000000000004.
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
+        case QMetaType::QDate:
+            return value.toDate().toString(kDateFormat);
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(kDateTimeFormat);
+        case QMetaType::Double:
+        case QMetaType::Float:
+            // 15 significant digits: a REAL column's 0.1 + 0.2 reads 0.3, not 0.30000000000000004.
+            return QString::number(value.toDouble(), 'g', 15);
+        default:
+            return value.toString();
     }
 }
 
 GridProxy::GridProxy(QObject *parent) : QAbstractProxyModel(parent) {}
 
-void GridProxy::setRowNumberCaption(const QString &caption)
-{
+void GridProxy::setRowNumberCaption(const QString &caption) {
     beginResetModel();
     rowNumberCaption_ = caption;
     endResetModel();
 }
 
-void GridProxy::setColumns(const QList<GridColumn> &columns)
-{
+void GridProxy::setColumns(const QList<GridColumn> &columns) {
     beginResetModel();
     wanted_ = columns;
     remap();
     endResetModel();
 }
 
-void GridProxy::setSourceModel(QAbstractItemModel *source)
-{
+void GridProxy::setSourceModel(QAbstractItemModel *source) {
     beginResetModel();
     for (const auto &c : connections_) disconnect(c);
     connections_.clear();
@@ -92,8 +88,7 @@ void GridProxy::setSourceModel(QAbstractItemModel *source)
     endResetModel();
 }
 
-void GridProxy::remap()
-{
+void GridProxy::remap() {
     columns_.clear();
     const QAbstractItemModel *source = sourceModel();
     const int sourceColumns = source ? source->columnCount() : 0;
@@ -116,21 +111,18 @@ void GridProxy::remap()
     }
 }
 
-void GridProxy::resetAll()
-{
+void GridProxy::resetAll() {
     beginResetModel();
     remap();
     endResetModel();
 }
 
-int GridProxy::sourceColumn(int proxyColumn) const
-{
+int GridProxy::sourceColumn(int proxyColumn) const {
     const int i = proxyColumn - offset();
     return i >= 0 && i < columns_.size() ? columns_[i].source : -1;
 }
 
-int GridProxy::columnOf(const QString &name) const
-{
+int GridProxy::columnOf(const QString &name) const {
     const QAbstractItemModel *source = sourceModel();
     if (!source) return -1;
     for (int i = 0; i < columns_.size(); ++i) {
@@ -143,43 +135,38 @@ int GridProxy::columnOf(const QString &name) const
     return -1;
 }
 
-QModelIndex GridProxy::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() ||
-        column >= columnCount())
+QModelIndex GridProxy::index(int row, int column, const QModelIndex &parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
         return {};
     return createIndex(row, column);
 }
 
-QModelIndex GridProxy::parent(const QModelIndex &) const { return {}; }
+QModelIndex GridProxy::parent(const QModelIndex &) const {
+    return {};
+}
 
-int GridProxy::rowCount(const QModelIndex &parent) const
-{
+int GridProxy::rowCount(const QModelIndex &parent) const {
     if (parent.isValid() || !sourceModel()) return 0;
     return sourceModel()->rowCount();
 }
 
-int GridProxy::columnCount(const QModelIndex &parent) const
-{
+int GridProxy::columnCount(const QModelIndex &parent) const {
     if (parent.isValid()) return 0;
     return offset() + int(columns_.size());
 }
 
-bool GridProxy::hasChildren(const QModelIndex &parent) const
-{
+bool GridProxy::hasChildren(const QModelIndex &parent) const {
     return !parent.isValid() && rowCount() > 0;
 }
 
-QModelIndex GridProxy::mapToSource(const QModelIndex &proxyIndex) const
-{
+QModelIndex GridProxy::mapToSource(const QModelIndex &proxyIndex) const {
     if (!proxyIndex.isValid() || !sourceModel()) return {};
     const int c = sourceColumn(proxyIndex.column());
     if (c < 0) return {};
     return sourceModel()->index(proxyIndex.row(), c);
 }
 
-QModelIndex GridProxy::mapFromSource(const QModelIndex &sourceIndex) const
-{
+QModelIndex GridProxy::mapFromSource(const QModelIndex &sourceIndex) const {
     if (!sourceIndex.isValid() || sourceIndex.parent().isValid()) return {};
     for (int i = 0; i < columns_.size(); ++i)
         if (columns_[i].source == sourceIndex.column())
@@ -187,8 +174,7 @@ QModelIndex GridProxy::mapFromSource(const QModelIndex &sourceIndex) const
     return {};
 }
 
-QVariant GridProxy::data(const QModelIndex &index, int role) const
-{
+QVariant GridProxy::data(const QModelIndex &index, int role) const {
     if (!index.isValid()) return {};
     if (hasRowNumbers() && index.column() == 0) {
         if (role == Qt::DisplayRole) return index.row() + 1;
@@ -203,8 +189,7 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const
     return s.data(role);
 }
 
-QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical) {
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     }
@@ -218,67 +203,57 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
     return sourceModel()->headerData(columns_[i].source, orientation, role);
 }
 
-Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const
-{
+Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void GridProxy::renumberFrom(int row)
-{
+void GridProxy::renumberFrom(int row) {
     if (!hasRowNumbers() || row >= rowCount()) return;
     Q_EMIT dataChanged(index(row, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
 }
 
-void GridProxy::sourceAboutToBeReset()
-{
+void GridProxy::sourceAboutToBeReset() {
     if (resetting_) return;
     resetting_ = true;
     beginResetModel();
 }
 
-void GridProxy::sourceReset()
-{
+void GridProxy::sourceReset() {
     if (!resetting_) beginResetModel();  // a source that reports only the end of a change
     resetting_ = false;
     remap();
     endResetModel();
 }
 
-void GridProxy::sourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last)
-{
+void GridProxy::sourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last) {
     if (parent.isValid()) return;
     beginInsertRows({}, first, last);
 }
 
-void GridProxy::sourceRowsInserted(const QModelIndex &parent, int, int last)
-{
+void GridProxy::sourceRowsInserted(const QModelIndex &parent, int, int last) {
     if (parent.isValid()) return;
     endInsertRows();
     renumberFrom(last + 1);
 }
 
-void GridProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
-{
+void GridProxy::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
     if (parent.isValid()) return;
     beginRemoveRows({}, first, last);
 }
 
-void GridProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int)
-{
+void GridProxy::sourceRowsRemoved(const QModelIndex &parent, int first, int) {
     if (parent.isValid()) return;
     endRemoveRows();
     renumberFrom(first);
 }
 
-void GridProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
-{
+void GridProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
     if (!topLeft.isValid() || topLeft.parent().isValid() || columnCount() == 0) return;
     Q_EMIT dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
 }
 
-void GridProxy::sourceLayoutAboutToBeChanged()
-{
+void GridProxy::sourceLayoutAboutToBeChanged() {
     Q_EMIT layoutAboutToBeChanged();
     layoutProxies_ = persistentIndexList();
     layoutSources_.clear();
@@ -289,8 +264,7 @@ void GridProxy::sourceLayoutAboutToBeChanged()
     }
 }
 
-void GridProxy::sourceLayoutChanged()
-{
+void GridProxy::sourceLayoutChanged() {
     QModelIndexList moved;
     for (int i = 0; i < layoutProxies_.size(); ++i) {
         const QPersistentModelIndex &s = layoutSources_.at(i);
@@ -309,8 +283,7 @@ public:
     explicit WheelAsArrowKeys(QAbstractItemView *view) : QObject(view), view_(view) {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
         const auto *wheel = static_cast<QWheelEvent *>(event);
         pending_ += wheel->angleDelta().y();
@@ -320,8 +293,7 @@ protected:
             pending_ += up ? -120 : 120;
             QKeyEvent press(QEvent::KeyPress, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
             QCoreApplication::sendEvent(view_, &press);
-            QKeyEvent release(QEvent::KeyRelease, up ? Qt::Key_Up : Qt::Key_Down,
-                              Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
             QCoreApplication::sendEvent(view_, &release);
         }
         return true;
@@ -334,8 +306,7 @@ private:
 
 }  // namespace
 
-void installWheelAsArrowKeys(QAbstractItemView *view)
-{
+void installWheelAsArrowKeys(QAbstractItemView *view) {
     view->viewport()->installEventFilter(new WheelAsArrowKeys(view));
 }
 

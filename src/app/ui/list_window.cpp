@@ -14,8 +14,7 @@ namespace qv {
 
 ListWindow::ListWindow(AppContext &context, const QString &className, const QString &gridName,
                        Lines lines, QWidget *parent)
-    : QWidget(parent), ctx_(context)
-{
+    : QWidget(parent), ctx_(context) {
     setObjectName(className);
 
     memo2_ = new QPlainTextEdit(this);
@@ -59,27 +58,30 @@ ListWindow::ListWindow(AppContext &context, const QString &className, const QStr
     connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateRecordCount);
 }
 
-QAbstractItemModel *ListWindow::gridModel() const { return proxy_; }
+QAbstractItemModel *ListWindow::gridModel() const {
+    return proxy_;
+}
 
 void ListWindow::setModel(QAbstractItemModel *model, const QList<GridColumn> &columns,
-                          bool fetchAll)
-{
+                          bool fetchAll) {
     fetchAll_ = fetchAll;
     proxy_->setColumns(columns);
     proxy_->setSourceModel(model);
 }
 
-int ListWindow::recordCount() const { return proxy_->rowCount(); }
+int ListWindow::recordCount() const {
+    return proxy_->rowCount();
+}
 
-void ListWindow::updateRecordCount()
-{
+void ListWindow::updateRecordCount() {
     statusPanel(1)->setText(QString::number(recordCount()));
 }
 
-QLabel *ListWindow::statusPanel(int index) const { return panels_.value(index); }
+QLabel *ListWindow::statusPanel(int index) const {
+    return panels_.value(index);
+}
 
-QLabel *ListWindow::addStatusPanel(const QString &text)
-{
+QLabel *ListWindow::addStatusPanel(const QString &text) {
     auto *label = new QLabel(text, statusBar_);
     label->setObjectName(QStringLiteral("sb1_%1").arg(panels_.size()));
     statusBar_->addWidget(label);
@@ -87,26 +89,22 @@ QLabel *ListWindow::addStatusPanel(const QString &text)
     return label;
 }
 
-void ListWindow::setPermissionLines(const PermissionLines &lines)
-{
+void ListWindow::setPermissionLines(const PermissionLines &lines) {
     memo2_->clear();
     memo2_->setPlainText(lines.text());
 }
 
-PermissionLines ListWindow::permissionLines() const
-{
+PermissionLines ListWindow::permissionLines() const {
     return PermissionLines(memo2_->toPlainText().split(QLatin1Char('\n')));
 }
 
-bool ListWindow::allowed(const QString &word)
-{
+bool ListWindow::allowed(const QString &word) {
     if (permissionLines().allows(word)) return true;
     ctx_.ui.inform(this, PermissionLines::kDenied);
     return false;
 }
 
-void ListWindow::exportGrid(Export kind, bool skipFirstColumn)
-{
+void ListWindow::exportGrid(Export kind, bool skipFirstColumn) {
     if (!ctx_.exportGrid) {
         ctx_.ui.warn(this, QStringLiteral("导出功能没有安装。"));
         return;

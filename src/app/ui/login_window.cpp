@@ -1,5 +1,5 @@
-#include "app/ui/named_button.h"
 #include "app/ui/login_window.h"
+#include "app/ui/named_button.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -14,10 +14,8 @@
 
 namespace qv {
 
-
 Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
-    : QDialog(mainWindow), ctx_(context), main_(mainWindow), session_(context.dbhouse)
-{
+    : QDialog(mainWindow), ctx_(context), main_(mainWindow), session_(context.dbhouse) {
     setObjectName(QStringLiteral("Tloginfm"));
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -38,15 +36,14 @@ Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
     grid->addWidget(code_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("口    令:"), this), 1, 0);
     grid->addWidget(password_, 1, 1);
-    grid->addWidget(new QLabel(embedded_ ? QStringLiteral("数据库文件：")
-                                         : QStringLiteral("服务器名称/IP："),
-                               this),
-                    2, 0);
+    grid->addWidget(
+        new QLabel(embedded_ ? QStringLiteral("数据库文件：") : QStringLiteral("服务器名称/IP："),
+                   this),
+        2, 0);
     grid->addWidget(server_, 2, 1);
 
-    auto *lts = new QLabel(QStringLiteral("默认用户代码：admin  初始口令：%1")
-                               .arg(schema::kInitialPassword),
-                           this);
+    auto *lts = new QLabel(
+        QStringLiteral("默认用户代码：admin  初始口令：%1").arg(schema::kInitialPassword), this);
     lts->setObjectName(QStringLiteral("lts"));
 
     QStringList hints;
@@ -103,8 +100,7 @@ Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
     focusTimer_->start();
 }
 
-void Tloginfm::showEvent(QShowEvent *event)
-{
+void Tloginfm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (embedded_) {
         // The embedded database is a file in the program's folder, not a server to type.
@@ -118,8 +114,7 @@ void Tloginfm::showEvent(QShowEvent *event)
     code_->setFocus();
 }
 
-bool Tloginfm::eventFilter(QObject *watched, QEvent *event)
-{
+bool Tloginfm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -132,8 +127,7 @@ bool Tloginfm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tloginfm::login()
-{
+void Tloginfm::login() {
     const QString server = embedded_ ? ctx_.settings.str("str_server") : server_->text();
     const LoginSession::Step step = session_.attempt(code_->text(), password_->text(), server);
     if (step.outcome == LoginSession::Outcome::ConnectFailed) {
@@ -156,14 +150,12 @@ void Tloginfm::login()
     }
 }
 
-void Tloginfm::exitProgram()
-{
+void Tloginfm::exitProgram() {
     reject();
     ctx_.ui.terminate(0);
 }
 
-void Tloginfm::done(int result)
-{
+void Tloginfm::done(int result) {
     // Closing the window before any attempt ends the program as well.
     if (!session_.attemptMade() && !session_.succeeded() && main_) main_->close();
     QDialog::done(result);

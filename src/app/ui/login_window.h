@@ -20,8 +20,8 @@ public:
 
     bool succeeded() const { return session_.succeeded(); }
     int failures() const { return session_.failures(); }
-    void login();       // BitBtn1 "登陆"
-    void exitProgram(); // BitBtn2 "退出"
+    void login();        // BitBtn1 "登陆"
+    void exitProgram();  // BitBtn2 "退出"
 
 protected:
     void showEvent(QShowEvent *event) override;

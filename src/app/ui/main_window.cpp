@@ -22,10 +22,10 @@ namespace qv {
 
 namespace {
 // Entries whose handler first tests that the entry itself is enabled.
-const QStringList kCheckedEntries = {
-    "s_xtbmsz", "s_fwlxsz", "s_xxcx",  "s_jldj", "s_clxxsz", "s_dyjz", "s_xydj",  "s_zlsl",
-    "s_fpjl",   "s_fkgl",   "s_xskjdgl", "s_kssq", "s_yk",   "s_ek",   "s_sk",    "s_xygl",
-    "s_xyjdgl", "s_tkgl",   "s_fycxtj"};
+const QStringList kCheckedEntries = {"s_xtbmsz",  "s_fwlxsz", "s_xxcx", "s_jldj",  "s_clxxsz",
+                                     "s_dyjz",    "s_xydj",   "s_zlsl", "s_fpjl",  "s_fkgl",
+                                     "s_xskjdgl", "s_kssq",   "s_yk",   "s_ek",    "s_sk",
+                                     "s_xygl",    "s_xyjdgl", "s_tkgl", "s_fycxtj"};
 
 struct ButtonDef {
     const char *name;
@@ -33,18 +33,23 @@ struct ButtonDef {
     bool hidden;
 };
 const ButtonDef kButtons[] = {
-    {"spSkinSpeedButton1", "教练信息图", false},   {"spSkinSpeedButton2", "费用管理", false},
-    {"spSkinSpeedButton3", "学员考试情况查询", false}, {"spSkinSpeedButton4", "学员登记", false},
-    {"spSkinSpeedButton8", "导入基础数据", false},   {"spSkinSpeedButton12", "3年快到期查询", false},
-    {"spSkinSpeedButton5", "提成统计", true},        {"spSkinSpeedButton6", "分校名称设置", false},
-    {"spSkinSpeedButton7", "收费项目设置", false},   {"spSkinSpeedButton9", "欠款管理", true},
-    {"spSkinSpeedButton10", "欠款查询", true},       {"spSkinSpeedButton11", "学员考试次数查询", false},
+    {"spSkinSpeedButton1", "教练信息图", false},
+    {"spSkinSpeedButton2", "费用管理", false},
+    {"spSkinSpeedButton3", "学员考试情况查询", false},
+    {"spSkinSpeedButton4", "学员登记", false},
+    {"spSkinSpeedButton8", "导入基础数据", false},
+    {"spSkinSpeedButton12", "3年快到期查询", false},
+    {"spSkinSpeedButton5", "提成统计", true},
+    {"spSkinSpeedButton6", "分校名称设置", false},
+    {"spSkinSpeedButton7", "收费项目设置", false},
+    {"spSkinSpeedButton9", "欠款管理", true},
+    {"spSkinSpeedButton10", "欠款查询", true},
+    {"spSkinSpeedButton11", "学员考试次数查询", false},
 };
 }  // namespace
 
 TFormmainjx::TFormmainjx(AppContext &context, const WindowRegistry &registry, QWidget *parent)
-    : QMainWindow(parent), ctx_(context), registry_(registry)
-{
+    : QMainWindow(parent), ctx_(context), registry_(registry) {
     setObjectName(QStringLiteral("TFormmainjx"));
     setWindowTitle(QStringLiteral("Quorvel驾校管理系统"));
     mdi_ = new QMdiArea(this);
@@ -68,8 +73,7 @@ TFormmainjx::TFormmainjx(AppContext &context, const WindowRegistry &registry, QW
     buildStatusBar();
 }
 
-void TFormmainjx::buildMenu()
-{
+void TFormmainjx::buildMenu() {
     auto *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     for (const TopMenu &top : menus_) {
@@ -91,8 +95,7 @@ void TFormmainjx::buildMenu()
     }
 }
 
-void TFormmainjx::buildButtons()
-{
+void TFormmainjx::buildButtons() {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("spSkinPanel1"));
     auto *layout = new QVBoxLayout(panel);
@@ -118,8 +121,7 @@ void TFormmainjx::buildButtons()
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 }
 
-void TFormmainjx::buildStatusBar()
-{
+void TFormmainjx::buildStatusBar() {
     auto *sb = statusBar();
     sb->setObjectName(QStringLiteral("sb1"));
     const QString texts[4] = {QStringLiteral("当前操作员："), QString(), QStringLiteral("日期："),
@@ -132,8 +134,7 @@ void TFormmainjx::buildStatusBar()
     }
 }
 
-void TFormmainjx::syncActions()
-{
+void TFormmainjx::syncActions() {
     for (const TopMenu &top : menus_) {
         if (QMenu *m = topMenus_.value(top.name)) m->menuAction()->setEnabled(top.enabled);
         for (const MenuEntry &e : top.entries)
@@ -141,33 +142,28 @@ void TFormmainjx::syncActions()
     }
 }
 
-void TFormmainjx::applyPermissions(const QStringList &funcenames)
-{
+void TFormmainjx::applyPermissions(const QStringList &funcenames) {
     applyMenuPermissions(menus_, funcenames);
     syncActions();
 }
 
-void TFormmainjx::enableHelpAndExit()
-{
+void TFormmainjx::enableHelpAndExit() {
     qv::enableHelpAndExit(menus_);
     syncActions();
 }
 
-void TFormmainjx::showLoginStatus(const QString &operatorCode, const QDate &day)
-{
+void TFormmainjx::showLoginStatus(const QString &operatorCode, const QDate &day) {
     panels_[1]->setText(operatorCode);
     panels_[3]->setText(day.toString(kDateFormat));
 }
 
-void TFormmainjx::setPermissionLines(const PermissionLines &lines)
-{
+void TFormmainjx::setPermissionLines(const PermissionLines &lines) {
     ctx_.lines = lines;
     memo2_->clear();
     memo2_->setPlainText(lines.text());
 }
 
-void TFormmainjx::showEvent(QShowEvent *event)
-{
+void TFormmainjx::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (firstShown_) return;
     firstShown_ = true;
@@ -175,8 +171,7 @@ void TFormmainjx::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &TFormmainjx::startUp);
 }
 
-void TFormmainjx::startUp()
-{
+void TFormmainjx::startUp() {
     QDir(ctx_.dbhouse.homeDir()).mkpath(QStringLiteral("jlpic"));
     if (!ctx_.dbhouse.openLocal()) {
         ctx_.ui.inform(this, QStringLiteral("bd_data error"));
@@ -187,8 +182,7 @@ void TFormmainjx::startUp()
     loginTimer_->start();
 }
 
-bool TFormmainjx::runLogin()
-{
+bool TFormmainjx::runLogin() {
     loginTimer_->stop();
     Tloginfm login(ctx_, this);
     ctx_.ui.exec(&login);
@@ -202,13 +196,11 @@ bool TFormmainjx::runLogin()
     return ok;
 }
 
-bool TFormmainjx::isChecked(const QString &entryName) const
-{
+bool TFormmainjx::isChecked(const QString &entryName) const {
     return kCheckedEntries.contains(entryName);
 }
 
-void TFormmainjx::openEntry(const QString &entryName)
-{
+void TFormmainjx::openEntry(const QString &entryName) {
     QAction *a = actions_.value(entryName);
     if (!a) return;
     if (isChecked(entryName) && !a->isEnabled()) {
@@ -218,8 +210,7 @@ void TFormmainjx::openEntry(const QString &entryName)
     performEntry(entryName);
 }
 
-void TFormmainjx::performEntry(const QString &entryName)
-{
+void TFormmainjx::performEntry(const QString &entryName) {
     if (entryName == QLatin1String("s_tc")) {
         close();
         ctx_.ui.terminate(0);
@@ -241,8 +232,7 @@ void TFormmainjx::performEntry(const QString &entryName)
     showWindow(entryName, *win);
 }
 
-void TFormmainjx::showWindow(const QString &entryName, const WindowEntry &win)
-{
+void TFormmainjx::showWindow(const QString &entryName, const WindowEntry &win) {
     Q_UNUSED(entryName);
     closeOthers();
     if (win.modal) {
@@ -264,13 +254,11 @@ void TFormmainjx::showWindow(const QString &entryName, const WindowEntry &win)
     sub->showMaximized();
 }
 
-QWidget *TFormmainjx::openWindow(const QString &className) const
-{
+QWidget *TFormmainjx::openWindow(const QString &className) const {
     return open_.value(className).data();
 }
 
-void TFormmainjx::closeOthers()
-{
+void TFormmainjx::closeOthers() {
     for (QMdiSubWindow *sub : mdi_->subWindowList()) sub->close();
     // Closed windows free themselves; their slots are empty from now on.
     open_.clear();
@@ -280,8 +268,7 @@ void TFormmainjx::closeOthers()
             w->close();
 }
 
-void TFormmainjx::buttonClicked(const QString &button)
-{
+void TFormmainjx::buttonClicked(const QString &button) {
     // Buttons that perform a menu entry do nothing while that entry is disabled;
     // those that act "as" an entry run its handler, which tests and says so.
     auto perform = [this](const QString &entry) {
@@ -289,7 +276,8 @@ void TFormmainjx::buttonClicked(const QString &button)
     };
     if (button == QLatin1String("spSkinSpeedButton2")) return perform(QStringLiteral("s_fycxtj"));
     if (button == QLatin1String("spSkinSpeedButton4")) return perform(QStringLiteral("s_xydj"));
-    if (button == QLatin1String("spSkinSpeedButton3") || button == QLatin1String("spSkinSpeedButton5"))
+    if (button == QLatin1String("spSkinSpeedButton3") ||
+        button == QLatin1String("spSkinSpeedButton5"))
         return openEntry(QStringLiteral("s_fpjl"));
     if (button == QLatin1String("spSkinSpeedButton8")) return openEntry(QStringLiteral("s_dyjz"));
     if (button == QLatin1String("spSkinSpeedButton7")) {
@@ -322,8 +310,7 @@ void TFormmainjx::buttonClicked(const QString &button)
     ctx_.ui.inform(this, QStringLiteral("“%1”功能尚未开通。").arg(b ? b->text() : button));
 }
 
-void TFormmainjx::closeEvent(QCloseEvent *event)
-{
+void TFormmainjx::closeEvent(QCloseEvent *event) {
     closeOthers();
     QMainWindow::closeEvent(event);
 }

@@ -6,16 +6,14 @@
 
 namespace qv {
 
-inline QPushButton *namedButton(QWidget *parent, const QString &name, const QString &caption)
-{
+inline QPushButton *namedButton(QWidget *parent, const QString &name, const QString &caption) {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
 }
 
-inline QPushButton *namedButton(QWidget *parent, const char *name, const QString &caption)
-{
+inline QPushButton *namedButton(QWidget *parent, const char *name, const QString &caption) {
     return namedButton(parent, QString::fromLatin1(name), caption);
 }
 

@@ -1,5 +1,5 @@
-#include "app/ui/named_button.h"
 #include "app/ui/org_settings.h"
+#include "app/ui/named_button.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,20 +22,21 @@ const QString kSaved = QStringLiteral("保存成功！");
 const QString kDeleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗？");
 constexpr int kIidRole = Qt::UserRole + 1;
 
-QLabel *label(QWidget *parent, const QString &text) { return new QLabel(text, parent); }
+QLabel *label(QWidget *parent, const QString &text) {
+    return new QLabel(text, parent);
+}
 }  // namespace
 
 TFormdwmcsz::TFormdwmcsz(AppContext &context, QWidget *parent)
-    : QDialog(parent), ctx_(context), store_(context.central())
-{
+    : QDialog(parent), ctx_(context), store_(context.central()) {
     setObjectName(QStringLiteral("TFormdwmcsz"));
     setWindowTitle(QStringLiteral("使用单位设置"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
     // Branch names.
-    auto *branchGroup = group(QStringLiteral("GroupBox1"),
-                              QStringLiteral("使用单位/驾校(分校)名称设置"));
+    auto *branchGroup =
+        group(QStringLiteral("GroupBox1"), QStringLiteral("使用单位/驾校(分校)名称设置"));
     branches_ = new QStandardItemModel(this);
     branchGrid_ = makeGrid("DBGrid1", branches_, {QStringLiteral("单位名称/分校名称")});
     branchEdit_ = new QLineEdit(branchGroup);
@@ -80,8 +81,8 @@ TFormdwmcsz::TFormdwmcsz(AppContext &context, QWidget *parent)
     domainGroup->setVisible(false);
 
     // All operators manage all records (hidden).
-    auto *flagGroup = group(QStringLiteral("GroupBox3"),
-                            QStringLiteral("是否启用所有操作员能管理所有记录"));
+    auto *flagGroup =
+        group(QStringLiteral("GroupBox3"), QStringLiteral("是否启用所有操作员能管理所有记录"));
     flagBox_ = new QComboBox(flagGroup);
     flagBox_->setObjectName(QStringLiteral("ComboBox1"));
     flagBox_->addItems({QStringLiteral("是"), QStringLiteral("否")});
@@ -187,21 +188,18 @@ TFormdwmcsz::TFormdwmcsz(AppContext &context, QWidget *parent)
     connect(saveTitleButton, &QPushButton::clicked, this, &TFormdwmcsz::saveTitle);
 }
 
-QGroupBox *TFormdwmcsz::group(const QString &name, const QString &caption)
-{
+QGroupBox *TFormdwmcsz::group(const QString &name, const QString &caption) {
     auto *g = new QGroupBox(caption, this);
     g->setObjectName(name);
     return g;
 }
 
-QPushButton *TFormdwmcsz::button(const char *name, const QString &caption)
-{
+QPushButton *TFormdwmcsz::button(const char *name, const QString &caption) {
     return namedButton(this, name, caption);
 }
 
 QTableView *TFormdwmcsz::makeGrid(const char *name, QStandardItemModel *model,
-                                  const QStringList &headers)
-{
+                                  const QStringList &headers) {
     model->setHorizontalHeaderLabels(headers);
     auto *grid = new QTableView(this);
     grid->setObjectName(QString::fromLatin1(name));
@@ -216,14 +214,12 @@ QTableView *TFormdwmcsz::makeGrid(const char *name, QStandardItemModel *model,
     return grid;
 }
 
-void TFormdwmcsz::showEvent(QShowEvent *event)
-{
+void TFormdwmcsz::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!loaded_) load();
 }
 
-void TFormdwmcsz::load()
-{
+void TFormdwmcsz::load() {
     loaded_ = true;
     branchEdit_->setText(ctx_.settings.str("str_jxmc"));
     domainEdit_->setText(ctx_.settings.str("strfsk"));
@@ -234,8 +230,7 @@ void TFormdwmcsz::load()
     titleEdit_->setText(ctx_.settings.str("strjbt"));
 }
 
-void TFormdwmcsz::report(const Status &failure)
-{
+void TFormdwmcsz::report(const Status &failure) {
     if (failure.control.isEmpty()) {
         // A database failure: its own text, as the general error box shows it.
         ctx_.ui.warn(this, failure.message);
@@ -245,8 +240,7 @@ void TFormdwmcsz::report(const Status &failure)
     if (auto *w = findChild<QWidget *>(failure.control)) w->setFocus();
 }
 
-int TFormdwmcsz::currentRow(QTableView *grid) const
-{
+int TFormdwmcsz::currentRow(QTableView *grid) const {
     const QModelIndex current = grid->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
@@ -254,8 +248,7 @@ int TFormdwmcsz::currentRow(QTableView *grid) const
 namespace {
 // Replaces a grid's rows; the first row becomes the current one, as on opening a query.
 void fill(QTableView *grid, QStandardItemModel *model, const QList<QList<QString>> &rows,
-          const QList<QVariant> &iids)
-{
+          const QList<QVariant> &iids) {
     model->removeRows(0, model->rowCount());
     for (int r = 0; r < rows.size(); ++r) {
         QList<QStandardItem *> items;
@@ -267,8 +260,7 @@ void fill(QTableView *grid, QStandardItemModel *model, const QList<QList<QString
 }
 }  // namespace
 
-void TFormdwmcsz::reloadBranches()
-{
+void TFormdwmcsz::reloadBranches() {
     auto rows = store_.branches();
     if (!rows) return report(rows.status());
     QList<QList<QString>> texts;
@@ -280,8 +272,7 @@ void TFormdwmcsz::reloadBranches()
     fill(branchGrid_, branches_, texts, iids);
 }
 
-void TFormdwmcsz::reloadExpenseKinds()
-{
+void TFormdwmcsz::reloadExpenseKinds() {
     auto rows = store_.expenseKinds();
     if (!rows) return report(rows.status());
     QList<QList<QString>> texts;
@@ -293,8 +284,7 @@ void TFormdwmcsz::reloadExpenseKinds()
     fill(expenseGrid_, expenseKinds_, texts, iids);
 }
 
-void TFormdwmcsz::reloadValues(const QString &kind)
-{
+void TFormdwmcsz::reloadValues(const QString &kind) {
     auto rows = store_.values(kind);
     if (!rows) return report(rows.status());
     QList<QList<QString>> texts;
@@ -306,15 +296,13 @@ void TFormdwmcsz::reloadValues(const QString &kind)
     fill(valueGrid_, values_, texts, iids);
 }
 
-void TFormdwmcsz::saveBranch()
-{
+void TFormdwmcsz::saveBranch() {
     if (auto s = store_.addBranch(branchEdit_->text()); !s) return report(s);
     reloadBranches();
     branchEdit_->clear();
 }
 
-void TFormdwmcsz::deleteBranch()
-{
+void TFormdwmcsz::deleteBranch() {
     const int row = currentRow(branchGrid_);
     if (row < 0) return;
     const OrgSettingsStore::Named current{branches_->item(row, 0)->data(kIidRole),
@@ -328,29 +316,25 @@ void TFormdwmcsz::deleteBranch()
     reloadBranches();
 }
 
-void TFormdwmcsz::saveDomain()
-{
+void TFormdwmcsz::saveDomain() {
     if (auto s = OrgSettingsStore::saveDomain(ctx_.settings, domainEdit_->text()); !s)
         return report(s);
     ctx_.ui.inform(this, QStringLiteral("设置成功！"));
 }
 
-void TFormdwmcsz::saveFlag()
-{
+void TFormdwmcsz::saveFlag() {
     if (auto s = store_.saveAllOperatorsFlag(flagBox_->currentText(), ctx_.dbhouse.login); !s)
         return report(s);
     ctx_.ui.inform(this, kSaved);
 }
 
-void TFormdwmcsz::saveExpenseKind()
-{
+void TFormdwmcsz::saveExpenseKind() {
     if (auto s = store_.addExpenseKind(expenseEdit_->text()); !s) return report(s);
     expenseEdit_->clear();
     reloadExpenseKinds();
 }
 
-void TFormdwmcsz::deleteExpenseKind()
-{
+void TFormdwmcsz::deleteExpenseKind() {
     const int row = currentRow(expenseGrid_);
     if (row < 0) return;
     if (!ctx_.ui.ask(this, kDeleteQuestion, QStringLiteral("询问"))) return;
@@ -359,20 +343,22 @@ void TFormdwmcsz::deleteExpenseKind()
     reloadExpenseKinds();
 }
 
-void TFormdwmcsz::kindChosen(const QString &kind) { reloadValues(kind); }
+void TFormdwmcsz::kindChosen(const QString &kind) {
+    reloadValues(kind);
+}
 
-void TFormdwmcsz::refreshValues() { reloadValues(OrgSettingsStore::kAllKinds); }
+void TFormdwmcsz::refreshValues() {
+    reloadValues(OrgSettingsStore::kAllKinds);
+}
 
-void TFormdwmcsz::saveValue()
-{
+void TFormdwmcsz::saveValue() {
     if (auto s = store_.saveValue(kindBox_->currentText(), valueEdit_->text()); !s)
         return report(s);
     reloadValues(kindBox_->currentText());
     valueEdit_->clear();
 }
 
-void TFormdwmcsz::deleteValue()
-{
+void TFormdwmcsz::deleteValue() {
     const int row = currentRow(valueGrid_);
     if (row < 0) return;
     if (!ctx_.ui.ask(this, kDeleteQuestion, QStringLiteral("询问"))) return;
@@ -380,8 +366,7 @@ void TFormdwmcsz::deleteValue()
     reloadValues(kindBox_->currentText());
 }
 
-void TFormdwmcsz::saveTitle()
-{
+void TFormdwmcsz::saveTitle() {
     if (auto s = OrgSettingsStore::saveTitle(ctx_.settings, titleEdit_->text()); !s)
         return report(s);
     ctx_.ui.inform(this, kSaved);

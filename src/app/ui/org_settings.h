@@ -27,17 +27,17 @@ public:
     void load();
 
     // The buttons, by group.
-    void saveBranch();         // BitBtn1
-    void deleteBranch();       // BitBtn7
-    void saveDomain();         // BitBtn3 (hidden group)
-    void saveFlag();           // BitBtn4 (hidden group)
-    void saveExpenseKind();    // BitBtn5
-    void deleteExpenseKind();  // BitBtn6
+    void saveBranch();                     // BitBtn1
+    void deleteBranch();                   // BitBtn7
+    void saveDomain();                     // BitBtn3 (hidden group)
+    void saveFlag();                       // BitBtn4 (hidden group)
+    void saveExpenseKind();                // BitBtn5
+    void deleteExpenseKind();              // BitBtn6
     void kindChosen(const QString &kind);  // ComboBox2
-    void refreshValues();      // BitBtn8
-    void saveValue();          // BitBtn9
-    void deleteValue();        // BitBtn10
-    void saveTitle();          // BitBtn11
+    void refreshValues();                  // BitBtn8
+    void saveValue();                      // BitBtn9
+    void deleteValue();                    // BitBtn10
+    void saveTitle();                      // BitBtn11
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -11,8 +11,7 @@
 
 namespace qv {
 
-TDialogfm::TDialogfm(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context)
-{
+TDialogfm::TDialogfm(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context) {
     setObjectName(QStringLiteral("TDialogfm"));
     setWindowTitle(QStringLiteral("对话输入框"));
 
@@ -51,16 +50,16 @@ TDialogfm::TDialogfm(AppContext &context, QWidget *parent) : QDialog(parent), ct
     field_->installEventFilter(this);
 }
 
-QString TDialogfm::text() const { return field_->text(); }
+QString TDialogfm::text() const {
+    return field_->text();
+}
 
-void TDialogfm::setOperatorCode(const QString &code)
-{
+void TDialogfm::setOperatorCode(const QString &code) {
     codeLabel_->setText(QStringLiteral("用户代号：") + code);
     codeLabel_->setVisible(true);
 }
 
-bool TDialogfm::eventFilter(QObject *watched, QEvent *event)
-{
+bool TDialogfm::eventFilter(QObject *watched, QEvent *event) {
     if (watched != field_ || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

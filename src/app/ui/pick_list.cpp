@@ -1,5 +1,5 @@
-#include "app/ui/named_button.h"
 #include "app/ui/pick_list.h"
+#include "app/ui/named_button.h"
 
 #include <algorithm>
 
@@ -20,10 +20,8 @@
 
 namespace qv {
 
-
 PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
-    : QDialog(parent), ctx_(context), config_(std::move(config))
-{
+    : QDialog(parent), ctx_(context), config_(std::move(config)) {
     setObjectName(config_.className);
     setWindowTitle(config_.caption);
 
@@ -102,8 +100,7 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
 
 PickList::~PickList() = default;
 
-bool PickList::open(const Statement &statement)
-{
+bool PickList::open(const Statement &statement) {
     Query query(ctx_.central(), statement);
     query.raw().setForwardOnly(false);  // the grid's model moves back and forth
     if (!query.exec()) {
@@ -116,25 +113,21 @@ bool PickList::open(const Statement &statement)
     return true;
 }
 
-bool PickList::search(const QString &text)
-{
+bool PickList::search(const QString &text) {
     const auto statement = config_.source.search(text);
     return statement && open(*statement);
 }
 
-void PickList::closeResult()
-{
+void PickList::closeResult() {
     model_->clear();
     last_.reset();
 }
 
-void PickList::reopen()
-{
+void PickList::reopen() {
     if (last_) open(*last_);
 }
 
-PickList::Outcome PickList::pick(const Statement &statement, Counting counting)
-{
+PickList::Outcome PickList::pick(const Statement &statement, Counting counting) {
     if (!open(statement)) return Outcome::Failed;
     if (counting == Counting::TakeSingleRow) {
         const int rows = rowCount(2);
@@ -144,57 +137,60 @@ PickList::Outcome PickList::pick(const Statement &statement, Counting counting)
     return ctx_.ui.exec(this) == Yes ? Outcome::Chosen : Outcome::Cancelled;
 }
 
-bool PickList::isOpen() const { return last_.has_value(); }
+bool PickList::isOpen() const {
+    return last_.has_value();
+}
 
-bool PickList::isEmpty() const { return rowCount(1) == 0; }
+bool PickList::isEmpty() const {
+    return rowCount(1) == 0;
+}
 
-int PickList::rowCount(int fetchUpTo) const
-{
+int PickList::rowCount(int fetchUpTo) const {
     while (model_->rowCount() < fetchUpTo && model_->canFetchMore()) model_->fetchMore();
     return model_->rowCount();
 }
 
-int PickList::currentRow() const
-{
+int PickList::currentRow() const {
     const QModelIndex current = grid_->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void PickList::setCurrentRow(int row)
-{
+void PickList::setCurrentRow(int row) {
     if (row < 0 || row >= rowCount(row + 1)) return;
     grid_->setCurrentIndex(proxy_->index(row, 0));
 }
 
-QVariant PickList::value(const QString &column) const
-{
+QVariant PickList::value(const QString &column) const {
     const int row = currentRow();
     if (row < 0) return {};
     return model_->record(row).value(column);
 }
 
-QString PickList::text(const QString &column) const
-{
+QString PickList::text(const QString &column) const {
     const QVariant v = value(column);
     if (v.typeId() == QMetaType::QDate) return dbv::dateText(v);
     if (v.typeId() == QMetaType::QDateTime) return dbv::dateTimeText(v);
     return v.toString();
 }
 
-void PickList::searchClicked() { search(searchField_->text()); }
+void PickList::searchClicked() {
+    search(searchField_->text());
+}
 
-void PickList::choose() { done(Yes); }
+void PickList::choose() {
+    done(Yes);
+}
 
-void PickList::back() { done(No); }
+void PickList::back() {
+    done(No);
+}
 
-void PickList::chooseFromGrid()
-{
+void PickList::chooseFromGrid() {
     if (!isOpen() || isEmpty()) return;
     choose();
 }
 
-void PickList::deleteCurrent()
-{
+void PickList::deleteCurrent() {
     const auto remove = config_.source.remove(value(QStringLiteral("iid")));
     if (!remove || !isOpen() || isEmpty()) return;
     if (!config_.deleteQuestion.isEmpty() &&
@@ -208,22 +204,19 @@ void PickList::deleteCurrent()
     reopen();
 }
 
-void PickList::hideColumns()
-{
+void PickList::hideColumns() {
     for (int c = 0; c < proxy_->columnCount(); ++c) grid_->setColumnHidden(c, false);
     for (const QString &hidden : config_.hiddenColumns)
         if (const int c = proxy_->columnOf(hidden); c >= 0) grid_->setColumnHidden(c, true);
 }
 
-void PickList::showEvent(QShowEvent *event)
-{
+void PickList::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (const auto &shown = config_.source.shown()) open(*shown);
     grid_->setFocus();
 }
 
-bool PickList::eventFilter(QObject *watched, QEvent *event)
-{
+bool PickList::eventFilter(QObject *watched, QEvent *event) {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -238,8 +231,7 @@ bool PickList::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
-PickListConfig dcxy()
-{
+PickListConfig dcxy() {
     PickListConfig c;
     c.source = PickSource::students();
     c.className = QStringLiteral("TFormdcxy");
@@ -255,8 +247,7 @@ PickListConfig dcxy()
     return c;
 }
 
-PickListConfig dcjlxx()
-{
+PickListConfig dcjlxx() {
     PickListConfig c;
     c.source = PickSource::coaches();
     c.className = QStringLiteral("TFormdcjlxx");
@@ -272,8 +263,7 @@ PickListConfig dcjlxx()
     return c;
 }
 
-PickListConfig dcsp()
-{
+PickListConfig dcsp() {
     PickListConfig c;
     c.source = PickSource::feeItems();
     c.className = QStringLiteral("TFormdcsp");
@@ -289,8 +279,7 @@ PickListConfig dcsp()
     return c;
 }
 
-PickListConfig dcbkyy()
-{
+PickListConfig dcbkyy() {
     PickListConfig c;
     c.source = PickSource::makeUpReasons();
     c.className = QStringLiteral("TFormdcbkyy");
@@ -301,8 +290,7 @@ PickListConfig dcbkyy()
     return c;
 }
 
-PickListConfig dckhxx()
-{
+PickListConfig dckhxx() {
     PickListConfig c;
     c.source = PickSource::carsByPlate();
     c.className = QStringLiteral("TFormdckhxx");
@@ -316,8 +304,7 @@ PickListConfig dckhxx()
     return c;
 }
 
-PickListConfig dcclxx()
-{
+PickListConfig dcclxx() {
     PickListConfig c;
     c.source = PickSource::cars();
     c.className = QStringLiteral("TFormdcclxx");
@@ -328,8 +315,7 @@ PickListConfig dcclxx()
     return c;
 }
 
-PickListConfig dczyxx()
-{
+PickListConfig dczyxx() {
     PickListConfig c;
     c.source = PickSource::summaries();
     c.className = QStringLiteral("TFormdczyxx");
@@ -339,8 +325,7 @@ PickListConfig dczyxx()
     return c;
 }
 
-PickListConfig dcxyxx()
-{
+PickListConfig dcxyxx() {
     PickListConfig c;
     c.source = PickSource::studentNumbers();
     c.className = QStringLiteral("Tformdcxyxx");
@@ -358,29 +343,17 @@ PickListConfig dcxyxx()
 
 TFormdcxy::TFormdcxy(AppContext &context, QWidget *parent) : PickList(context, dcxy(), parent) {}
 TFormdcjlxx::TFormdcjlxx(AppContext &context, QWidget *parent)
-    : PickList(context, dcjlxx(), parent)
-{
-}
+    : PickList(context, dcjlxx(), parent) {}
 TFormdcsp::TFormdcsp(AppContext &context, QWidget *parent) : PickList(context, dcsp(), parent) {}
 TFormdcbkyy::TFormdcbkyy(AppContext &context, QWidget *parent)
-    : PickList(context, dcbkyy(), parent)
-{
-}
+    : PickList(context, dcbkyy(), parent) {}
 TFormdckhxx::TFormdckhxx(AppContext &context, QWidget *parent)
-    : PickList(context, dckhxx(), parent)
-{
-}
+    : PickList(context, dckhxx(), parent) {}
 TFormdcclxx::TFormdcclxx(AppContext &context, QWidget *parent)
-    : PickList(context, dcclxx(), parent)
-{
-}
+    : PickList(context, dcclxx(), parent) {}
 TFormdczyxx::TFormdczyxx(AppContext &context, QWidget *parent)
-    : PickList(context, dczyxx(), parent)
-{
-}
+    : PickList(context, dczyxx(), parent) {}
 Tformdcxyxx::Tformdcxyxx(AppContext &context, QWidget *parent)
-    : PickList(context, dcxyxx(), parent)
-{
-}
+    : PickList(context, dcxyxx(), parent) {}
 
 }  // namespace qv

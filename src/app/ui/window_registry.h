@@ -23,8 +23,7 @@ struct WindowEntry {
 class WindowRegistry {
 public:
     void add(const QString &entryName, WindowEntry win) { entries_[entryName] = std::move(win); }
-    const WindowEntry *find(const QString &entryName) const
-    {
+    const WindowEntry *find(const QString &entryName) const {
         auto it = entries_.find(entryName);
         return it == entries_.end() ? nullptr : &it->second;
     }

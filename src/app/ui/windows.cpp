@@ -10,13 +10,11 @@
 
 namespace qv {
 
-void installServices(AppContext &context)
-{
+void installServices(AppContext &context) {
     installSpreadsheetExport(context);
 }
 
-void registerWindows(WindowRegistry &registry)
-{
+void registerWindows(WindowRegistry &registry) {
     // "分校名称设置": the main window tests for the administrator first.
     registry.add(QStringLiteral("spSkinSpeedButton6"),
                  {QStringLiteral("TFormdwmcsz"), true, false,

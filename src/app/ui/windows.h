@@ -9,4 +9,4 @@ struct AppContext;
 void registerWindows(WindowRegistry &registry);
 // The services windows reach through the context (the spreadsheet export).
 void installServices(AppContext &context);
-}
+}  // namespace qv

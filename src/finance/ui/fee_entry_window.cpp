@@ -1,6 +1,6 @@
+#include "finance/ui/fee_entry_window.h"
 #include "app/lookups.h"
 #include "app/ui/named_button.h"
-#include "finance/ui/fee_entry_window.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -409,8 +409,7 @@ void TFormxysfgl::readIdCard() {
 void TFormxysfgl::chooseItem(int line) {
     LineWidgets &l = lines_[line];
     TFormdcsp picker(ctx_, this);
-    if (!picker.open(feeItemsStartingWith(l.name->text())))
-        return;
+    if (!picker.open(feeItemsStartingWith(l.name->text()))) return;
     if (picker.isEmpty()) {
         // A new item: saved into the catalogue with the line.
         l.quantity->setText(QStringLiteral("1"));

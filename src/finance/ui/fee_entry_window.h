@@ -86,8 +86,8 @@ private:
     AppContext &ctx_;
     IdCardHook idCardHook_;
     SavedHook savedHook_;
-    QString changing_;    // number of the stored receipt shown; empty for a new one
-    QString unsaved_;     // number this window drew and has not saved yet
+    QString changing_;  // number of the stored receipt shown; empty for a new one
+    QString unsaved_;   // number this window drew and has not saved yet
     void releaseUnsaved();
     QString storedId_;    // the ID number that receipt was stored with
     bool quiet_ = false;  // fields being filled: no recomputation

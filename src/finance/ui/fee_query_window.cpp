@@ -1,5 +1,5 @@
-#include "app/lookups.h"
 #include "finance/ui/fee_query_window.h"
+#include "app/lookups.h"
 
 #include <QColor>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
-#include "app/lookups.h"
 #include "finance/ui/line_query_window.h"
+#include "app/lookups.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -9,15 +9,13 @@ namespace qv::sheets {
 namespace {
 constexpr qsizetype kFlushAt = 1 << 16;
 
-void put16(QByteArray &b, quint16 v)
-{
+void put16(QByteArray &b, quint16 v) {
     const char bytes[2] = {char(v & 0xff), char(v >> 8)};
     b.append(bytes, 2);
 }
 }  // namespace
 
-const QStringList &Biff2Writer::formatTexts()
-{
+const QStringList &Biff2Writer::formatTexts() {
     // The built-in formats in the order Excel numbers them, then our date-time format.
     static const QStringList texts = {
         QStringLiteral("General"),
@@ -46,13 +44,11 @@ const QStringList &Biff2Writer::formatTexts()
     return texts;
 }
 
-Biff2Writer::Biff2Writer(QIODevice &out) : out_(out), encoder_("GBK")
-{
+Biff2Writer::Biff2Writer(QIODevice &out) : out_(out), encoder_("GBK") {
     buffer_.reserve(kFlushAt + 512);
 }
 
-QByteArray Biff2Writer::encode(const QString &text)
-{
+QByteArray Biff2Writer::encode(const QString &text) {
     QByteArray bytes = encoder_.encode(text);
     encoder_.resetState();
     if (bytes.size() <= 255) return bytes;
@@ -68,16 +64,14 @@ QByteArray Biff2Writer::encode(const QString &text)
     return bytes;
 }
 
-void Biff2Writer::record(quint16 type, const QByteArray &body)
-{
+void Biff2Writer::record(quint16 type, const QByteArray &body) {
     put16(buffer_, type);
     put16(buffer_, quint16(body.size()));
     buffer_.append(body);
     flushIfFull();
 }
 
-void Biff2Writer::cellHeader(quint16 type, quint16 length, quint16 row, quint16 column)
-{
+void Biff2Writer::cellHeader(quint16 type, quint16 length, quint16 row, quint16 column) {
     put16(buffer_, type);
     put16(buffer_, length);
     put16(buffer_, row);
@@ -85,8 +79,7 @@ void Biff2Writer::cellHeader(quint16 type, quint16 length, quint16 row, quint16 
     buffer_.append(3, '\0');  // attributes: no cell refers to a format or font
 }
 
-void Biff2Writer::begin()
-{
+void Biff2Writer::begin() {
     QByteArray bof;
     put16(bof, 5);     // version
     put16(bof, 0x10);  // worksheet
@@ -101,8 +94,7 @@ void Biff2Writer::begin()
     }
 }
 
-void Biff2Writer::label(quint16 row, quint16 column, const QString &text)
-{
+void Biff2Writer::label(quint16 row, quint16 column, const QString &text) {
     const QByteArray bytes = encode(text);
     cellHeader(kLabel, quint16(8 + bytes.size()), row, column);
     buffer_.append(char(bytes.size()));
@@ -110,15 +102,13 @@ void Biff2Writer::label(quint16 row, quint16 column, const QString &text)
     flushIfFull();
 }
 
-void Biff2Writer::integer(quint16 row, quint16 column, quint16 value)
-{
+void Biff2Writer::integer(quint16 row, quint16 column, quint16 value) {
     cellHeader(kInteger, 9, row, column);
     put16(buffer_, value);
     flushIfFull();
 }
 
-void Biff2Writer::number(quint16 row, quint16 column, double value)
-{
+void Biff2Writer::number(quint16 row, quint16 column, double value) {
     cellHeader(kNumber, 15, row, column);
     char bytes[8];
     qToLittleEndian(value, bytes);
@@ -126,8 +116,7 @@ void Biff2Writer::number(quint16 row, quint16 column, double value)
     flushIfFull();
 }
 
-void Biff2Writer::flushIfFull()
-{
+void Biff2Writer::flushIfFull() {
     if (buffer_.size() < kFlushAt || failed_) return;
     if (out_.write(buffer_) != buffer_.size()) {
         failed_ = true;
@@ -136,8 +125,7 @@ void Biff2Writer::flushIfFull()
     buffer_.clear();
 }
 
-bool Biff2Writer::finish()
-{
+bool Biff2Writer::finish() {
     record(kEof, {});
     if (!failed_ && !buffer_.isEmpty() && out_.write(buffer_) != buffer_.size()) {
         failed_ = true;
@@ -147,8 +135,8 @@ bool Biff2Writer::finish()
     return !failed_;
 }
 
-Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &options, QIODevice &out)
-{
+Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &options,
+                  QIODevice &out) {
     const GridExportTable table(grid, options);
     Biff2Writer w(out);
     w.begin();
@@ -164,18 +152,18 @@ Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &optio
             const ExportCell cell = table.cell(r, c);
             const auto col = quint16(c.gridPosition);
             switch (cell.kind) {
-            case FieldKind::Integer:
-                if (cell.integer >= 0 && cell.integer <= 0xffff)
-                    w.integer(row, col, quint16(cell.integer));
-                else
-                    w.number(row, col, double(cell.integer));
-                break;
-            case FieldKind::Real:
-                w.number(row, col, cell.real);
-                break;
-            default:
-                w.label(row, col, cell.text);
-                break;
+                case FieldKind::Integer:
+                    if (cell.integer >= 0 && cell.integer <= 0xffff)
+                        w.integer(row, col, quint16(cell.integer));
+                    else
+                        w.number(row, col, double(cell.integer));
+                    break;
+                case FieldKind::Real:
+                    w.number(row, col, cell.real);
+                    break;
+                default:
+                    w.label(row, col, cell.text);
+                    break;
             }
         }
     }
@@ -184,8 +172,7 @@ Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &optio
 }
 
 Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &options,
-                  const QString &path)
-{
+                  const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Status::failure(file.errorString());

@@ -15,8 +15,7 @@ namespace qv::sheets {
 
 namespace {
 
-int declaredType(const QAbstractItemModel &grid, int column)
-{
+int declaredType(const QAbstractItemModel &grid, int column) {
     if (grid.rowCount() == 0) return 0;
     QModelIndex index = grid.index(0, column);
     const QAbstractItemModel *model = &grid;
@@ -30,35 +29,33 @@ int declaredType(const QAbstractItemModel &grid, int column)
     return 0;
 }
 
-FieldKind kindOfType(int type)
-{
+FieldKind kindOfType(int type) {
     switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FieldKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldKind::Real;
-    case QMetaType::QString:
-    case QMetaType::QChar:
-    case QMetaType::QByteArray:
-        return FieldKind::Text;
-    default:
-        return FieldKind::Other;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return FieldKind::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return FieldKind::Real;
+        case QMetaType::QString:
+        case QMetaType::QChar:
+        case QMetaType::QByteArray:
+            return FieldKind::Text;
+        default:
+            return FieldKind::Other;
     }
 }
 
 }  // namespace
 
 GridExportTable::GridExportTable(const QAbstractItemModel &grid, const GridExportOptions &options)
-    : grid_(grid)
-{
+    : grid_(grid) {
     QList<int> order = options.order;
     if (order.isEmpty())
         for (int c = 0; c < grid.columnCount(); ++c) order << c;
@@ -77,32 +74,29 @@ GridExportTable::GridExportTable(const QAbstractItemModel &grid, const GridExpor
     }
 }
 
-int GridExportTable::rowCount() const
-{
+int GridExportTable::rowCount() const {
     return grid_.rowCount();
 }
 
 namespace {
-QString shownText(const QVariant &shown)
-{
+QString shownText(const QVariant &shown) {
     switch (shown.typeId()) {
-    case QMetaType::QString:
-        return shown.toString();
-    case QMetaType::QDate:
-        return shown.toDate().toString(kDateFormat);
-    case QMetaType::QDateTime:
-        return shown.toDateTime().toString(kDateTimeFormat);
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(shown.toDouble(), 'g', 15);
-    default:
-        return shown.toString();
+        case QMetaType::QString:
+            return shown.toString();
+        case QMetaType::QDate:
+            return shown.toDate().toString(kDateFormat);
+        case QMetaType::QDateTime:
+            return shown.toDateTime().toString(kDateTimeFormat);
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(shown.toDouble(), 'g', 15);
+        default:
+            return shown.toString();
     }
 }
 }  // namespace
 
-ExportCell GridExportTable::cell(int row, const ExportColumn &column) const
-{
+ExportCell GridExportTable::cell(int row, const ExportColumn &column) const {
     const QModelIndex index = grid_.index(row, column.modelColumn);
     const QVariant shown = index.data(Qt::DisplayRole);
     QVariant value = index.data(Qt::EditRole);
@@ -113,20 +107,20 @@ ExportCell GridExportTable::cell(int row, const ExportColumn &column) const
     cell.text = shownText(shown);
     cell.kind = kindOfType(column.fieldType ? column.fieldType : value.typeId());
     switch (cell.kind) {
-    case FieldKind::Integer:
-        if (value.typeId() == QMetaType::ULongLong &&
-            value.toULongLong() > qulonglong(std::numeric_limits<qint64>::max())) {
-            cell.kind = FieldKind::Real;
-            cell.real = double(value.toULongLong());
-        } else {
-            cell.integer = value.toLongLong();
-        }
-        break;
-    case FieldKind::Real:
-        cell.real = value.toDouble();
-        break;
-    default:
-        break;
+        case FieldKind::Integer:
+            if (value.typeId() == QMetaType::ULongLong &&
+                value.toULongLong() > qulonglong(std::numeric_limits<qint64>::max())) {
+                cell.kind = FieldKind::Real;
+                cell.real = double(value.toULongLong());
+            } else {
+                cell.integer = value.toLongLong();
+            }
+            break;
+        case FieldKind::Real:
+            cell.real = value.toDouble();
+            break;
+        default:
+            break;
     }
     return cell;
 }

@@ -24,14 +24,12 @@ const QString kNo = QStringLiteral("否");
 // More lines than this and the message box no longer fits on the screen.
 constexpr int kListedProblems = 30;
 
-QVariant nullText()
-{
+QVariant nullText() {
     return QVariant(QMetaType(QMetaType::QString));
 }
 
 // Text length a column takes (0: no limit), from the schema so the two cannot drift.
-int columnLength(const char *table, const char *column)
-{
+int columnLength(const char *table, const char *column) {
     for (const schema::Table &t : schema::centralTables()) {
         if (qstrcmp(t.name, table) != 0) continue;
         for (const schema::Column &c : t.columns)
@@ -49,8 +47,7 @@ public:
     void fail(const QString &reason) { report_.problems.push_back({row_, reason}); }
     // A text too long for its column is refused here rather than by one backend only.
     void checkLength(const QString &value, const char *table, const char *column,
-                     const QString &caption)
-    {
+                     const QString &caption) {
         const int max = columnLength(table, column);
         if (max > 0 && value.size() > max)
             fail(QStringLiteral("%1超过%2个字符").arg(caption).arg(max));
@@ -62,8 +59,7 @@ private:
     int row_ = 0;
 };
 
-bool captionsMatch(const Sheet &sheet, const ImportLayout &layout, ImportReport &report)
-{
+bool captionsMatch(const Sheet &sheet, const ImportLayout &layout, ImportReport &report) {
     for (int c = 0; c < layout.captions.size(); ++c) {
         const QString found = sheet.cell(0, c).toText();
         if (found != layout.captions.at(c))
@@ -79,8 +75,7 @@ bool captionsMatch(const Sheet &sheet, const ImportLayout &layout, ImportReport 
 
 // The failed statement's text. The transaction is rolled back while the statement still
 // exists: PostgreSQL cannot free a prepared statement inside an aborted transaction.
-QString refused(Transaction &tx, const Query &q)
-{
+QString refused(Transaction &tx, const Query &q) {
     const QString error = q.error();
     tx.rollback();
     return error.isEmpty() ? QStringLiteral("数据库没有执行写入。") : error;
@@ -88,8 +83,7 @@ QString refused(Transaction &tx, const Query &q)
 
 // Runs the writes in one transaction; any failure leaves the tables as they were.
 void commitAll(const Db &db, ImportReport &report,
-               const std::function<QString(Transaction &)> &writes)
-{
+               const std::function<QString(Transaction &)> &writes) {
     auto tx = Transaction::begin(db);
     if (!tx) {
         report.failure = tx.message();
@@ -113,8 +107,7 @@ public:
     // sql counts the rows matching the bound value :v.
     KnownValues(const Db &db, const QString &sql) : query_(db, sql) {}
     // nullopt when the query failed (error() tells why).
-    std::optional<bool> contains(const QString &value)
-    {
+    std::optional<bool> contains(const QString &value) {
         if (const auto it = known_.constFind(value); it != known_.constEnd()) return *it;
         query_.bind(QStringLiteral(":v"), value);
         if (!query_.exec() || !query_.next()) return std::nullopt;
@@ -133,8 +126,7 @@ private:
 // and an empty cell means it; "所有分校" is no branch to belong to. False when the lookup
 // failed (report.failure is set).
 bool checkBranch(Checker &check, QString &branch, const ImportScope &scope, KnownValues &branches,
-                 const QString &caption, const QString &what, ImportReport &report)
-{
+                 const QString &caption, const QString &what, ImportReport &report) {
     const bool anyBranch = scope.branch == kAllBranches;
     if (branch.isEmpty() && !anyBranch) branch = scope.branch;
     if (branch.isEmpty()) {
@@ -161,8 +153,7 @@ struct VehicleRow {
     QDate gmrq;
 };
 
-ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope &scope)
-{
+ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope &scope) {
     ImportReport report;
     if (!captionsMatch(sheet, importLayout(ImportKind::Vehicles), report)) return report;
     Checker check(report);
@@ -241,16 +232,14 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
 
 constexpr std::array<int, 5> kMakeUps = {0, 2, 4, 4, 2};  // per subject 1..4
 
-QString attemptColumn(int subject, int attempt, const char *what)
-{
+QString attemptColumn(int subject, int attempt, const char *what) {
     // what: "rq" (date) or "jgf" (passed?)
     return attempt == 0
                ? QStringLiteral("km%1yyks%2").arg(subject).arg(QLatin1String(what))
                : QStringLiteral("km%1bkks%2%3").arg(subject).arg(QLatin1String(what)).arg(attempt);
 }
 
-std::optional<int> parseSubject(const QString &text)
-{
+std::optional<int> parseSubject(const QString &text) {
     static const QStringList chinese = {QStringLiteral("一"), QStringLiteral("二"),
                                         QStringLiteral("三"), QStringLiteral("四")};
     QString t = text;
@@ -264,8 +253,7 @@ std::optional<int> parseSubject(const QString &text)
 }
 
 // 0 for the first (booked) attempt, K for make-up K.
-std::optional<int> parseAttempt(const QString &text)
-{
+std::optional<int> parseAttempt(const QString &text) {
     if (text == QStringLiteral("预约考试") || text == QStringLiteral("预约")) return 0;
     static const QRegularExpression makeUp(
         QStringLiteral("^(?:补考\\s*(\\d)|第\\s*(\\d)\\s*次补考|(\\d))$"));
@@ -276,8 +264,7 @@ std::optional<int> parseAttempt(const QString &text)
     return std::nullopt;
 }
 
-std::optional<QString> parseResult(const QString &text)
-{
+std::optional<QString> parseResult(const QString &text) {
     if (text == kYes || text == QStringLiteral("合格") || text == QStringLiteral("及格"))
         return kYes;
     if (text == kNo || text == QStringLiteral("不合格") || text == QStringLiteral("不及格"))
@@ -296,8 +283,7 @@ struct ExamRow {
 // The pass date of a subject as the student editor derives it at save: the date of the
 // last attempt, in order first attempt, make-up 1, 2, ..., whose result is "是"; no pass
 // date without one.
-QString passDateUpdate(Transaction &tx, const QString &sfzh, int subject)
-{
+QString passDateUpdate(Transaction &tx, const QString &sfzh, int subject) {
     const Db &db = tx.db();
     QStringList columns;
     for (int k = 0; k <= kMakeUps[size_t(subject)]; ++k)
@@ -320,8 +306,7 @@ QString passDateUpdate(Transaction &tx, const QString &sfzh, int subject)
     return {};
 }
 
-ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportScope &scope)
-{
+ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportScope &scope) {
     ImportReport report;
     if (!captionsMatch(sheet, importLayout(ImportKind::ExamResults), report)) return report;
     Checker check(report);
@@ -431,8 +416,7 @@ struct LicenceRow {
     Money sfbz;
 };
 
-ImportReport importLicenceClasses(const Db &db, const Sheet &sheet)
-{
+ImportReport importLicenceClasses(const Db &db, const Sheet &sheet) {
     ImportReport report;
     Checker check(report);
     std::vector<LicenceRow> rows;
@@ -495,21 +479,18 @@ struct StudentText {
     const char *column;
 };
 constexpr StudentText kStudentTexts[] = {
-    {kColName, "xyxm"},       {kColId, "sfzh"},       {kColSex, "xb"},
-    {kColBirth, "csrq"},      {kColPhone, "lxdh"},    {kColLicence, "bkcx"},
-    {kColClassType, "bjmc"},  {kColBranch, "fxmc"},   {kColAddress, "jtaddr"},
-    {kColFileNo, "dabh"},     {kColRemark, "bzsm"},
+    {kColName, "xyxm"},      {kColId, "sfzh"},      {kColSex, "xb"},         {kColBirth, "csrq"},
+    {kColPhone, "lxdh"},     {kColLicence, "bkcx"}, {kColClassType, "bjmc"}, {kColBranch, "fxmc"},
+    {kColAddress, "jtaddr"}, {kColFileNo, "dabh"},  {kColRemark, "bzsm"},
 };
 
-QString studentCaption(StudentColumn c)
-{
+QString studentCaption(StudentColumn c) {
     return importLayout(ImportKind::Students).captions.at(c);
 }
 
 // Digits only; an 18-character number may end in X. An 18-character number carries a
 // real birth date in characters 7 to 14.
-QString idNumberProblem(const QString &id)
-{
+QString idNumberProblem(const QString &id) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{15}|\\d{17}[\\dXx])$"));
     if (!pattern.match(id).hasMatch())
         return QStringLiteral("身份证号“%1”只能由数字组成（18位的最后一位可为X）").arg(id);
@@ -522,16 +503,14 @@ QString idNumberProblem(const QString &id)
     return {};
 }
 
-QVariant textValue(const QString &text)
-{
+QVariant textValue(const QString &text) {
     // Qt binds a null QString as NULL; an empty text reaches its column as "".
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 // The editor's insert for a row: every column of its statement converted by the rule of
 // its box (empty text as the box's empty text, empty date NULL, empty amount 0).
-QString bindStudent(Query &insert, const students::StudentRecord &r, const QString &operatorCode)
-{
+QString bindStudent(Query &insert, const students::StudentRecord &r, const QString &operatorCode) {
     using students::Storage;
     for (const QString &column : students::insertColumns()) {
         const QString mark = QLatin1Char(':') + column;
@@ -547,29 +526,29 @@ QString bindStudent(Query &insert, const students::StudentRecord &r, const QStri
         if (!f) return QStringLiteral("未知的列：") + column;
         const QString text = r.value(column);
         switch (f->storage) {
-        case Storage::Text:
-        case Storage::Shown:
-            insert.bind(mark, textValue(text.isEmpty() ? QString::fromLatin1(f->emptyText) : text));
-            break;
-        case Storage::Date:
-            insert.bindDate(mark, parseDateText(text).value_or(QDate()));
-            break;
-        case Storage::Amount:
-            insert.bindMoney(mark, Money::parse(text).value_or(Money()));
-            break;
-        case Storage::AmountOrNull:
-            if (text.trimmed().isEmpty())
-                insert.bind(mark, QVariant(QMetaType(QMetaType::Double)));
-            else
+            case Storage::Text:
+            case Storage::Shown:
+                insert.bind(mark,
+                            textValue(text.isEmpty() ? QString::fromLatin1(f->emptyText) : text));
+                break;
+            case Storage::Date:
+                insert.bindDate(mark, parseDateText(text).value_or(QDate()));
+                break;
+            case Storage::Amount:
                 insert.bindMoney(mark, Money::parse(text).value_or(Money()));
-            break;
+                break;
+            case Storage::AmountOrNull:
+                if (text.trimmed().isEmpty())
+                    insert.bind(mark, QVariant(QMetaType(QMetaType::Double)));
+                else
+                    insert.bindMoney(mark, Money::parse(text).value_or(Money()));
+                break;
         }
     }
     return {};
 }
 
-ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope &scope)
-{
+ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope &scope) {
     ImportReport report;
     if (!captionsMatch(sheet, importLayout(ImportKind::Students), report)) return report;
     Checker check(report);
@@ -635,11 +614,11 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
         if (!sex.isEmpty() && sex != QStringLiteral("男") && sex != QStringLiteral("女"))
             check.fail(QStringLiteral("性别“%1”应为“男”或“女”").arg(sex));
         if (const auto birth = cellDate(sheet.cell(r, kColBirth)); !birth)
-            check.fail(QStringLiteral("出生日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(kColBirth)));
+            check.fail(
+                QStringLiteral("出生日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(kColBirth)));
         else
-            s.set(QStringLiteral("csrq"), birth->isValid()
-                                              ? birth->toString(QStringLiteral("yyyy-MM-dd"))
-                                              : QString());
+            s.set(QStringLiteral("csrq"),
+                  birth->isValid() ? birth->toString(QStringLiteral("yyyy-MM-dd")) : QString());
         if (const auto derived = students::deriveFromId(id)) {
             if (s.value(QStringLiteral("xb")).isEmpty()) s.set(QStringLiteral("xb"), derived->sex);
             if (s.value(QStringLiteral("csrq")).isEmpty())
@@ -685,7 +664,8 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
 
         const auto enrolled = cellDate(sheet.cell(r, kColEnrolled));
         if (!enrolled)
-            check.fail(QStringLiteral("报名日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(kColEnrolled)));
+            check.fail(
+                QStringLiteral("报名日期“%1”不是日期（应为yyyy-MM-dd）").arg(text(kColEnrolled)));
         else if (!enrolled->isValid())
             check.fail(QStringLiteral("报名日期不能为空"));
         s.set(QStringLiteral("bmrq"), enrolled && enrolled->isValid()
@@ -738,8 +718,7 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
 
 }  // namespace
 
-const ImportLayout &importLayout(ImportKind kind)
-{
+const ImportLayout &importLayout(ImportKind kind) {
     static const ImportLayout vehicles{
         QStringLiteral("导入车辆信息"),
         QStringLiteral("车辆信息.xls"),
@@ -769,36 +748,34 @@ const ImportLayout &importLayout(ImportKind kind)
          QStringLiteral("备注")},
         true};
     switch (kind) {
-    case ImportKind::Vehicles:
-        return vehicles;
-    case ImportKind::ExamResults:
-        return exams;
-    case ImportKind::Students:
-        return studentRows;
-    case ImportKind::LicenceClasses:
-        break;
+        case ImportKind::Vehicles:
+            return vehicles;
+        case ImportKind::ExamResults:
+            return exams;
+        case ImportKind::Students:
+            return studentRows;
+        case ImportKind::LicenceClasses:
+            break;
     }
     return licences;
 }
 
 ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,
-                         const ImportScope &scope)
-{
+                         const ImportScope &scope) {
     switch (kind) {
-    case ImportKind::Vehicles:
-        return importVehicles(db, sheet, scope);
-    case ImportKind::ExamResults:
-        return importExamResults(db, sheet, scope);
-    case ImportKind::Students:
-        return importStudents(db, sheet, scope);
-    case ImportKind::LicenceClasses:
-        break;
+        case ImportKind::Vehicles:
+            return importVehicles(db, sheet, scope);
+        case ImportKind::ExamResults:
+            return importExamResults(db, sheet, scope);
+        case ImportKind::Students:
+            return importStudents(db, sheet, scope);
+        case ImportKind::LicenceClasses:
+            break;
     }
     return importLicenceClasses(db, sheet);
 }
 
-QString importMessage(ImportKind kind, const ImportReport &report)
-{
+QString importMessage(ImportKind kind, const ImportReport &report) {
     if (!report.failure.isEmpty())
         return QStringLiteral("导入失败，没有导入任何数据：\n") + report.failure;
     if (!report.problems.empty()) {
@@ -818,20 +795,19 @@ QString importMessage(ImportKind kind, const ImportReport &report)
     }
     if (report.imported == 0) return QStringLiteral("文件中没有可导入的数据！");
     switch (kind) {
-    case ImportKind::Vehicles:
-        return QStringLiteral("导入完毕！共导入%1条车辆信息。").arg(report.imported);
-    case ImportKind::ExamResults:
-        return QStringLiteral("导入完毕！共导入%1条考试成绩。").arg(report.imported);
-    case ImportKind::Students:
-        return QStringLiteral("成功导入%1条学员记录！").arg(report.imported);
-    case ImportKind::LicenceClasses:
-        break;
+        case ImportKind::Vehicles:
+            return QStringLiteral("导入完毕！共导入%1条车辆信息。").arg(report.imported);
+        case ImportKind::ExamResults:
+            return QStringLiteral("导入完毕！共导入%1条考试成绩。").arg(report.imported);
+        case ImportKind::Students:
+            return QStringLiteral("成功导入%1条学员记录！").arg(report.imported);
+        case ImportKind::LicenceClasses:
+            break;
     }
     return QStringLiteral("导入成功！");
 }
 
-std::optional<QDate> cellDate(const SheetCell &cell)
-{
+std::optional<QDate> cellDate(const SheetCell &cell) {
     if (cell.isBlank()) return QDate();
     if (cell.kind == SheetCell::Kind::Date) return cell.date.date();
     if (cell.kind != SheetCell::Kind::Text) return std::nullopt;

@@ -5,56 +5,52 @@
 
 namespace qv::sheets {
 
-bool SheetCell::isBlank() const
-{
+bool SheetCell::isBlank() const {
     switch (kind) {
-    case Kind::Empty:
-        return true;
-    case Kind::Text:
-        return text.trimmed().isEmpty();
-    default:
-        return false;
+        case Kind::Empty:
+            return true;
+        case Kind::Text:
+            return text.trimmed().isEmpty();
+        default:
+            return false;
     }
 }
 
-QString SheetCell::toText() const
-{
+QString SheetCell::toText() const {
     switch (kind) {
-    case Kind::Empty:
-        return {};
-    case Kind::Text:
-    case Kind::Error:
-        return text.trimmed();
-    case Kind::Number: {
-        // Codes and numbers typed into number cells: 12345 stays "12345", not "12345.0".
-        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 15);
-    }
-    case Kind::Boolean:
-        return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case Kind::Date:
-        if (date.time() == QTime(0, 0)) return date.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case Kind::Empty:
+            return {};
+        case Kind::Text:
+        case Kind::Error:
+            return text.trimmed();
+        case Kind::Number: {
+            // Codes and numbers typed into number cells: 12345 stays "12345", not "12345.0".
+            if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+                return QString::number(qint64(number));
+            return QString::number(number, 'g', 15);
+        }
+        case Kind::Boolean:
+            return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case Kind::Date:
+            if (date.time() == QTime(0, 0))
+                return date.date().toString(QStringLiteral("yyyy-MM-dd"));
+            return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return {};
 }
 
-int Sheet::columnCount(int row) const
-{
+int Sheet::columnCount(int row) const {
     return row >= 0 && row < rowCount() ? int(rows_[size_t(row)].size()) : 0;
 }
 
-const SheetCell &Sheet::cell(int row, int column) const
-{
+const SheetCell &Sheet::cell(int row, int column) const {
     static const SheetCell empty;
     if (row < 0 || row >= rowCount() || column < 0) return empty;
     const auto &r = rows_[size_t(row)];
     return column < int(r.size()) ? r[size_t(column)] : empty;
 }
 
-void Sheet::set(int row, int column, SheetCell cell)
-{
+void Sheet::set(int row, int column, SheetCell cell) {
     if (row < 0 || column < 0) return;
     if (row >= rowCount()) rows_.resize(size_t(row) + 1);
     auto &r = rows_[size_t(row)];
@@ -62,21 +58,18 @@ void Sheet::set(int row, int column, SheetCell cell)
     r[size_t(column)] = std::move(cell);
 }
 
-bool Sheet::rowIsBlank(int row) const
-{
+bool Sheet::rowIsBlank(int row) const {
     for (int c = 0; c < columnCount(row); ++c)
         if (!cell(row, c).isBlank()) return false;
     return true;
 }
 
-bool isBuiltinDateFormat(int id)
-{
+bool isBuiltinDateFormat(int id) {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
            (id >= 50 && id <= 58);
 }
 
-bool isDateFormatCode(const QString &code)
-{
+bool isDateFormatCode(const QString &code) {
     bool inQuotes = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
@@ -85,42 +78,41 @@ bool isDateFormatCode(const QString &code)
             continue;
         }
         switch (c.unicode()) {
-        case '"':
-            inQuotes = true;
-            break;
-        case '\\':
-        case '_':
-        case '*':
-            ++i;  // the next character is shown as it stands (or is padding)
-            break;
-        case '[': {
-            // [Red], [$-804] are not dates; [h], [mm], [ss] are elapsed times.
-            const qsizetype end = code.indexOf(QLatin1Char(']'), i);
-            if (end < 0) return false;
-            const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner.count(inner.at(0)) == inner.size()) &&
-                (inner.at(0) == QLatin1Char('h') || inner.at(0) == QLatin1Char('m') ||
-                 inner.at(0) == QLatin1Char('s')))
-                return true;
-            i = end;
-            break;
-        }
-        default: {
-            if (code.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
-                i += 6;
+            case '"':
+                inQuotes = true;
+                break;
+            case '\\':
+            case '_':
+            case '*':
+                ++i;  // the next character is shown as it stands (or is padding)
+                break;
+            case '[': {
+                // [Red], [$-804] are not dates; [h], [mm], [ss] are elapsed times.
+                const qsizetype end = code.indexOf(QLatin1Char(']'), i);
+                if (end < 0) return false;
+                const QString inner = code.mid(i + 1, end - i - 1).toLower();
+                if (!inner.isEmpty() && (inner.count(inner.at(0)) == inner.size()) &&
+                    (inner.at(0) == QLatin1Char('h') || inner.at(0) == QLatin1Char('m') ||
+                     inner.at(0) == QLatin1Char('s')))
+                    return true;
+                i = end;
                 break;
             }
-            const char16_t l = c.toLower().unicode();
-            if (l == u'd' || l == u'm' || l == u'y' || l == u'h' || l == u's') return true;
-            break;
-        }
+            default: {
+                if (code.mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+                    i += 6;
+                    break;
+                }
+                const char16_t l = c.toLower().unicode();
+                if (l == u'd' || l == u'm' || l == u'y' || l == u'h' || l == u's') return true;
+                break;
+            }
         }
     }
     return false;
 }
 
-QDateTime dateFromSerial(double serial, bool date1904)
-{
+QDateTime dateFromSerial(double serial, bool date1904) {
     if (!std::isfinite(serial) || serial < 0 || serial > 2958466) return {};
     double days = std::floor(serial);
     const double fraction = serial - days;
@@ -138,8 +130,7 @@ QDateTime dateFromSerial(double serial, bool date1904)
     return dt.addSecs(seconds);
 }
 
-Result<Sheet> readFirstWorksheet(const QString &path)
-{
+Result<Sheet> readFirstWorksheet(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("无法打开文件：%1\n%2").arg(path, f.errorString()));

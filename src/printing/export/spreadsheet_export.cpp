@@ -14,8 +14,7 @@ namespace qv {
 
 namespace {
 
-const QTableView *viewShowing(QWidget *owner, const QAbstractItemModel &grid)
-{
+const QTableView *viewShowing(QWidget *owner, const QAbstractItemModel &grid) {
     if (!owner) return nullptr;
     if (auto *v = qobject_cast<QTableView *>(owner); v && v->model() == &grid) return v;
     for (const QTableView *v : owner->findChildren<QTableView *>())
@@ -24,8 +23,7 @@ const QTableView *viewShowing(QWidget *owner, const QAbstractItemModel &grid)
 }
 
 sheets::GridExportOptions optionsFor(QWidget *owner, const QAbstractItemModel &grid,
-                                     const SpreadsheetExport &how)
-{
+                                     const SpreadsheetExport &how) {
     sheets::GridExportOptions options;
     options.skipFirstColumn = how.skipFirstColumn;
     const QTableView *view = viewShowing(owner, grid);
@@ -44,8 +42,7 @@ sheets::GridExportOptions optionsFor(QWidget *owner, const QAbstractItemModel &g
 }
 
 void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
-                const sheets::GridExportOptions &options)
-{
+                const sheets::GridExportOptions &options) {
     if (grid.rowCount() == 0) return;
     QString path =
         ctx.ui.saveFileName(owner, QString(), QString(), QStringLiteral("Excel files (*.xls)"));
@@ -65,8 +62,7 @@ void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
 }
 
 void automationExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
-                      const sheets::GridExportOptions &options)
-{
+                      const sheets::GridExportOptions &options) {
     const int records = grid.rowCount();
     if (records == 0) return;
     if (records > sheets::kMaxExportRecords + 1 &&
@@ -74,9 +70,8 @@ void automationExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel 
                     QStringLiteral("需要导出的数据过大，Excel最大只能容纳65536行,是否还要继续？"),
                     QStringLiteral("询问")))
         return;
-    QString path =
-        ctx.ui.saveFileName(owner, QString(), QString(), QStringLiteral("Excel文件(*.xlsx)"),
-                            false);
+    QString path = ctx.ui.saveFileName(owner, QString(), QString(),
+                                       QStringLiteral("Excel文件(*.xlsx)"), false);
     if (path.isEmpty()) return;
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
@@ -110,8 +105,7 @@ void automationExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel 
 }  // namespace
 
 void exportSpreadsheet(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
-                       const SpreadsheetExport &how)
-{
+                       const SpreadsheetExport &how) {
     const sheets::GridExportOptions options = optionsFor(owner, grid, how);
     if (how.kind == SpreadsheetKind::File)
         fileExport(ctx, owner, grid, options);
@@ -119,8 +113,7 @@ void exportSpreadsheet(AppContext &ctx, QWidget *owner, const QAbstractItemModel
         automationExport(ctx, owner, grid, options);
 }
 
-void installSpreadsheetExport(AppContext &ctx)
-{
+void installSpreadsheetExport(AppContext &ctx) {
     ctx.exportGrid = [&ctx](QWidget *owner, const QAbstractItemModel &grid, const GridExport &how) {
         SpreadsheetExport e;
         e.kind = how.file ? SpreadsheetKind::File : SpreadsheetKind::Automation;

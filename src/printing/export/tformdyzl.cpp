@@ -31,8 +31,7 @@ constexpr Entry kEntries[] = {
 
 }  // namespace
 
-TFormdyzl::TFormdyzl(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context)
-{
+TFormdyzl::TFormdyzl(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context) {
     setObjectName(QStringLiteral("TFormdyzl"));
     setWindowTitle(QStringLiteral("导入资料信息"));
     setModal(true);
@@ -82,14 +81,12 @@ TFormdyzl::TFormdyzl(AppContext &context, QWidget *parent) : QDialog(parent), ct
     setMinimumWidth(560);
 }
 
-QString TFormdyzl::samplePath(ImportKind kind) const
-{
+QString TFormdyzl::samplePath(ImportKind kind) const {
     return QDir(ctx_.dbhouse.homeDir())
         .filePath(QStringLiteral("excel/dygs/") + sheets::importLayout(kind).sampleFile);
 }
 
-void TFormdyzl::openSample(ImportKind kind)
-{
+void TFormdyzl::openSample(ImportKind kind) {
     const QString path = samplePath(kind);
     if (!QFileInfo::exists(path)) {
         ctx_.ui.warn(this, QStringLiteral("样例文件不存在：") + QDir::toNativeSeparators(path));
@@ -100,8 +97,7 @@ void TFormdyzl::openSample(ImportKind kind)
             this, QStringLiteral("没有可以打开Excel文件的程序：") + QDir::toNativeSeparators(path));
 }
 
-void TFormdyzl::runImport(ImportKind kind)
-{
+void TFormdyzl::runImport(ImportKind kind) {
     const auto &layout = sheets::importLayout(kind);
     const QString file = ctx_.ui.openFileName(this, layout.button, QString(),
                                               QStringLiteral("Excel文件(*.xls *.xlsx)"));

@@ -18,56 +18,54 @@ struct FreexlCloser {
     void operator()(const void *h) const { freexl_close(h); }
 };
 
-SheetCell fromFreexl(const FreeXL_CellValue &v)
-{
+SheetCell fromFreexl(const FreeXL_CellValue &v) {
     switch (v.type) {
-    case FREEXL_CELL_INT:
-        return SheetCell::makeNumber(v.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return SheetCell::makeNumber(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return SheetCell::makeText(QString::fromUtf8(v.value.text_value));
-    case FREEXL_CELL_DATE:
-        return SheetCell::makeDate(QDateTime(
-            QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), QTime(0, 0)));
-    case FREEXL_CELL_DATETIME: {
-        const QDateTime dt = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return dt.isValid() ? SheetCell::makeDate(dt)
-                            : SheetCell::makeText(QString::fromLatin1(v.value.text_value));
-    }
-    case FREEXL_CELL_TIME:
-        return SheetCell::makeText(QString::fromLatin1(v.value.text_value));
-    default:
-        return {};
+        case FREEXL_CELL_INT:
+            return SheetCell::makeNumber(v.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return SheetCell::makeNumber(v.value.double_value);
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+            return SheetCell::makeText(QString::fromUtf8(v.value.text_value));
+        case FREEXL_CELL_DATE:
+            return SheetCell::makeDate(
+                QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate),
+                          QTime(0, 0)));
+        case FREEXL_CELL_DATETIME: {
+            const QDateTime dt = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
+                                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return dt.isValid() ? SheetCell::makeDate(dt)
+                                : SheetCell::makeText(QString::fromLatin1(v.value.text_value));
+        }
+        case FREEXL_CELL_TIME:
+            return SheetCell::makeText(QString::fromLatin1(v.value.text_value));
+        default:
+            return {};
     }
 }
 
 // The code page a BIFF2 file declares; files without one were written in the ANSI code
 // page of the system that wrote them, which for this program is GBK.
-QByteArray codecFor(quint16 codePage)
-{
+QByteArray codecFor(quint16 codePage) {
     switch (codePage) {
-    case 367:
-        return "US-ASCII";
-    case 0x8000:
-        return "macintosh";
-    case 0x8001:
-    case 1252:
-        return "windows-1252";
-    case 936:
-        return "GBK";
-    default:
-        return codePage >= 874 && codePage <= 1258 ? "windows-" + QByteArray::number(codePage)
-                                                   : QByteArray("GBK");
+        case 367:
+            return "US-ASCII";
+        case 0x8000:
+            return "macintosh";
+        case 0x8001:
+        case 1252:
+            return "windows-1252";
+        case 936:
+            return "GBK";
+        default:
+            return codePage >= 874 && codePage <= 1258 ? "windows-" + QByteArray::number(codePage)
+                                                       : QByteArray("GBK");
     }
 }
 
 }  // namespace
 
-Result<Sheet> readXlsWithFreexl(const QString &path)
-{
+Result<Sheet> readXlsWithFreexl(const QString &path) {
     const QByteArray local = QFile::encodeName(path);
     const void *raw = nullptr;
     const int opened = freexl_open(local.constData(), &raw);
@@ -96,8 +94,7 @@ Result<Sheet> readXlsWithFreexl(const QString &path)
     return sheet;
 }
 
-Result<Sheet> readBiff2(const QByteArray &bytes)
-{
+Result<Sheet> readBiff2(const QByteArray &bytes) {
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
     auto u16 = [p](qsizetype at) { return qFromLittleEndian<quint16>(p + at); };
@@ -133,56 +130,56 @@ Result<Sheet> readBiff2(const QByteArray &bytes)
         if (first && type != 0x0009) return damaged;
         first = false;
         switch (type) {
-        case 0x000A:  // EOF
-            return sheet;
-        case 0x0042:  // CODEPAGE
-            if (length >= 2) decoder = QStringDecoder(codecFor(u16(body)).constData());
-            break;
-        case 0x001E:  // FORMAT
-            if (length >= 1 && 1 + p[body] <= length) formats << decode(p + body + 1, p[body]);
-            break;
-        case 0x0002:  // INTEGER
-            if (length >= 9) store(u16(body), u16(body + 2), p[body + 5], u16(body + 7));
-            break;
-        case 0x0003:  // NUMBER
-            if (length >= 15)
-                store(u16(body), u16(body + 2), p[body + 5],
-                      qFromLittleEndian<double>(p + body + 7));
-            break;
-        case 0x0004:  // LABEL
-            if (length >= 8 && 8 + p[body + 7] <= length)
-                sheet.set(u16(body), u16(body + 2),
-                          SheetCell::makeText(decode(p + body + 8, p[body + 7])));
-            break;
-        case 0x0005:  // BOOLERR
-            if (length >= 9) {
-                if (p[body + 8])
-                    sheet.set(u16(body), u16(body + 2),
-                              {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
-                else
-                    sheet.set(u16(body), u16(body + 2),
-                              {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
-            }
-            break;
-        case 0x0006:  // FORMULA: its last result
-            if (length >= 15) {
-                if (u16(body + 13) == 0xffff && p[body + 7] == 0) {
-                    pendingStringRow = u16(body);
-                    pendingStringCol = u16(body + 2);
-                } else if (u16(body + 13) != 0xffff) {
+            case 0x000A:  // EOF
+                return sheet;
+            case 0x0042:  // CODEPAGE
+                if (length >= 2) decoder = QStringDecoder(codecFor(u16(body)).constData());
+                break;
+            case 0x001E:  // FORMAT
+                if (length >= 1 && 1 + p[body] <= length) formats << decode(p + body + 1, p[body]);
+                break;
+            case 0x0002:  // INTEGER
+                if (length >= 9) store(u16(body), u16(body + 2), p[body + 5], u16(body + 7));
+                break;
+            case 0x0003:  // NUMBER
+                if (length >= 15)
                     store(u16(body), u16(body + 2), p[body + 5],
                           qFromLittleEndian<double>(p + body + 7));
+                break;
+            case 0x0004:  // LABEL
+                if (length >= 8 && 8 + p[body + 7] <= length)
+                    sheet.set(u16(body), u16(body + 2),
+                              SheetCell::makeText(decode(p + body + 8, p[body + 7])));
+                break;
+            case 0x0005:  // BOOLERR
+                if (length >= 9) {
+                    if (p[body + 8])
+                        sheet.set(u16(body), u16(body + 2),
+                                  {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
+                    else
+                        sheet.set(u16(body), u16(body + 2),
+                                  {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
                 }
-            }
-            break;
-        case 0x0007:  // STRING: text result of the FORMULA before it
-            if (pendingStringRow >= 0 && length >= 1 && 1 + p[body] <= length)
-                sheet.set(pendingStringRow, pendingStringCol,
-                          SheetCell::makeText(decode(p + body + 1, p[body])));
-            pendingStringRow = -1;
-            break;
-        default:
-            break;
+                break;
+            case 0x0006:  // FORMULA: its last result
+                if (length >= 15) {
+                    if (u16(body + 13) == 0xffff && p[body + 7] == 0) {
+                        pendingStringRow = u16(body);
+                        pendingStringCol = u16(body + 2);
+                    } else if (u16(body + 13) != 0xffff) {
+                        store(u16(body), u16(body + 2), p[body + 5],
+                              qFromLittleEndian<double>(p + body + 7));
+                    }
+                }
+                break;
+            case 0x0007:  // STRING: text result of the FORMULA before it
+                if (pendingStringRow >= 0 && length >= 1 && 1 + p[body] <= length)
+                    sheet.set(pendingStringRow, pendingStringCol,
+                              SheetCell::makeText(decode(p + body + 1, p[body])));
+                pendingStringRow = -1;
+                break;
+            default:
+                break;
         }
         at = body + length;
     }

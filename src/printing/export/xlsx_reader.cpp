@@ -22,8 +22,7 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
-Result<QByteArray> readEntry(unzFile zip, const QString &entry)
-{
+Result<QByteArray> readEntry(unzFile zip, const QString &entry) {
     const QByteArray name = entry.toUtf8();
     if (unzLocateFile(zip, name.constData(), 2 /* case-insensitive */) != UNZ_OK)
         return Status::failure(QStringLiteral("文件中没有%1").arg(entry));
@@ -46,15 +45,13 @@ Result<QByteArray> readEntry(unzFile zip, const QString &entry)
     return data;
 }
 
-ZipHandle openZip(const QString &path)
-{
+ZipHandle openZip(const QString &path) {
     const QByteArray local = QFile::encodeName(path);
     return ZipHandle(unzOpen64(local.constData()));
 }
 
 // Column index of a reference such as "AB12"; -1 when there is none.
-int columnOfReference(QStringView ref)
-{
+int columnOfReference(QStringView ref) {
     int col = 0;
     qsizetype i = 0;
     for (; i < ref.size() && ref.at(i).isLetter(); ++i)
@@ -62,8 +59,7 @@ int columnOfReference(QStringView ref)
     return i == 0 ? -1 : col - 1;
 }
 
-int rowOfReference(QStringView ref)
-{
+int rowOfReference(QStringView ref) {
     qsizetype i = 0;
     while (i < ref.size() && ref.at(i).isLetter()) ++i;
     bool ok = false;
@@ -72,8 +68,7 @@ int rowOfReference(QStringView ref)
 }
 
 // Text of an <si> or <is> element: its <t> runs, without phonetic guides (<rPh>).
-QString readRichText(QXmlStreamReader &xml, QLatin1StringView end)
-{
+QString readRichText(QXmlStreamReader &xml, QLatin1StringView end) {
     QString text;
     int phonetic = 0;
     while (!xml.atEnd()) {
@@ -93,20 +88,19 @@ QString readRichText(QXmlStreamReader &xml, QLatin1StringView end)
     return text;
 }
 
-QStringList readSharedStrings(const QByteArray &data)
-{
+QStringList readSharedStrings(const QByteArray &data) {
     QStringList strings;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si")) strings << readRichText(xml, QLatin1StringView("si"));
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings << readRichText(xml, QLatin1StringView("si"));
     }
     return strings;
 }
 
 // Whether each cell style (index = the cell's s attribute) shows dates.
-std::vector<bool> readDateStyles(const QByteArray &data)
-{
+std::vector<bool> readDateStyles(const QByteArray &data) {
     QHash<int, QString> custom;
     std::vector<bool> styles;
     QXmlStreamReader xml(data);
@@ -137,8 +131,7 @@ struct WorkbookInfo {
     bool date1904 = false;
 };
 
-Result<WorkbookInfo> findFirstSheet(unzFile zip)
-{
+Result<WorkbookInfo> findFirstSheet(unzFile zip) {
     WorkbookInfo info;
     auto workbook = readEntry(zip, QStringLiteral("xl/workbook.xml"));
     if (!workbook) return workbook.status();
@@ -176,15 +169,13 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip)
 
 }  // namespace
 
-Result<QByteArray> readZipEntry(const QString &zipPath, const QString &entry)
-{
+Result<QByteArray> readZipEntry(const QString &zipPath, const QString &entry) {
     ZipHandle zip = openZip(zipPath);
     if (!zip) return Status::failure(QStringLiteral("无法打开文件：%1").arg(zipPath));
     return readEntry(zip.get(), entry);
 }
 
-Result<Sheet> readXlsx(const QString &path)
-{
+Result<Sheet> readXlsx(const QString &path) {
     ZipHandle zip = openZip(path);
     if (!zip) return Status::failure(QStringLiteral("无法打开文件：%1").arg(path));
     auto info = findFirstSheet(zip.get());

@@ -9,15 +9,13 @@ namespace {
 // The longest text a cell takes.
 constexpr qsizetype kMaxCellText = 32767;
 
-QByteArray cellText(const QString &text)
-{
+QByteArray cellText(const QString &text) {
     return (text.size() > kMaxCellText ? text.left(kMaxCellText) : text).toUtf8();
 }
 }  // namespace
 
 Status writeXlsx(const QAbstractItemModel &grid, const GridExportOptions &options,
-                 const QString &path)
-{
+                 const QString &path) {
     const GridExportTable table(grid, options);
     const QByteArray file = QFile::encodeName(path);
     // Rows are written in order, so the worksheet need not be held in memory.

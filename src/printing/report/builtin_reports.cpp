@@ -9,8 +9,7 @@ namespace {
 const QString kSongti = QStringLiteral("宋体,SimSun,Noto Serif CJK SC");
 
 Item text(double x, double y, double w, double h, const QString &s, double size = 0,
-          bool bold = false, HAlign align = HAlign::Left)
-{
+          bool bold = false, HAlign align = HAlign::Left) {
     Item i;
     i.kind = ItemKind::Text;
     i.rectMm = QRectF(x, y, w, h);
@@ -21,15 +20,13 @@ Item text(double x, double y, double w, double h, const QString &s, double size 
 }
 
 Item expr(double x, double y, double w, double h, const QString &s, HAlign align = HAlign::Left,
-          double size = 0, bool bold = false)
-{
+          double size = 0, bool bold = false) {
     Item i = text(x, y, w, h, s, size, bold, align);
     i.kind = ItemKind::Expression;
     return i;
 }
 
-Item line(double x, double y, double w, double h, double pen = 0.3)
-{
+Item line(double x, double y, double w, double h, double pen = 0.3) {
     Item i;
     i.kind = ItemKind::Line;
     i.rectMm = QRectF(x, y, w, h);
@@ -39,8 +36,7 @@ Item line(double x, double y, double w, double h, double pen = 0.3)
 
 // A ruled cell: centred text (or a field) with all four borders.
 Item cell(double x, double y, double w, double h, const QString &s, double size,
-          ItemKind kind = ItemKind::Text, HAlign align = HAlign::Center)
-{
+          ItemKind kind = ItemKind::Text, HAlign align = HAlign::Center) {
     Item i = text(x, y, w, h, s, size, false, align);
     i.kind = kind;
     i.borders = border::All;
@@ -56,16 +52,17 @@ struct Column {
 
 // A row of heading cells and the matching detail row of fields.
 void ruledColumns(Band &header, double headerY, double headerH, Band &detail,
-                  const std::vector<Column> &columns, double size)
-{
+                  const std::vector<Column> &columns, double size) {
     double x = 0;
     for (const Column &c : columns) {
-        header.items.push_back(cell(x, headerY, c.width, headerH, QString::fromUtf8(c.caption), size));
+        header.items.push_back(
+            cell(x, headerY, c.width, headerH, QString::fromUtf8(c.caption), size));
         const QString field = QString::fromUtf8(c.field);
         if (field.isEmpty())
             detail.items.push_back(cell(x, 0, c.width, detail.heightMm, QString(), size));
         else
-            detail.items.push_back(cell(x, 0, c.width, detail.heightMm, field, size, ItemKind::Field));
+            detail.items.push_back(
+                cell(x, 0, c.width, detail.heightMm, field, size, ItemKind::Field));
         x += c.width;
     }
 }
@@ -73,8 +70,7 @@ void ruledColumns(Band &header, double headerY, double headerH, Band &detail,
 // The hand-over block of the rosters: a label column and two pairs of rows, captions
 // over blank boxes filled in by hand.
 void handOverBlock(Band &header, double y, const QStringList &first, const QStringList &second,
-                   double width)
-{
+                   double width) {
     constexpr double labelW = 14, rowH = 6;
     Item label;
     label.kind = ItemKind::Box;
@@ -98,8 +94,7 @@ void handOverBlock(Band &header, double y, const QStringList &first, const QStri
 // The common frame of the two B5 rosters.
 ReportTemplate roster(const QString &title, const QString &schoolCaption, const QString &table,
                       const QStringList &first, const QStringList &second,
-                      const std::vector<Column> &columns)
-{
+                      const std::vector<Column> &columns) {
     ReportTemplate t;
     t.font = FontStyle{kSongti, 9};
     t.page.size = PaperSize::B5;
@@ -129,8 +124,7 @@ ReportTemplate roster(const QString &title, const QString &schoolCaption, const 
 }
 
 Result<BuiltinReport> readOwn(ReportTemplate layout, const Db &central, const QString &table,
-                              const QString &orderBy)
-{
+                              const QString &orderBy) {
     auto rows = readWorkTable(central, table, orderBy, Rows::ThisWorkstation);
     if (!rows) return rows.status();
     BuiltinReport r{std::move(layout), {}};
@@ -140,8 +134,7 @@ Result<BuiltinReport> readOwn(ReportTemplate layout, const Db &central, const QS
 
 }  // namespace
 
-ReportTemplate TFormxxybb(const QString &schoolName)
-{
+ReportTemplate TFormxxybb(const QString &schoolName) {
     ReportTemplate t;
     t.font = FontStyle{kSongti, 9};
     t.page.size = PaperSize::A4;
@@ -155,8 +148,8 @@ ReportTemplate TFormxxybb(const QString &schoolName)
     Item title = text(0, 0, width, 10, schoolName + QStringLiteral("驾驶员申请登记表"), 16, true,
                       HAlign::Center);
     title.name = QStringLiteral("QRLabel1");
-    Item issue = text(0, 10, width, 7, schoolName + QStringLiteral("第     期"), 11, false,
-                      HAlign::Center);
+    Item issue =
+        text(0, 10, width, 7, schoolName + QStringLiteral("第     期"), 11, false, HAlign::Center);
     issue.name = QStringLiteral("QRLabel2");
     header.items.push_back(title);
     header.items.push_back(issue);
@@ -197,39 +190,35 @@ ReportTemplate TFormxxybb(const QString &schoolName)
     return t;
 }
 
-Result<BuiltinReport> signUpSheet(const Db &central, const QString &schoolName)
-{
+Result<BuiltinReport> signUpSheet(const Db &central, const QString &schoolName) {
     return readOwn(TFormxxybb(schoolName), central, QStringLiteral("xjx_dyb"),
                    QStringLiteral("xh"));
 }
 
-ReportTemplate TFormksslbb()
-{
-    return roster(QStringLiteral("申请受理驾驶员考试资格审查花名册"), QStringLiteral("驾  校"),
-                  QStringLiteral("jx_sldyb"),
-                  {QStringLiteral("申请受理驾校"), QStringLiteral("档案份数(份)"),
-                   QStringLiteral("经办人签名"), QStringLiteral("交接日期")},
-                  {QStringLiteral("移交人"), QStringLiteral("签  名"),
-                   QStringLiteral("退档份数(份)"), QStringLiteral("档案份数(份)"),
-                   QStringLiteral("接收人签名"), QStringLiteral("接收日期")},
-                  {{"序号", "xh", 9},
-                   {"约  考", "", 10},
-                   {"受理号", "", 14},
-                   {"申请人姓名", "xyxm", 18},
-                   {"性别", "xb", 8},
-                   {"身份证号", "sfzh", 36},
-                   {"车型", "xxcx", 9},
-                   {"户籍所在地", "", 30},
-                   {"备注", "", 22}});
+ReportTemplate TFormksslbb() {
+    return roster(
+        QStringLiteral("申请受理驾驶员考试资格审查花名册"), QStringLiteral("驾  校"),
+        QStringLiteral("jx_sldyb"),
+        {QStringLiteral("申请受理驾校"), QStringLiteral("档案份数(份)"),
+         QStringLiteral("经办人签名"), QStringLiteral("交接日期")},
+        {QStringLiteral("移交人"), QStringLiteral("签  名"), QStringLiteral("退档份数(份)"),
+         QStringLiteral("档案份数(份)"), QStringLiteral("接收人签名"), QStringLiteral("接收日期")},
+        {{"序号", "xh", 9},
+         {"约  考", "", 10},
+         {"受理号", "", 14},
+         {"申请人姓名", "xyxm", 18},
+         {"性别", "xb", 8},
+         {"身份证号", "sfzh", 36},
+         {"车型", "xxcx", 9},
+         {"户籍所在地", "", 30},
+         {"备注", "", 22}});
 }
 
-Result<BuiltinReport> examApplicationRoster(const Db &central)
-{
+Result<BuiltinReport> examApplicationRoster(const Db &central) {
     return readOwn(TFormksslbb(), central, QStringLiteral("jx_sldyb"), QStringLiteral("iid"));
 }
 
-ReportTemplate TFormykbb()
-{
+ReportTemplate TFormykbb() {
     return roster(QStringLiteral("车管所约考花名册"), QStringLiteral("申请约考驾校"),
                   QStringLiteral("jx_ykdyb"),
                   {QStringLiteral("申请科目"), QStringLiteral("约考人数(人)"),
@@ -251,13 +240,11 @@ ReportTemplate TFormykbb()
                    {"备注", "", 16}});
 }
 
-Result<BuiltinReport> bookingRoster(const Db &central)
-{
+Result<BuiltinReport> bookingRoster(const Db &central) {
     return readOwn(TFormykbb(), central, QStringLiteral("jx_ykdyb"), QStringLiteral("iid"));
 }
 
-ReportTemplate TFormgzsckbbtong1()
-{
+ReportTemplate TFormgzsckbbtong1() {
     ReportTemplate t;
     t.font = FontStyle{kSongti, 10};
     t.page.size = PaperSize::A4;
@@ -301,8 +288,8 @@ ReportTemplate TFormgzsckbbtong1()
     Band groupFooter;
     groupFooter.kind = BandKind::GroupFooter;
     groupFooter.heightMm = 9;
-    groupFooter.items.push_back(cell(0, 0, half, 6, QStringLiteral("合计栏："), 10, ItemKind::Text,
-                                     HAlign::Right));
+    groupFooter.items.push_back(
+        cell(0, 0, half, 6, QStringLiteral("合计栏："), 10, ItemKind::Text, HAlign::Right));
     groupFooter.items.push_back(cell(half, 0, half, 6, QStringLiteral("[sum(expr1001):0.00]"), 10,
                                      ItemKind::Expression, HAlign::Right));
 
@@ -325,8 +312,7 @@ ReportTemplate TFormgzsckbbtong1()
     return t;
 }
 
-BuiltinReport paymentSummary(const DataTable &statistics)
-{
+BuiltinReport paymentSummary(const DataTable &statistics) {
     BuiltinReport r{TFormgzsckbbtong1(), {}};
     r.data.set(kPaymentStatistics, statistics);
     return r;

@@ -13,12 +13,9 @@ constexpr std::size_t kUndoDepth = 200;
 }
 
 DesignerModel::DesignerModel(ReportTemplate tmpl, QString path)
-    : t_(std::move(tmpl)), saved_(t_), path_(std::move(path))
-{
-}
+    : t_(std::move(tmpl)), saved_(t_), path_(std::move(path)) {}
 
-Result<DesignerModel> DesignerModel::open(const QString &path, const QString &table)
-{
+Result<DesignerModel> DesignerModel::open(const QString &path, const QString &table) {
     if (!QFileInfo::exists(path)) {
         ReportTemplate t;
         Band band;
@@ -35,8 +32,7 @@ Result<DesignerModel> DesignerModel::open(const QString &path, const QString &ta
     return DesignerModel(std::move(t.value()), path);
 }
 
-void DesignerModel::select(Selection s)
-{
+void DesignerModel::select(Selection s) {
     if (s.band < 0 || s.band >= int(t_.bands.size())) {
         sel_ = {};
         return;
@@ -45,58 +41,49 @@ void DesignerModel::select(Selection s)
     sel_ = s;
 }
 
-const Band *DesignerModel::selectedBand() const
-{
+const Band *DesignerModel::selectedBand() const {
     return sel_.hasBand() ? &t_.bands[std::size_t(sel_.band)] : nullptr;
 }
 
-const Item *DesignerModel::selectedItem() const
-{
+const Item *DesignerModel::selectedItem() const {
     return sel_.hasItem() ? &t_.bands[std::size_t(sel_.band)].items[std::size_t(sel_.item)]
                           : nullptr;
 }
 
-Item *DesignerModel::item()
-{
+Item *DesignerModel::item() {
     return sel_.hasItem() ? &t_.bands[std::size_t(sel_.band)].items[std::size_t(sel_.item)]
                           : nullptr;
 }
 
-QString DesignerModel::selectedTable() const
-{
+QString DesignerModel::selectedTable() const {
     if (const Band *b = selectedBand(); b && !b->table.isEmpty()) return b->table;
     if (const Band *m = t_.band(BandKind::MasterData)) return m->table;
     return {};
 }
 
-double DesignerModel::canvasHeightMm() const
-{
+double DesignerModel::canvasHeightMm() const {
     double h = 0;
     for (const Band &b : t_.bands) h += kCaptionMm + b.heightMm;
     return h;
 }
 
-QRectF DesignerModel::captionArea(int band) const
-{
+QRectF DesignerModel::captionArea(int band) const {
     double y = 0;
     for (int i = 0; i < band; ++i) y += kCaptionMm + t_.bands[std::size_t(i)].heightMm;
     return QRectF(0, y, canvasWidthMm(), kCaptionMm);
 }
 
-QRectF DesignerModel::bandArea(int band) const
-{
+QRectF DesignerModel::bandArea(int band) const {
     const QRectF c = captionArea(band);
     return QRectF(0, c.bottom(), canvasWidthMm(), t_.bands[std::size_t(band)].heightMm);
 }
 
-QRectF DesignerModel::itemArea(int band, int item) const
-{
+QRectF DesignerModel::itemArea(int band, int item) const {
     const QRectF r = t_.bands[std::size_t(band)].items[std::size_t(item)].rectMm.normalized();
     return r.translated(bandArea(band).topLeft());
 }
 
-DesignerModel::Selection DesignerModel::hitTest(const QPointF &mm) const
-{
+DesignerModel::Selection DesignerModel::hitTest(const QPointF &mm) const {
     for (int b = 0; b < int(t_.bands.size()); ++b) {
         const QRectF area = bandArea(b);
         if (!captionArea(b).united(area).contains(mm)) continue;
@@ -111,22 +98,19 @@ DesignerModel::Selection DesignerModel::hitTest(const QPointF &mm) const
     return {};
 }
 
-bool DesignerModel::onResizeHandle(const QPointF &mm, double tolerance) const
-{
+bool DesignerModel::onResizeHandle(const QPointF &mm, double tolerance) const {
     if (!sel_.hasItem()) return false;
     const QRectF r = itemArea(sel_.band, sel_.item);
     const QPointF corner = r.bottomRight();
     return std::abs(mm.x() - corner.x()) <= tolerance && std::abs(mm.y() - corner.y()) <= tolerance;
 }
 
-void DesignerModel::checkpoint()
-{
+void DesignerModel::checkpoint() {
     undo_.emplace_back(t_, sel_);
     if (undo_.size() > kUndoDepth) undo_.erase(undo_.begin());
 }
 
-void DesignerModel::normalise(Item &i) const
-{
+void DesignerModel::normalise(Item &i) const {
     QRectF r = i.rectMm;
     if (i.kind != ItemKind::Line) {
         r.setWidth(std::max(kMinSizeMm, r.width()));
@@ -140,8 +124,7 @@ void DesignerModel::normalise(Item &i) const
     if (i.font && *i.font == t_.font) i.font.reset();
 }
 
-void DesignerModel::moveSelected(double dx, double dy)
-{
+void DesignerModel::moveSelected(double dx, double dy) {
     Item *i = item();
     if (!i) return;
     checkpoint();
@@ -149,8 +132,7 @@ void DesignerModel::moveSelected(double dx, double dy)
     normalise(*i);
 }
 
-void DesignerModel::resizeSelected(double dw, double dh)
-{
+void DesignerModel::resizeSelected(double dw, double dh) {
     Item *i = item();
     if (!i) return;
     checkpoint();
@@ -159,8 +141,7 @@ void DesignerModel::resizeSelected(double dw, double dh)
     normalise(*i);
 }
 
-void DesignerModel::editSelected(const std::function<void(Item &)> &change)
-{
+void DesignerModel::editSelected(const std::function<void(Item &)> &change) {
     Item *i = item();
     if (!i) return;
     checkpoint();
@@ -168,15 +149,13 @@ void DesignerModel::editSelected(const std::function<void(Item &)> &change)
     normalise(*i);
 }
 
-void DesignerModel::setBandHeight(double mm)
-{
+void DesignerModel::setBandHeight(double mm) {
     if (!sel_.hasBand()) return;
     checkpoint();
     t_.bands[std::size_t(sel_.band)].heightMm = std::max(0.0, std::round(mm * 10) / 10);
 }
 
-void DesignerModel::addItem(Item newItem)
-{
+void DesignerModel::addItem(Item newItem) {
     if (t_.bands.empty()) return;
     const int band = sel_.hasBand() ? sel_.band : 0;
     checkpoint();
@@ -186,8 +165,7 @@ void DesignerModel::addItem(Item newItem)
     sel_ = {band, int(items.size()) - 1};
 }
 
-void DesignerModel::addField(const QString &column)
-{
+void DesignerModel::addField(const QString &column) {
     Item i;
     i.kind = ItemKind::Field;
     i.text = column;
@@ -195,8 +173,7 @@ void DesignerModel::addField(const QString &column)
     addItem(std::move(i));
 }
 
-void DesignerModel::deleteSelected()
-{
+void DesignerModel::deleteSelected() {
     if (!sel_.hasItem()) return;
     checkpoint();
     auto &items = t_.bands[std::size_t(sel_.band)].items;
@@ -204,16 +181,14 @@ void DesignerModel::deleteSelected()
     sel_.item = -1;
 }
 
-void DesignerModel::beginDrag()
-{
+void DesignerModel::beginDrag() {
     if (!sel_.hasItem()) return;
     checkpoint();
     dragging_ = true;
     dragChanged_ = false;
 }
 
-void DesignerModel::dragSelectedTo(const QRectF &r)
-{
+void DesignerModel::dragSelectedTo(const QRectF &r) {
     Item *i = item();
     if (!i || !dragging_) return;
     i->rectMm = r;
@@ -221,16 +196,14 @@ void DesignerModel::dragSelectedTo(const QRectF &r)
     dragChanged_ = true;
 }
 
-void DesignerModel::endDrag()
-{
+void DesignerModel::endDrag() {
     if (!dragging_) return;
     dragging_ = false;
     // A click without movement leaves nothing to undo.
     if (!dragChanged_ && !undo_.empty() && undo_.back().first == t_) undo_.pop_back();
 }
 
-bool DesignerModel::undo()
-{
+bool DesignerModel::undo() {
     if (undo_.empty()) return false;
     t_ = std::move(undo_.back().first);
     sel_ = undo_.back().second;
@@ -238,8 +211,7 @@ bool DesignerModel::undo()
     return true;
 }
 
-Status DesignerModel::save()
-{
+Status DesignerModel::save() {
     if (auto s = saveTemplateFile(t_, path_); !s) return s;
     saved_ = t_;
     return Status::success();

@@ -25,8 +25,7 @@ namespace qv::report {
 namespace {
 
 // How an item looks in the designer: fields and expressions show what they print.
-Primitive designPrimitive(const Item &it, const FontStyle &base)
-{
+Primitive designPrimitive(const Item &it, const FontStyle &base) {
     Primitive p;
     p.rectMm = it.rectMm;
     p.font = it.font.value_or(base);
@@ -38,24 +37,24 @@ Primitive designPrimitive(const Item &it, const FontStyle &base)
     p.penMm = it.penMm;
     p.color = it.color;
     switch (it.kind) {
-    case ItemKind::Text:
-    case ItemKind::Expression:
-        p.text = it.text;
-        break;
-    case ItemKind::Field:
-        p.text = QLatin1Char('[') + it.text + QLatin1Char(']');
-        break;
-    case ItemKind::Line:
-        p.kind = Primitive::Kind::Line;
-        break;
-    case ItemKind::Box:
-        p.borders = border::All;
-        break;
-    case ItemKind::Image:
-        p.text = QStringLiteral("图像[%1]").arg(it.text);
-        p.align = HAlign::Center;
-        p.color = QColor(0x60, 0x60, 0x60);
-        break;
+        case ItemKind::Text:
+        case ItemKind::Expression:
+            p.text = it.text;
+            break;
+        case ItemKind::Field:
+            p.text = QLatin1Char('[') + it.text + QLatin1Char(']');
+            break;
+        case ItemKind::Line:
+            p.kind = Primitive::Kind::Line;
+            break;
+        case ItemKind::Box:
+            p.borders = border::All;
+            break;
+        case ItemKind::Image:
+            p.text = QStringLiteral("图像[%1]").arg(it.text);
+            p.align = HAlign::Center;
+            p.color = QColor(0x60, 0x60, 0x60);
+            break;
     }
     return p;
 }
@@ -70,40 +69,33 @@ const QStringList kFamilies = {
 
 }  // namespace
 
-DesignCanvas::DesignCanvas(DesignerModel &model, QWidget *parent)
-    : QWidget(parent), model_(model)
-{
+DesignCanvas::DesignCanvas(DesignerModel &model, QWidget *parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("designCanvas"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     relayout();
 }
 
-void DesignCanvas::setScale(double pxPerMm)
-{
+void DesignCanvas::setScale(double pxPerMm) {
     pxPerMm_ = std::clamp(pxPerMm, 1.0, 20.0);
     relayout();
 }
 
-void DesignCanvas::relayout()
-{
+void DesignCanvas::relayout() {
     resize(int(model_.canvasWidthMm() * pxPerMm_) + 2 * kOriginPx,
            int(model_.canvasHeightMm() * pxPerMm_) + 2 * kOriginPx);
     update();
 }
 
-QPointF DesignCanvas::toWidget(const QPointF &mm) const
-{
+QPointF DesignCanvas::toWidget(const QPointF &mm) const {
     return QPointF(kOriginPx + mm.x() * pxPerMm_, kOriginPx + mm.y() * pxPerMm_);
 }
 
-QPointF DesignCanvas::toMm(const QPointF &px) const
-{
+QPointF DesignCanvas::toMm(const QPointF &px) const {
     return QPointF((px.x() - kOriginPx) / pxPerMm_, (px.y() - kOriginPx) / pxPerMm_);
 }
 
-void DesignCanvas::paintEvent(QPaintEvent *)
-{
+void DesignCanvas::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xa0, 0xa4, 0xaa));
     const ReportTemplate &t = model_.tmpl();
@@ -150,8 +142,7 @@ void DesignCanvas::paintEvent(QPaintEvent *)
     }
 }
 
-void DesignCanvas::mousePressEvent(QMouseEvent *event)
-{
+void DesignCanvas::mousePressEvent(QMouseEvent *event) {
     setFocus();
     if (event->button() != Qt::LeftButton) return;
     const QPointF mm = toMm(event->position());
@@ -171,8 +162,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
     update();
 }
 
-void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
-{
+void DesignCanvas::mouseMoveEvent(QMouseEvent *event) {
     const QPointF mm = toMm(event->position());
     if (drag_ == Drag::None) {
         setCursor(model_.onResizeHandle(mm, 6 / pxPerMm_) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
@@ -189,8 +179,7 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
     update();
 }
 
-void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
-{
+void DesignCanvas::mouseReleaseEvent(QMouseEvent *) {
     if (drag_ == Drag::None) return;
     drag_ = Drag::None;
     model_.endDrag();
@@ -198,38 +187,37 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *)
     update();
 }
 
-void DesignCanvas::keyPressEvent(QKeyEvent *event)
-{
+void DesignCanvas::keyPressEvent(QKeyEvent *event) {
     const double step = event->modifiers() & Qt::ControlModifier ? 0.1 : 0.5;
     const bool resize = event->modifiers() & Qt::ShiftModifier;
     double dx = 0, dy = 0;
     switch (event->key()) {
-    case Qt::Key_Left:
-        dx = -step;
-        break;
-    case Qt::Key_Right:
-        dx = step;
-        break;
-    case Qt::Key_Up:
-        dy = -step;
-        break;
-    case Qt::Key_Down:
-        dy = step;
-        break;
-    case Qt::Key_Delete:
-        model_.deleteSelected();
-        Q_EMIT changed();
-        update();
-        return;
-    default:
-        if (event->matches(QKeySequence::Undo)) {
-            model_.undo();
+        case Qt::Key_Left:
+            dx = -step;
+            break;
+        case Qt::Key_Right:
+            dx = step;
+            break;
+        case Qt::Key_Up:
+            dy = -step;
+            break;
+        case Qt::Key_Down:
+            dy = step;
+            break;
+        case Qt::Key_Delete:
+            model_.deleteSelected();
             Q_EMIT changed();
             update();
             return;
-        }
-        QWidget::keyPressEvent(event);
-        return;
+        default:
+            if (event->matches(QKeySequence::Undo)) {
+                model_.undo();
+                Q_EMIT changed();
+                update();
+                return;
+            }
+            QWidget::keyPressEvent(event);
+            return;
     }
     if (!model_.selection().hasItem()) return;
     if (resize)
@@ -240,8 +228,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent *event)
     update();
 }
 
-QPushButton *DesignerWindow::button(const char *name, const QString &text)
-{
+QPushButton *DesignerWindow::button(const char *name, const QString &text) {
     auto *b = new QPushButton(text, this);
     b->setObjectName(QLatin1String(name));
     b->setFocusPolicy(Qt::NoFocus);
@@ -249,8 +236,7 @@ QPushButton *DesignerWindow::button(const char *name, const QString &text)
 }
 
 DesignerWindow::DesignerWindow(AppContext &context, DesignerModel model, QWidget *parent)
-    : QDialog(parent), ctx_(context), model_(std::move(model))
-{
+    : QDialog(parent), ctx_(context), model_(std::move(model)) {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1180, 800);
@@ -259,10 +245,14 @@ DesignerWindow::DesignerWindow(AppContext &context, DesignerModel model, QWidget
     auto *bar = new QHBoxLayout;
     top->addLayout(bar);
     const std::pair<const char *, QString> buttons[] = {
-        {"saveButton", QStringLiteral("保存")},       {"undoButton", QStringLiteral("撤销")},
-        {"addTextButton", QStringLiteral("添加文本")}, {"addExprButton", QStringLiteral("添加表达式")},
-        {"addLineButton", QStringLiteral("添加线条")}, {"addBoxButton", QStringLiteral("添加方框")},
-        {"addImageButton", QStringLiteral("添加图像")}, {"deleteButton", QStringLiteral("删除")},
+        {"saveButton", QStringLiteral("保存")},
+        {"undoButton", QStringLiteral("撤销")},
+        {"addTextButton", QStringLiteral("添加文本")},
+        {"addExprButton", QStringLiteral("添加表达式")},
+        {"addLineButton", QStringLiteral("添加线条")},
+        {"addBoxButton", QStringLiteral("添加方框")},
+        {"addImageButton", QStringLiteral("添加图像")},
+        {"deleteButton", QStringLiteral("删除")},
     };
     void (DesignerWindow::*const actions[])() = {
         nullptr,
@@ -419,8 +409,7 @@ DesignerWindow::DesignerWindow(AppContext &context, DesignerModel model, QWidget
     changed();
 }
 
-void DesignerWindow::changed()
-{
+void DesignerWindow::changed() {
     canvas_->relayout();
     updatePanel();
     undoButton_->setEnabled(model_.canUndo());
@@ -429,8 +418,7 @@ void DesignerWindow::changed()
                             model_.isModified() ? QStringLiteral(" *") : QString()));
 }
 
-void DesignerWindow::fillColumns()
-{
+void DesignerWindow::fillColumns() {
     const QString table = model_.selectedTable();
     if (table == columnsOf_ && columns_->count() > 0) return;
     columnsOf_ = table;
@@ -438,8 +426,7 @@ void DesignerWindow::fillColumns()
     if (!table.isEmpty()) columns_->addItems(tableColumns(ctx_.local(), table));
 }
 
-void DesignerWindow::updatePanel()
-{
+void DesignerWindow::updatePanel() {
     updating_ = true;
     fillColumns();
     const Band *band = model_.selectedBand();
@@ -483,8 +470,7 @@ void DesignerWindow::updatePanel()
     updating_ = false;
 }
 
-void DesignerWindow::applyPanel()
-{
+void DesignerWindow::applyPanel() {
     if (updating_ || !model_.selectedItem()) return;
     Item wanted = *model_.selectedItem();
     if (wanted.kind != ItemKind::Line && wanted.kind != ItemKind::Box)
@@ -501,9 +487,9 @@ void DesignerWindow::applyPanel()
     wanted.font = f;
     wanted.align = HAlign(align_->currentIndex());
     wanted.valign = VAlign(valign_->currentIndex());
-    wanted.borders = (left_->isChecked() ? border::Left : 0u) | (top_->isChecked() ? border::Top : 0u) |
-                     (right_->isChecked() ? border::Right : 0u) |
-                     (bottom_->isChecked() ? border::Bottom : 0u);
+    wanted.borders =
+        (left_->isChecked() ? border::Left : 0u) | (top_->isChecked() ? border::Top : 0u) |
+        (right_->isChecked() ? border::Right : 0u) | (bottom_->isChecked() ? border::Bottom : 0u);
     wanted.wrap = wrap_->isChecked();
     wanted.fit = fit_->isChecked();
     // Compare after the model's own tidying, so an unchanged panel adds no undo step.
@@ -514,8 +500,7 @@ void DesignerWindow::applyPanel()
     changed();
 }
 
-bool DesignerWindow::save()
-{
+bool DesignerWindow::save() {
     if (auto s = model_.save(); !s) {
         ctx_.ui.warn(this, s.message);
         return false;
@@ -524,15 +509,13 @@ bool DesignerWindow::save()
     return true;
 }
 
-void DesignerWindow::undo()
-{
+void DesignerWindow::undo() {
     model_.undo();
     changed();
 }
 
 namespace {
-Item newItem(ItemKind kind, const QString &text, double w, double h)
-{
+Item newItem(ItemKind kind, const QString &text, double w, double h) {
     Item i;
     i.kind = kind;
     i.text = text;
@@ -541,55 +524,48 @@ Item newItem(ItemKind kind, const QString &text, double w, double h)
 }
 }  // namespace
 
-void DesignerWindow::addText()
-{
+void DesignerWindow::addText() {
     model_.addItem(newItem(ItemKind::Text, QStringLiteral("文本"), 30, 6));
     changed();
 }
 
-void DesignerWindow::addExpression()
-{
+void DesignerWindow::addExpression() {
     model_.addItem(newItem(ItemKind::Expression, QStringLiteral("第[page]页 共[pages]页"), 40, 6));
     changed();
 }
 
-void DesignerWindow::addLine()
-{
+void DesignerWindow::addLine() {
     model_.addItem(newItem(ItemKind::Line, QString(), 40, 0));
     changed();
 }
 
-void DesignerWindow::addBox()
-{
+void DesignerWindow::addBox() {
     model_.addItem(newItem(ItemKind::Box, QString(), 30, 10));
     changed();
 }
 
-void DesignerWindow::addImage()
-{
+void DesignerWindow::addImage() {
     const QListWidgetItem *column = columns_->currentItem();
-    model_.addItem(newItem(ItemKind::Image, column ? column->text() : QStringLiteral("xp"), 26, 32));
+    model_.addItem(
+        newItem(ItemKind::Image, column ? column->text() : QStringLiteral("xp"), 26, 32));
     changed();
 }
 
-void DesignerWindow::addField()
-{
+void DesignerWindow::addField() {
     const QListWidgetItem *column = columns_->currentItem();
     if (!column) return;
     model_.addField(column->text());
     changed();
 }
 
-void DesignerWindow::deleteItem()
-{
+void DesignerWindow::deleteItem() {
     model_.deleteSelected();
     changed();
 }
 
-void DesignerWindow::reject()
-{
-    if (model_.isModified() &&
-        ctx_.ui.ask(this, QStringLiteral("报表模板已修改，是否保存？")) && !save())
+void DesignerWindow::reject() {
+    if (model_.isModified() && ctx_.ui.ask(this, QStringLiteral("报表模板已修改，是否保存？")) &&
+        !save())
         return;
     QDialog::reject();
 }

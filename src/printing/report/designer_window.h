@@ -39,7 +39,7 @@ public:
     void relayout();
 
 Q_SIGNALS:
-    void changed();           // the template changed
+    void changed();  // the template changed
     void selectionChanged();
 
 protected:

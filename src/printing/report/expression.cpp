@@ -9,8 +9,7 @@ namespace qv::report {
 
 namespace {
 
-ExprPart bracketed(const QString &inner)
-{
+ExprPart bracketed(const QString &inner) {
     ExprPart p;
     QString body = inner.trimmed();
     const int colon = body.indexOf(QLatin1Char(':'));
@@ -37,8 +36,7 @@ ExprPart bracketed(const QString &inner)
     return p;
 }
 
-void addLiteral(std::vector<ExprPart> &parts, const QString &text)
-{
+void addLiteral(std::vector<ExprPart> &parts, const QString &text) {
     if (text.isEmpty()) return;
     if (!parts.empty() && parts.back().kind == ExprPart::Kind::Literal)
         parts.back().text += text;
@@ -48,8 +46,7 @@ void addLiteral(std::vector<ExprPart> &parts, const QString &text)
 
 }  // namespace
 
-std::vector<ExprPart> parseExpression(const QString &e)
-{
+std::vector<ExprPart> parseExpression(const QString &e) {
     std::vector<ExprPart> parts;
     QString literal;
     int i = 0;
@@ -79,8 +76,7 @@ std::vector<ExprPart> parseExpression(const QString &e)
     return parts;
 }
 
-QString formatValue(const QVariant &value, const QString &format)
-{
+QString formatValue(const QVariant &value, const QString &format) {
     const QString text = valueText(value);
     if (format.isEmpty() || text.isEmpty()) return text;
     if (format == QLatin1String("0.00")) {

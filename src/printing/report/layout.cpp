@@ -17,19 +17,18 @@ const QChar kPagesMarker(0xE000);
 // Which rows a sum covers, by the band it is printed in.
 enum Scope { kGroup, kMaster, kPage, kTotal, kScopes };
 
-Scope scopeOf(BandKind kind)
-{
+Scope scopeOf(BandKind kind) {
     switch (kind) {
-    case BandKind::GroupHeader:
-    case BandKind::GroupFooter:
-        return kGroup;
-    case BandKind::MasterFooter:
-        return kMaster;
-    case BandKind::PageHeader:
-    case BandKind::PageFooter:
-        return kPage;
-    default:
-        return kTotal;
+        case BandKind::GroupHeader:
+        case BandKind::GroupFooter:
+            return kGroup;
+        case BandKind::MasterFooter:
+            return kMaster;
+        case BandKind::PageHeader:
+        case BandKind::PageFooter:
+            return kPage;
+        default:
+            return kTotal;
     }
 }
 
@@ -57,8 +56,7 @@ struct CompiledBand {
 class Engine {
 public:
     Engine(const ReportTemplate &t, const ReportData &d, const PrepareOptions &o)
-        : t_(t), options_(o)
-    {
+        : t_(t), options_(o) {
         if (const Band *m = t.band(BandKind::MasterData)) master_ = d.table(m->table);
         if (const Band *b = t.band(BandKind::DetailData)) detail_ = d.table(b->table);
         if (!master_) master_ = &empty_;
@@ -67,8 +65,7 @@ public:
         for (auto &a : acc_) a.assign(sums_.size(), Money());
     }
 
-    PreparedReport run()
-    {
+    PreparedReport run() {
         const CompiledBand &masterBand = band(BandKind::MasterData);
         const CompiledBand &group = band(BandKind::GroupHeader);
         const int rows = masterBand ? master_->rowCount() : 0;
@@ -136,8 +133,7 @@ public:
 private:
     const CompiledBand &band(BandKind kind) const { return bands_[std::size_t(kind)]; }
 
-    CompiledBand compile(const Band &b)
-    {
+    CompiledBand compile(const Band &b) {
         CompiledBand cb;
         cb.band = &b;
         const bool isDetail = b.kind == BandKind::DetailData;
@@ -167,8 +163,7 @@ private:
         return cb;
     }
 
-    int sumIndex(const QString &name)
-    {
+    int sumIndex(const QString &name) {
         for (std::size_t i = 0; i < sums_.size(); ++i)
             if (sums_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
         SumColumn s{name};
@@ -182,8 +177,7 @@ private:
         return int(sums_.size() - 1);
     }
 
-    void accumulate(const DataTable &table, int row, bool detail)
-    {
+    void accumulate(const DataTable &table, int row, bool detail) {
         for (std::size_t i = 0; i < sums_.size(); ++i) {
             if (sums_[i].fromDetail != detail || sums_[i].column < 0) continue;
             const Money v = dbv::money(table.value(row, sums_[i].column));
@@ -191,8 +185,7 @@ private:
         }
     }
 
-    void startPage(bool first)
-    {
+    void startPage(bool first) {
         const PageSetup &setup = t_.page;
         out_.pages.push_back(Page{setup, {}});
         y_ = setup.marginsMm.top();
@@ -217,26 +210,23 @@ private:
         pageLastRow_ = -1;
     }
 
-    void finishPage()
-    {
+    void finishPage() {
         if (const CompiledBand &footer = band(BandKind::PageFooter)) {
             const PageSetup &setup = t_.page;
-            const double y = setup.sizeMm().height() - setup.marginsMm.bottom() -
-                             footer.band->heightMm;
+            const double y =
+                setup.sizeMm().height() - setup.marginsMm.bottom() - footer.band->heightMm;
             emit(footer, setup.marginsMm.left(), y, pageLastRow_ >= 0 ? pageLastRow_ : masterRow_,
                  -1);
         }
         std::fill(acc_[kPage].begin(), acc_[kPage].end(), Money());
     }
 
-    void breakPage()
-    {
+    void breakPage() {
         finishPage();
         startPage(false);
     }
 
-    void nextColumnOrPage()
-    {
+    void nextColumnOrPage() {
         if (col_ + 1 < std::max(1, t_.page.columns)) {
             ++col_;
             y_ = columnTop_;
@@ -247,13 +237,13 @@ private:
     }
 
     // Data bands and the summary flow down the columns.
-    void place(const CompiledBand &cb)
-    {
+    void place(const CompiledBand &cb) {
         if (!cb) return;
         const double h = cb.band->heightMm;
         if (columnUsed_ && y_ + h > bottom_ + 1e-6) nextColumnOrPage();
         const PageSetup &setup = t_.page;
-        const double x = setup.marginsMm.left() + col_ * (setup.columnWidthMm() + setup.columnGapMm);
+        const double x =
+            setup.marginsMm.left() + col_ * (setup.columnWidthMm() + setup.columnGapMm);
         emit(cb, x, y_, masterRow_, detailRow_);
         y_ += h;
         columnUsed_ = true;
@@ -261,8 +251,7 @@ private:
     }
 
     QVariant valueOf(const CompiledItem &ci, std::size_t part, int masterRow, int detailRow,
-                     bool isDetail) const
-    {
+                     bool isDetail) const {
         if (isDetail) {
             if (ci.column[part] >= 0) return detail_->value(detailRow, ci.column[part]);
             if (ci.masterColumn[part] >= 0) return master_->value(masterRow, ci.masterColumn[part]);
@@ -272,45 +261,43 @@ private:
     }
 
     QString evaluate(const CompiledItem &ci, Scope scope, int masterRow, int detailRow,
-                     bool isDetail, bool &usesPageCount) const
-    {
+                     bool isDetail, bool &usesPageCount) const {
         QString s;
         for (std::size_t i = 0; i < ci.parts.size(); ++i) {
             const ExprPart &p = ci.parts[i];
             switch (p.kind) {
-            case ExprPart::Kind::Literal:
-                s += p.text;
-                break;
-            case ExprPart::Kind::Page:
-                s += QString::number(out_.pages.size());
-                break;
-            case ExprPart::Kind::Pages:
-                s += kPagesMarker;
-                usesPageCount = true;
-                break;
-            case ExprPart::Kind::Date:
-                s += options_.now.date().toString(p.format.isEmpty() ? QStringLiteral("yyyy-MM-dd")
-                                                                     : p.format);
-                break;
-            case ExprPart::Kind::Time:
-                s += options_.now.time().toString(p.format.isEmpty() ? QStringLiteral("HH:mm")
-                                                                     : p.format);
-                break;
-            case ExprPart::Kind::Sum: {
-                const Money m = acc_[scope][std::size_t(ci.sum[i])];
-                s += p.format == QLatin1String("0.00") ? m.toFixed2() : m.toText();
-                break;
-            }
-            case ExprPart::Kind::Field:
-                s += formatValue(valueOf(ci, i, masterRow, detailRow, isDetail), p.format);
-                break;
+                case ExprPart::Kind::Literal:
+                    s += p.text;
+                    break;
+                case ExprPart::Kind::Page:
+                    s += QString::number(out_.pages.size());
+                    break;
+                case ExprPart::Kind::Pages:
+                    s += kPagesMarker;
+                    usesPageCount = true;
+                    break;
+                case ExprPart::Kind::Date:
+                    s += options_.now.date().toString(
+                        p.format.isEmpty() ? QStringLiteral("yyyy-MM-dd") : p.format);
+                    break;
+                case ExprPart::Kind::Time:
+                    s += options_.now.time().toString(p.format.isEmpty() ? QStringLiteral("HH:mm")
+                                                                         : p.format);
+                    break;
+                case ExprPart::Kind::Sum: {
+                    const Money m = acc_[scope][std::size_t(ci.sum[i])];
+                    s += p.format == QLatin1String("0.00") ? m.toFixed2() : m.toText();
+                    break;
+                }
+                case ExprPart::Kind::Field:
+                    s += formatValue(valueOf(ci, i, masterRow, detailRow, isDetail), p.format);
+                    break;
             }
         }
         return s;
     }
 
-    void emit(const CompiledBand &cb, double x0, double y0, int masterRow, int detailRow)
-    {
+    void emit(const CompiledBand &cb, double x0, double y0, int masterRow, int detailRow) {
         Page &page = out_.pages.back();
         const bool isDetail = cb.band->kind == BandKind::DetailData;
         const Scope scope = scopeOf(cb.band->kind);
@@ -320,27 +307,28 @@ private:
             p.rectMm = it.rectMm.translated(x0, y0);
             bool usesPageCount = false;
             switch (it.kind) {
-            case ItemKind::Text:
-                p.text = it.text;
-                break;
-            case ItemKind::Field:
-                p.text = formatValue(valueOf(ci, 0, masterRow, detailRow, isDetail), it.format);
-                break;
-            case ItemKind::Expression:
-                p.text = evaluate(ci, scope, masterRow, detailRow, isDetail, usesPageCount);
-                break;
-            case ItemKind::Line:
-                p.kind = Primitive::Kind::Line;
-                break;
-            case ItemKind::Box:
-                p.borders = border::All;
-                break;
-            case ItemKind::Image: {
-                const QVariant v = valueOf(ci, 0, masterRow, detailRow, isDetail);
-                if (v.typeId() == QMetaType::QByteArray) p.image = QImage::fromData(v.toByteArray());
-                p.kind = Primitive::Kind::Image;
-                break;
-            }
+                case ItemKind::Text:
+                    p.text = it.text;
+                    break;
+                case ItemKind::Field:
+                    p.text = formatValue(valueOf(ci, 0, masterRow, detailRow, isDetail), it.format);
+                    break;
+                case ItemKind::Expression:
+                    p.text = evaluate(ci, scope, masterRow, detailRow, isDetail, usesPageCount);
+                    break;
+                case ItemKind::Line:
+                    p.kind = Primitive::Kind::Line;
+                    break;
+                case ItemKind::Box:
+                    p.borders = border::All;
+                    break;
+                case ItemKind::Image: {
+                    const QVariant v = valueOf(ci, 0, masterRow, detailRow, isDetail);
+                    if (v.typeId() == QMetaType::QByteArray)
+                        p.image = QImage::fromData(v.toByteArray());
+                    p.kind = Primitive::Kind::Image;
+                    break;
+                }
             }
             if (it.kind != ItemKind::Box) p.borders = it.borders;
             if (p.kind == Primitive::Kind::Text && p.text.isEmpty() && p.borders == border::None)
@@ -380,8 +368,7 @@ private:
 }  // namespace
 
 PreparedReport prepare(const ReportTemplate &tmpl, const ReportData &data,
-                       const PrepareOptions &options)
-{
+                       const PrepareOptions &options) {
     Engine e(tmpl, data, options);
     return e.run();
 }

@@ -11,20 +11,17 @@ namespace {
 constexpr quint32 kMagic = 0x51565052;  // "QVPR"
 constexpr quint16 kVersion = 1;
 
-void writeFont(QDataStream &s, const FontStyle &f)
-{
+void writeFont(QDataStream &s, const FontStyle &f) {
     s << f.family << f.sizePt << f.bold << f.italic << f.underline;
 }
 
-void readFont(QDataStream &s, FontStyle &f)
-{
+void readFont(QDataStream &s, FontStyle &f) {
     s >> f.family >> f.sizePt >> f.bold >> f.italic >> f.underline;
 }
 
 }  // namespace
 
-std::optional<FindHit> PreparedReport::find(const QString &text, const FindHit &after) const
-{
+std::optional<FindHit> PreparedReport::find(const QString &text, const FindHit &after) const {
     if (text.isEmpty() || pages.empty()) return std::nullopt;
     const int n = pageCount();
     int page = std::clamp(after.page, 0, n - 1);
@@ -43,8 +40,7 @@ std::optional<FindHit> PreparedReport::find(const QString &text, const FindHit &
     return std::nullopt;
 }
 
-QStringList PreparedReport::texts(int page) const
-{
+QStringList PreparedReport::texts(int page) const {
     QStringList t;
     if (page < 0 || page >= pageCount()) return t;
     for (const Primitive &p : pages[std::size_t(page)].items)
@@ -52,8 +48,7 @@ QStringList PreparedReport::texts(int page) const
     return t;
 }
 
-Status PreparedReport::save(const QString &path) const
-{
+Status PreparedReport::save(const QString &path) const {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return Status::failure(QStringLiteral("不能保存报表：") + f.errorString());
@@ -77,8 +72,7 @@ Status PreparedReport::save(const QString &path) const
     return Status::success();
 }
 
-Result<PreparedReport> PreparedReport::load(const QString &path)
-{
+Result<PreparedReport> PreparedReport::load(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("不能打开报表：") + f.errorString());
@@ -118,8 +112,7 @@ Result<PreparedReport> PreparedReport::load(const QString &path)
     return r;
 }
 
-PreparedReport blankReport(const PageSetup &page)
-{
+PreparedReport blankReport(const PageSetup &page) {
     PreparedReport r;
     r.pages.push_back(Page{page, {}});
     return r;

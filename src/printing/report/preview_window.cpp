@@ -22,14 +22,12 @@
 
 namespace qv::report {
 
-PageView::PageView(QWidget *parent) : QWidget(parent)
-{
+PageView::PageView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PageView::setPage(const Page *page, double pxPerMm, const RenderOptions &options)
-{
+void PageView::setPage(const Page *page, double pxPerMm, const RenderOptions &options) {
     page_ = page;
     pxPerMm_ = pxPerMm;
     options_ = options;
@@ -42,16 +40,16 @@ void PageView::setPage(const Page *page, double pxPerMm, const RenderOptions &op
     update();
 }
 
-void PageView::setHighlight(std::optional<QRectF> mm)
-{
+void PageView::setHighlight(std::optional<QRectF> mm) {
     highlight_ = mm;
     update();
 }
 
-QSize PageView::sizeHint() const { return size(); }
+QSize PageView::sizeHint() const {
+    return size();
+}
 
-void PageView::paintEvent(QPaintEvent *)
-{
+void PageView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
     if (!page_) return;
@@ -81,8 +79,7 @@ void PageView::paintEvent(QPaintEvent *)
 }
 
 namespace {
-QPushButton *toolButton(QWidget *parent, QHBoxLayout *row, const char *name, const QString &text)
-{
+QPushButton *toolButton(QWidget *parent, QHBoxLayout *row, const char *name, const QString &text) {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setFocusPolicy(Qt::NoFocus);
@@ -93,8 +90,7 @@ QPushButton *toolButton(QWidget *parent, QHBoxLayout *row, const char *name, con
 
 PreviewWindow::PreviewWindow(AppContext &context, PreparedReport report, const QString &title,
                              QWidget *parent)
-    : QDialog(parent), ctx_(context), report_(std::move(report)), title_(title)
-{
+    : QDialog(parent), ctx_(context), report_(std::move(report)), title_(title) {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览")
                                    : QStringLiteral("打印预览 - ") + title);
@@ -137,9 +133,12 @@ PreviewWindow::PreviewWindow(AppContext &context, PreparedReport report, const Q
     });
     connect(zoomBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         bool ok = false;
-        const double percent = zoomBox_->currentText().remove(QLatin1Char('%')).trimmed().toDouble(&ok);
-        if (ok && percent > 0) setZoom(Zoom::Percent, percent);
-        else refresh();
+        const double percent =
+            zoomBox_->currentText().remove(QLatin1Char('%')).trimmed().toDouble(&ok);
+        if (ok && percent > 0)
+            setZoom(Zoom::Percent, percent);
+        else
+            refresh();
     });
     connect(toolButton(this, bar, "zoomInButton", QStringLiteral("放大")), &QPushButton::clicked,
             this, &PreviewWindow::zoomIn);
@@ -188,20 +187,17 @@ PreviewWindow::PreviewWindow(AppContext &context, PreparedReport report, const Q
     refresh();
 }
 
-void PreviewWindow::setSource(ReportTemplate tmpl, ReportData data)
-{
+void PreviewWindow::setSource(ReportTemplate tmpl, ReportData data) {
     source_.emplace(std::move(tmpl), std::move(data));
     pageSetupButton_->setEnabled(true);
 }
 
-void PreviewWindow::setRenderOptions(const RenderOptions &options)
-{
+void PreviewWindow::setRenderOptions(const RenderOptions &options) {
     options_ = options;
     refresh();
 }
 
-double PreviewWindow::fitScale(Zoom mode) const
-{
+double PreviewWindow::fitScale(Zoom mode) const {
     if (report_.pages.empty()) return 3;
     const QSizeF mm = report_.pages[std::size_t(page_)].sizeMm();
     const QSize area = scroll_->viewport()->size() - QSize(40, 40);
@@ -210,33 +206,28 @@ double PreviewWindow::fitScale(Zoom mode) const
     return std::min(byWidth, std::max(40, area.height()) / mm.height());
 }
 
-void PreviewWindow::setZoom(Zoom mode, double percent)
-{
+void PreviewWindow::setZoom(Zoom mode, double percent) {
     zoom_ = mode;
     percent_ = std::clamp(percent, 10.0, 800.0);
     refresh();
 }
 
-void PreviewWindow::zoomIn()
-{
+void PreviewWindow::zoomIn() {
     setZoom(Zoom::Percent, pxPerMm_ / (logicalDpiX() / 25.4) * 100 * 1.25);
 }
 
-void PreviewWindow::zoomOut()
-{
+void PreviewWindow::zoomOut() {
     setZoom(Zoom::Percent, pxPerMm_ / (logicalDpiX() / 25.4) * 100 / 1.25);
 }
 
-void PreviewWindow::showPage(int page)
-{
+void PreviewWindow::showPage(int page) {
     if (report_.pages.empty()) return;
     page_ = std::clamp(page, 0, report_.pageCount() - 1);
     if (hit_ && hit_->page != page_) hit_.reset();
     refresh();
 }
 
-void PreviewWindow::refresh()
-{
+void PreviewWindow::refresh() {
     const int n = report_.pageCount();
     page_ = std::clamp(page_, 0, std::max(0, n - 1));
     pxPerMm_ = zoom_ == Zoom::Percent ? logicalDpiX() / 25.4 * percent_ / 100 : fitScale(zoom_);
@@ -259,33 +250,30 @@ void PreviewWindow::refresh()
         zoomBox_->setEditText(QStringLiteral("%1%").arg(qRound(percent_)));
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent *event)
-{
+void PreviewWindow::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
     if (zoom_ != Zoom::Percent) refresh();
 }
 
-void PreviewWindow::keyPressEvent(QKeyEvent *event)
-{
+void PreviewWindow::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
-    case Qt::Key_PageDown:
-        return nextPage();
-    case Qt::Key_PageUp:
-        return previousPage();
-    case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier) return firstPage();
-        break;
-    case Qt::Key_End:
-        if (event->modifiers() & Qt::ControlModifier) return lastPage();
-        break;
-    default:
-        break;
+        case Qt::Key_PageDown:
+            return nextPage();
+        case Qt::Key_PageUp:
+            return previousPage();
+        case Qt::Key_Home:
+            if (event->modifiers() & Qt::ControlModifier) return firstPage();
+            break;
+        case Qt::Key_End:
+            if (event->modifiers() & Qt::ControlModifier) return lastPage();
+            break;
+        default:
+            break;
     }
     QDialog::keyPressEvent(event);
 }
 
-bool PreviewWindow::findNext()
-{
+bool PreviewWindow::findNext() {
     const QString text = findEdit_->text().trimmed();
     if (text.isEmpty()) return false;
     FindHit after{page_, -1};
@@ -308,14 +296,12 @@ bool PreviewWindow::findNext()
     return true;
 }
 
-void PreviewWindow::print()
-{
+void PreviewWindow::print() {
     if (auto s = printWithDialog(ctx_, this, report_, title_, options_); !s)
         ctx_.ui.warn(this, s.message);
 }
 
-void PreviewWindow::pageSetup()
-{
+void PreviewWindow::pageSetup() {
     if (!source_) return;
     ReportTemplate &t = source_->first;
     QPrinter printer(QPrinter::HighResolution);
@@ -326,22 +312,22 @@ void PreviewWindow::pageSetup()
     if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
     const QPageLayout l = printer.pageLayout();
     switch (l.pageSize().id()) {
-    case QPageSize::A4:
-        t.page.size = PaperSize::A4;
-        break;
-    case QPageSize::A5:
-        t.page.size = PaperSize::A5;
-        break;
-    case QPageSize::B5:
-        t.page.size = PaperSize::B5;
-        break;
-    case QPageSize::A3:
-        t.page.size = PaperSize::A3;
-        break;
-    default:
-        t.page.size = PaperSize::Custom;
-        t.page.customMm = l.pageSize().size(QPageSize::Millimeter);
-        break;
+        case QPageSize::A4:
+            t.page.size = PaperSize::A4;
+            break;
+        case QPageSize::A5:
+            t.page.size = PaperSize::A5;
+            break;
+        case QPageSize::B5:
+            t.page.size = PaperSize::B5;
+            break;
+        case QPageSize::A3:
+            t.page.size = PaperSize::A3;
+            break;
+        default:
+            t.page.size = PaperSize::Custom;
+            t.page.customMm = l.pageSize().size(QPageSize::Millimeter);
+            break;
     }
     t.page.landscape = l.orientation() == QPageLayout::Landscape;
     t.page.marginsMm = l.margins(QPageLayout::Millimeter);
@@ -350,8 +336,7 @@ void PreviewWindow::pageSetup()
     refresh();
 }
 
-void PreviewWindow::exportPdf()
-{
+void PreviewWindow::exportPdf() {
     QString path = ctx_.ui.saveFileName(this, QStringLiteral("导出PDF"), QDir::homePath(),
                                         QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return;
@@ -359,8 +344,7 @@ void PreviewWindow::exportPdf()
     if (auto s = writePdf(report_, path, options_, title_); !s) ctx_.ui.warn(this, s.message);
 }
 
-void PreviewWindow::openPrepared()
-{
+void PreviewWindow::openPrepared() {
     const QString path = ctx_.ui.openFileName(this, QStringLiteral("打开报表"), QDir::homePath(),
                                               QStringLiteral("报表文件 (*.qvp)"));
     if (path.isEmpty()) return;
@@ -375,8 +359,7 @@ void PreviewWindow::openPrepared()
     refresh();
 }
 
-void PreviewWindow::savePrepared()
-{
+void PreviewWindow::savePrepared() {
     QString path = ctx_.ui.saveFileName(this, QStringLiteral("保存报表"), QDir::homePath(),
                                         QStringLiteral("报表文件 (*.qvp)"));
     if (path.isEmpty()) return;

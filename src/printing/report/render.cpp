@@ -11,51 +11,47 @@ namespace {
 
 constexpr double kPaddingMm = 0.6;  // text keeps this far from left and right borders
 
-QRectF toUnits(const QRectF &mm)
-{
+QRectF toUnits(const QRectF &mm) {
     return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm,
                   mm.height() * kUnitsPerMm);
 }
 
-int alignmentFlags(const Primitive &p)
-{
+int alignmentFlags(const Primitive &p) {
     int f = 0;
     switch (p.align) {
-    case HAlign::Left:
-        f |= Qt::AlignLeft;
-        break;
-    case HAlign::Center:
-        f |= Qt::AlignHCenter;
-        break;
-    case HAlign::Right:
-        f |= Qt::AlignRight;
-        break;
+        case HAlign::Left:
+            f |= Qt::AlignLeft;
+            break;
+        case HAlign::Center:
+            f |= Qt::AlignHCenter;
+            break;
+        case HAlign::Right:
+            f |= Qt::AlignRight;
+            break;
     }
     switch (p.valign) {
-    case VAlign::Top:
-        f |= Qt::AlignTop;
-        break;
-    case VAlign::Middle:
-        f |= Qt::AlignVCenter;
-        break;
-    case VAlign::Bottom:
-        f |= Qt::AlignBottom;
-        break;
+        case VAlign::Top:
+            f |= Qt::AlignTop;
+            break;
+        case VAlign::Middle:
+            f |= Qt::AlignVCenter;
+            break;
+        case VAlign::Bottom:
+            f |= Qt::AlignBottom;
+            break;
     }
     if (p.wrap) f |= Qt::TextWordWrap;
     return f;
 }
 
-QPageLayout layoutOf(const Page &page)
-{
+QPageLayout layoutOf(const Page &page) {
     return QPageLayout(page.setup.pageSize(), page.setup.orientation(), QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
 
 }  // namespace
 
-QFont PagePainter::font(const FontStyle &setup)
-{
+QFont PagePainter::font(const FontStyle &setup) {
     // Neighbouring primitives mostly share their font.
     if (lastSetup_ && *lastSetup_ == setup) return lastFont_;
     const QString key = QStringLiteral("%1|%2|%3%4%5")
@@ -88,8 +84,7 @@ QFont PagePainter::font(const FontStyle &setup)
     return lastFont_;
 }
 
-void PagePainter::paint(QPainter &painter, const Page &page, const QRectF &target)
-{
+void PagePainter::paint(QPainter &painter, const Page &page, const QRectF &target) {
     const QSizeF mm = page.sizeMm();
     painter.save();
     painter.translate(target.topLeft());
@@ -101,8 +96,7 @@ void PagePainter::paint(QPainter &painter, const Page &page, const QRectF &targe
     painter.restore();
 }
 
-void PagePainter::paintPrimitive(QPainter &painter, const Primitive &p)
-{
+void PagePainter::paintPrimitive(QPainter &painter, const Primitive &p) {
     const QRectF r = toUnits(p.rectMm);
     QPen pen(p.color);
     pen.setWidthF(std::max(0.5, p.penMm * kUnitsPerMm));
@@ -111,43 +105,43 @@ void PagePainter::paintPrimitive(QPainter &painter, const Primitive &p)
     painter.setBrush(Qt::NoBrush);
 
     switch (p.kind) {
-    case Primitive::Kind::Line:
-        painter.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.bottom()));
-        return;
-    case Primitive::Kind::Image:
-        if (!p.image.isNull()) {
-            QSizeF s = p.image.size();
-            s.scale(r.size(), Qt::KeepAspectRatio);
-            const QRectF box(r.x() + (r.width() - s.width()) / 2,
-                             r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
-            painter.drawImage(box, p.image);
-        }
-        break;
-    case Primitive::Kind::Text:
-        if (!p.text.isEmpty()) {
-            QFont f = font(p.font);
-            const double pad = kPaddingMm * kUnitsPerMm;
-            const QRectF box = r.adjusted(pad, 0, -pad, 0);
-            const int flags = alignmentFlags(p);
-            // No character is wider than the font is high: short texts fit unmeasured.
-            const bool surelyFits = !p.wrap && p.text.size() * f.pixelSize() <= box.width() &&
-                                    !p.text.contains(QLatin1Char('\n'));
-            if (p.fit && !surelyFits) {
-                // Shrink in steps down to half size until the text fits its box.
-                const int full = f.pixelSize();
-                for (int size = full; size > full / 2; size -= std::max(1, full / 20)) {
-                    f.setPixelSize(size);
-                    const QFontMetricsF fm(f);
-                    const bool fits =
-                        p.wrap ? fm.boundingRect(box, flags, p.text).height() <= box.height()
-                               : fm.horizontalAdvance(p.text) <= box.width();
-                    if (fits) break;
-                }
+        case Primitive::Kind::Line:
+            painter.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.bottom()));
+            return;
+        case Primitive::Kind::Image:
+            if (!p.image.isNull()) {
+                QSizeF s = p.image.size();
+                s.scale(r.size(), Qt::KeepAspectRatio);
+                const QRectF box(r.x() + (r.width() - s.width()) / 2,
+                                 r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
+                painter.drawImage(box, p.image);
             }
-            painter.setFont(f);
-            painter.drawText(box, flags, p.text);
-        }
-        break;
+            break;
+        case Primitive::Kind::Text:
+            if (!p.text.isEmpty()) {
+                QFont f = font(p.font);
+                const double pad = kPaddingMm * kUnitsPerMm;
+                const QRectF box = r.adjusted(pad, 0, -pad, 0);
+                const int flags = alignmentFlags(p);
+                // No character is wider than the font is high: short texts fit unmeasured.
+                const bool surelyFits = !p.wrap && p.text.size() * f.pixelSize() <= box.width() &&
+                                        !p.text.contains(QLatin1Char('\n'));
+                if (p.fit && !surelyFits) {
+                    // Shrink in steps down to half size until the text fits its box.
+                    const int full = f.pixelSize();
+                    for (int size = full; size > full / 2; size -= std::max(1, full / 20)) {
+                        f.setPixelSize(size);
+                        const QFontMetricsF fm(f);
+                        const bool fits =
+                            p.wrap ? fm.boundingRect(box, flags, p.text).height() <= box.height()
+                                   : fm.horizontalAdvance(p.text) <= box.width();
+                        if (fits) break;
+                    }
+                }
+                painter.setFont(f);
+                painter.drawText(box, flags, p.text);
+            }
+            break;
     }
 
     if (p.borders != border::None) {
@@ -159,8 +153,7 @@ void PagePainter::paintPrimitive(QPainter &painter, const Primitive &p)
     }
 }
 
-QImage renderPage(const Page &page, double dpi, const RenderOptions &options)
-{
+QImage renderPage(const Page &page, double dpi, const RenderOptions &options) {
     const QSizeF mm = page.sizeMm();
     const double w = mm.width() / 25.4 * dpi;
     const double h = mm.height() / 25.4 * dpi;
@@ -175,8 +168,7 @@ QImage renderPage(const Page &page, double dpi, const RenderOptions &options)
 }
 
 Status renderToDevice(const PreparedReport &report, QPagedPaintDevice &device, int from, int to,
-                      const RenderOptions &options)
-{
+                      const RenderOptions &options) {
     const int n = report.pageCount();
     if (n == 0) return Status::success();
     const int first = std::clamp(from <= 0 ? 1 : from, 1, n);
@@ -201,8 +193,7 @@ Status renderToDevice(const PreparedReport &report, QPagedPaintDevice &device, i
 }
 
 Status writePdf(const PreparedReport &report, const QString &path, const RenderOptions &options,
-                const QString &title)
-{
+                const QString &title) {
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Quorvel"));
     if (!title.isEmpty()) writer.setTitle(title);

@@ -40,7 +40,9 @@ private:
 // The tables a report reads, by (case-insensitive) name.
 class ReportData {
 public:
-    void set(const QString &table, DataTable data) { tables_.insert(table.toLower(), std::move(data)); }
+    void set(const QString &table, DataTable data) {
+        tables_.insert(table.toLower(), std::move(data));
+    }
     const DataTable *table(const QString &name) const;
 
 private:

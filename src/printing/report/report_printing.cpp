@@ -15,15 +15,13 @@ namespace qv::report {
 
 namespace {
 
-Status shown(AppContext &ctx, QWidget *parent, Status s)
-{
+Status shown(AppContext &ctx, QWidget *parent, Status s) {
     if (!s) ctx.ui.inform(parent, s.message);
     return s;
 }
 
 Status preview(AppContext &ctx, QWidget *parent, const QString &title, ReportTemplate tmpl,
-               ReportData data)
-{
+               ReportData data) {
     PreviewWindow w(ctx, prepare(tmpl, data), title, parent);
     w.setSource(std::move(tmpl), std::move(data));
     ctx.ui.exec(&w);
@@ -32,22 +30,19 @@ Status preview(AppContext &ctx, QWidget *parent, const QString &title, ReportTem
 
 }  // namespace
 
-Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
-{
+Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
     if (!r) return shown(ctx, parent, r.status());
     return preview(ctx, parent, name, std::move(r.value().tmpl), std::move(r.value().data));
 }
 
-Status printTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
-{
+Status printTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
     if (!r) return shown(ctx, parent, r.status());
     return shown(ctx, parent, printWithDialog(ctx, parent, r->prepare(), name));
 }
 
-Status designTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing)
-{
+Status designTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     const QString path = templatePath(ctx.dbhouse.homeDir(), name);
     if (ifMissing == IfMissing::Refuse && !QFileInfo::exists(path))
         return shown(ctx, parent, Status::failure(kTemplateNotFound));
@@ -58,40 +53,35 @@ Status designTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfM
     return Status::success();
 }
 
-Status showTFormxxybb(AppContext &ctx, QWidget *parent)
-{
+Status showTFormxxybb(AppContext &ctx, QWidget *parent) {
     auto r = builtin::signUpSheet(ctx.central(), ctx.settings.str("str_jxmc"));
     if (!r) return shown(ctx, parent, r.status());
     return preview(ctx, parent, QStringLiteral("驾驶员申请登记表"), std::move(r.value().layout),
                    std::move(r.value().data));
 }
 
-Status showTFormksslbb(AppContext &ctx, QWidget *parent)
-{
+Status showTFormksslbb(AppContext &ctx, QWidget *parent) {
     auto r = builtin::examApplicationRoster(ctx.central());
     if (!r) return shown(ctx, parent, r.status());
     return preview(ctx, parent, QStringLiteral("申请受理驾驶员考试资格审查花名册"),
                    std::move(r.value().layout), std::move(r.value().data));
 }
 
-Status showTFormykbb(AppContext &ctx, QWidget *parent)
-{
+Status showTFormykbb(AppContext &ctx, QWidget *parent) {
     auto r = builtin::bookingRoster(ctx.central());
     if (!r) return shown(ctx, parent, r.status());
     return preview(ctx, parent, QStringLiteral("车管所约考花名册"), std::move(r.value().layout),
                    std::move(r.value().data));
 }
 
-Status showTFormgzsckbbtong1(AppContext &ctx, QWidget *parent, const DataTable &statistics)
-{
+Status showTFormgzsckbbtong1(AppContext &ctx, QWidget *parent, const DataTable &statistics) {
     auto r = builtin::paymentSummary(statistics);
     return preview(ctx, parent, QStringLiteral("交费汇总明细表"), std::move(r.layout),
                    std::move(r.data));
 }
 
 Status printWithDialog(AppContext &ctx, QWidget *parent, const PreparedReport &report,
-                       const QString &documentName, const RenderOptions &options)
-{
+                       const QString &documentName, const RenderOptions &options) {
     if (report.pages.empty()) return Status::success();
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);

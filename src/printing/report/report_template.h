@@ -20,16 +20,15 @@ enum class PaperSize { A4, A5, B5, A3, Custom };
 struct PageSetup {
     PaperSize size = PaperSize::A4;
     bool landscape = false;
-    QSizeF customMm;              // portrait width x height, Custom only
+    QSizeF customMm;                      // portrait width x height, Custom only
     QMarginsF marginsMm{10, 10, 10, 10};  // left, top, right, bottom
-    int columns = 1;              // data bands flow down column 1, then column 2 ...
+    int columns = 1;                      // data bands flow down column 1, then column 2 ...
     double columnGapMm = 0;
 
     // Oriented paper size in millimetres.
     QSizeF sizeMm() const;
     QPageSize pageSize() const;
-    QPageLayout::Orientation orientation() const
-    {
+    QPageLayout::Orientation orientation() const {
         return landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     }
     // Width of the printable area between the margins, and of one column of it.
@@ -67,10 +66,10 @@ enum class ItemKind {
 
 struct Item {
     ItemKind kind = ItemKind::Text;
-    QRectF rectMm;     // relative to the band's top left corner
-    QString text;      // Text: the text; Field and Image: the column; Expression: the expression
-    QString name;      // optional, lets code find an item (the built-in reports' headings)
-    QString format;    // "0.00" for amounts, a date pattern such as "yyyy年MM月dd日"
+    QRectF rectMm;   // relative to the band's top left corner
+    QString text;    // Text: the text; Field and Image: the column; Expression: the expression
+    QString name;    // optional, lets code find an item (the built-in reports' headings)
+    QString format;  // "0.00" for amounts, a date pattern such as "yyyy年MM月dd日"
     std::optional<FontStyle> font;  // the template's font when unset
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
@@ -97,11 +96,11 @@ enum class BandKind {
 struct Band {
     BandKind kind = BandKind::MasterData;
     double heightMm = 10;
-    QString table;        // MasterData and DetailData: the work table it reads
-    QString masterKey;    // DetailData: column of the master row ...
-    QString detailKey;    // ... that equals this column of the detail row
-    QString groupBy;      // GroupHeader: the column whose change starts a group
-    bool newPage = false; // MasterData and GroupHeader: each row or group starts a page
+    QString table;         // MasterData and DetailData: the work table it reads
+    QString masterKey;     // DetailData: column of the master row ...
+    QString detailKey;     // ... that equals this column of the detail row
+    QString groupBy;       // GroupHeader: the column whose change starts a group
+    bool newPage = false;  // MasterData and GroupHeader: each row or group starts a page
     std::vector<Item> items;
     friend bool operator==(const Band &, const Band &) = default;
 };

@@ -20,8 +20,7 @@ struct Token {
 };
 
 // Splits one line into words and key=value pairs; false on an unterminated quote.
-bool tokenize(const QString &line, std::vector<Token> &out, QString &error)
-{
+bool tokenize(const QString &line, std::vector<Token> &out, QString &error) {
     int i = 0;
     const int n = line.size();
     while (i < n) {
@@ -70,10 +69,10 @@ bool tokenize(const QString &line, std::vector<Token> &out, QString &error)
 }
 
 const std::pair<const char *, BandKind> kBandNames[] = {
-    {"title", BandKind::ReportTitle},        {"pageheader", BandKind::PageHeader},
-    {"groupheader", BandKind::GroupHeader},  {"master", BandKind::MasterData},
-    {"detail", BandKind::DetailData},        {"masterfooter", BandKind::MasterFooter},
-    {"groupfooter", BandKind::GroupFooter},  {"summary", BandKind::Summary},
+    {"title", BandKind::ReportTitle},       {"pageheader", BandKind::PageHeader},
+    {"groupheader", BandKind::GroupHeader}, {"master", BandKind::MasterData},
+    {"detail", BandKind::DetailData},       {"masterfooter", BandKind::MasterFooter},
+    {"groupfooter", BandKind::GroupFooter}, {"summary", BandKind::Summary},
     {"pagefooter", BandKind::PageFooter},
 };
 
@@ -83,28 +82,25 @@ const std::pair<const char *, ItemKind> kItemNames[] = {
 };
 
 const std::pair<const char *, PaperSize> kPaperNames[] = {
-    {"A4", PaperSize::A4}, {"A5", PaperSize::A5}, {"B5", PaperSize::B5},
+    {"A4", PaperSize::A4}, {"A5", PaperSize::A5},         {"B5", PaperSize::B5},
     {"A3", PaperSize::A3}, {"custom", PaperSize::Custom},
 };
 
 template <typename E, std::size_t N>
-std::optional<E> lookup(const std::pair<const char *, E> (&table)[N], const QString &word)
-{
+std::optional<E> lookup(const std::pair<const char *, E> (&table)[N], const QString &word) {
     for (const auto &[name, value] : table)
         if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return value;
     return std::nullopt;
 }
 
 template <typename E, std::size_t N>
-QString nameOf(const std::pair<const char *, E> (&table)[N], E value)
-{
+QString nameOf(const std::pair<const char *, E> (&table)[N], E value) {
     for (const auto &[name, v] : table)
         if (v == value) return QLatin1String(name);
     return {};
 }
 
-QString number(double v)
-{
+QString number(double v) {
     QString s = QString::number(v, 'f', 2);
     while (s.endsWith(QLatin1Char('0'))) s.chop(1);
     if (s.endsWith(QLatin1Char('.'))) s.chop(1);
@@ -112,8 +108,7 @@ QString number(double v)
     return s;
 }
 
-QString quoted(const QString &v)
-{
+QString quoted(const QString &v) {
     QString out = QStringLiteral("\"");
     for (const QChar c : v) {
         if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
@@ -127,18 +122,15 @@ QString quoted(const QString &v)
 }
 
 // A value written bare when it can be read back bare, quoted otherwise.
-QString value(const QString &v)
-{
+QString value(const QString &v) {
     if (v.isEmpty()) return QStringLiteral("\"\"");
     for (const QChar c : v)
-        if (c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('=') ||
-            c == QLatin1Char('\\'))
+        if (c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('=') || c == QLatin1Char('\\'))
             return quoted(v);
     return v;
 }
 
-QString bordersText(unsigned b)
-{
+QString bordersText(unsigned b) {
     if (b == border::All) return QStringLiteral("all");
     QStringList parts;
     if (b & border::Left) parts << QStringLiteral("left");
@@ -150,15 +142,13 @@ QString bordersText(unsigned b)
 
 class Parser {
 public:
-    Result<ReportTemplate> run(const QString &text)
-    {
+    Result<ReportTemplate> run(const QString &text) {
         const QStringList lines = text.split(QLatin1Char('\n'));
         bool header = false;
         for (int i = 0; i < lines.size(); ++i) {
             lineNo_ = i + 1;
             const QString line = lines[i].trimmed();
-            if (!header && line.startsWith(QLatin1Char('#')))
-                t_.comments << line.mid(1).trimmed();
+            if (!header && line.startsWith(QLatin1Char('#'))) t_.comments << line.mid(1).trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
             std::vector<Token> tokens;
             QString error;
@@ -193,26 +183,22 @@ public:
     }
 
 private:
-    Status fail(const QString &message) const
-    {
+    Status fail(const QString &message) const {
         if (lineNo_ == 0) return Status::failure(QStringLiteral("报表模板有误：") + message);
         return Status::failure(QStringLiteral("报表模板第%1行有误：%2").arg(lineNo_).arg(message));
     }
 
-    static Status bad(const Token &t)
-    {
+    static Status bad(const Token &t) {
         return Status::failure(QStringLiteral("%1 的值不对：%2").arg(t.key, t.value));
     }
 
-    static bool toNumber(const Token &t, double &out)
-    {
+    static bool toNumber(const Token &t, double &out) {
         bool ok = false;
         out = t.value.toDouble(&ok);
         return ok && t.hasValue;
     }
 
-    static bool flag(const Token &t, bool &out)
-    {
+    static bool flag(const Token &t, bool &out) {
         if (!t.hasValue || t.value == QLatin1String("1") || t.value == QLatin1String("true")) {
             out = true;
             return true;
@@ -224,8 +210,7 @@ private:
         return false;
     }
 
-    Status page(const std::vector<Token> &tokens)
-    {
+    Status page(const std::vector<Token> &tokens) {
         PageSetup &p = t_.page;
         for (std::size_t i = 1; i < tokens.size(); ++i) {
             const Token &t = tokens[i];
@@ -269,8 +254,7 @@ private:
     }
 
     // Font attributes shared by the "font" line and items; false when t is not one.
-    static bool fontAttribute(const Token &t, FontStyle &f, Status &s)
-    {
+    static bool fontAttribute(const Token &t, FontStyle &f, Status &s) {
         double v = 0;
         if (t.key == QLatin1String("family") || t.key == QLatin1String("font")) {
             if (t.value.trimmed().isEmpty()) s = bad(t);
@@ -290,8 +274,7 @@ private:
         return true;
     }
 
-    Status font(const std::vector<Token> &tokens)
-    {
+    Status font(const std::vector<Token> &tokens) {
         for (std::size_t i = 1; i < tokens.size(); ++i) {
             Status s;
             if (tokens[i].key == QLatin1String("font")) return bad(tokens[i]);
@@ -301,8 +284,7 @@ private:
         return Status::success();
     }
 
-    Status band(const std::vector<Token> &tokens)
-    {
+    Status band(const std::vector<Token> &tokens) {
         if (tokens.size() < 2 || tokens[1].hasValue)
             return Status::failure(QStringLiteral("band 后应为区域类型"));
         auto kind = lookup(kBandNames, tokens[1].key);
@@ -332,8 +314,7 @@ private:
         return Status::success();
     }
 
-    Status item(ItemKind kind, const std::vector<Token> &tokens)
-    {
+    Status item(ItemKind kind, const std::vector<Token> &tokens) {
         if (t_.bands.empty()) return Status::failure(QStringLiteral("项目前面缺少 band 行"));
         Item it;
         it.kind = kind;
@@ -422,8 +403,7 @@ private:
         return Status::success();
     }
 
-    Status validate() const
-    {
+    Status validate() const {
         const Band *master = t_.band(BandKind::MasterData);
         for (const Band &b : t_.bands) {
             if ((b.kind == BandKind::MasterData || b.kind == BandKind::DetailData) &&
@@ -446,8 +426,7 @@ private:
     int lineNo_ = 0;
 };
 
-void writeFont(QString &out, const FontStyle &f, const FontStyle *base)
-{
+void writeFont(QString &out, const FontStyle &f, const FontStyle *base) {
     if (!base || f.family != base->family)
         out += (base ? QStringLiteral(" font=") : QStringLiteral(" family=")) + quoted(f.family);
     if (!base || f.sizePt != base->sizePt) out += QStringLiteral(" size=") + number(f.sizePt);
@@ -461,14 +440,12 @@ void writeFont(QString &out, const FontStyle &f, const FontStyle *base)
 
 }  // namespace
 
-Result<ReportTemplate> parseTemplate(const QString &text)
-{
+Result<ReportTemplate> parseTemplate(const QString &text) {
     Parser p;
     return p.run(text);
 }
 
-QString writeTemplate(const ReportTemplate &t)
-{
+QString writeTemplate(const ReportTemplate &t) {
     QString out;
     for (const QString &c : t.comments) out += QStringLiteral("# ") + c + QLatin1Char('\n');
     out += QStringLiteral("qvreport 1\n");
@@ -489,8 +466,8 @@ QString writeTemplate(const ReportTemplate &t)
     out += QLatin1Char('\n');
 
     for (const Band &b : t.bands) {
-        out += QStringLiteral("\nband ") + nameOf(kBandNames, b.kind) +
-               QStringLiteral(" height=") + number(b.heightMm);
+        out += QStringLiteral("\nband ") + nameOf(kBandNames, b.kind) + QStringLiteral(" height=") +
+               number(b.heightMm);
         if (!b.table.isEmpty()) out += QStringLiteral(" table=") + value(b.table);
         if (!b.masterKey.isEmpty()) out += QStringLiteral(" masterkey=") + value(b.masterKey);
         if (!b.detailKey.isEmpty()) out += QStringLiteral(" detailkey=") + value(b.detailKey);
@@ -500,20 +477,20 @@ QString writeTemplate(const ReportTemplate &t)
         for (const Item &it : b.items) {
             out += QStringLiteral("  ") + nameOf(kItemNames, it.kind);
             out += QStringLiteral(" x=%1 y=%2 w=%3 h=%4")
-                       .arg(number(it.rectMm.x()), number(it.rectMm.y()),
-                            number(it.rectMm.width()), number(it.rectMm.height()));
+                       .arg(number(it.rectMm.x()), number(it.rectMm.y()), number(it.rectMm.width()),
+                            number(it.rectMm.height()));
             switch (it.kind) {
-            case ItemKind::Text:
-            case ItemKind::Expression:
-                out += QStringLiteral(" text=") + quoted(it.text);
-                break;
-            case ItemKind::Field:
-            case ItemKind::Image:
-                out += QStringLiteral(" field=") + value(it.text);
-                break;
-            case ItemKind::Line:
-            case ItemKind::Box:
-                break;
+                case ItemKind::Text:
+                case ItemKind::Expression:
+                    out += QStringLiteral(" text=") + quoted(it.text);
+                    break;
+                case ItemKind::Field:
+                case ItemKind::Image:
+                    out += QStringLiteral(" field=") + value(it.text);
+                    break;
+                case ItemKind::Line:
+                case ItemKind::Box:
+                    break;
             }
             if (!it.name.isEmpty()) out += QStringLiteral(" name=") + value(it.name);
             if (!it.format.isEmpty()) out += QStringLiteral(" format=") + value(it.format);
@@ -522,7 +499,8 @@ QString writeTemplate(const ReportTemplate &t)
             if (it.align == HAlign::Right) out += QStringLiteral(" align=right");
             if (it.valign == VAlign::Top) out += QStringLiteral(" valign=top");
             if (it.valign == VAlign::Bottom) out += QStringLiteral(" valign=bottom");
-            if (it.borders != border::None) out += QStringLiteral(" border=") + bordersText(it.borders);
+            if (it.borders != border::None)
+                out += QStringLiteral(" border=") + bordersText(it.borders);
             if (it.penMm != 0.2) out += QStringLiteral(" pen=") + number(it.penMm);
             if (it.wrap) out += QStringLiteral(" wrap");
             if (it.fit) out += QStringLiteral(" fit");
@@ -534,16 +512,13 @@ QString writeTemplate(const ReportTemplate &t)
     return out;
 }
 
-Result<ReportTemplate> loadTemplateFile(const QString &path)
-{
+Result<ReportTemplate> loadTemplateFile(const QString &path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("报表模板没有找到！"));
+    if (!f.open(QIODevice::ReadOnly)) return Status::failure(QStringLiteral("报表模板没有找到！"));
     return parseTemplate(QString::fromUtf8(f.readAll()));
 }
 
-Status saveTemplateFile(const ReportTemplate &tmpl, const QString &path)
-{
+Status saveTemplateFile(const ReportTemplate &tmpl, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -553,8 +528,7 @@ Status saveTemplateFile(const ReportTemplate &tmpl, const QString &path)
     return Status::success();
 }
 
-QString templatePath(const QString &homeDir, const QString &name)
-{
+QString templatePath(const QString &homeDir, const QString &name) {
     QString file = name;
     if (QFileInfo(file).suffix().isEmpty()) file += kTemplateExtension;
     return QDir(homeDir).filePath(QStringLiteral("report/") + file);

@@ -7,8 +7,7 @@
 
 namespace qv::report {
 
-QString documentTable(const QString &name)
-{
+QString documentTable(const QString &name) {
     static const QHash<QString, QString> tables = {
         {QStringLiteral("bzdja4"), QStringLiteral("tb_khb")},
         {QStringLiteral("stbx"), QStringLiteral("tb_hzb")},
@@ -21,8 +20,7 @@ QString documentTable(const QString &name)
 }
 
 Result<TemplateReport> loadTemplateReport(const QString &homeDir, const QString &name,
-                                          const Db &local, IfMissing ifMissing)
-{
+                                          const Db &local, IfMissing ifMissing) {
     TemplateReport r;
     r.path = templatePath(homeDir, name);
     if (!QFileInfo::exists(r.path)) {

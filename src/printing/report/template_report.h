@@ -25,8 +25,7 @@ struct TemplateReport {
     ReportTemplate tmpl;
     ReportData data;
 
-    PreparedReport prepare(const PrepareOptions &options = {}) const
-    {
+    PreparedReport prepare(const PrepareOptions &options = {}) const {
         return report::prepare(tmpl, data, options);
     }
 };

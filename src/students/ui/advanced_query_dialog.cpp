@@ -1,5 +1,5 @@
-#include "app/lookups.h"
 #include "students/ui/advanced_query_dialog.h"
+#include "app/lookups.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,8 +17,7 @@
 namespace qv::students {
 
 namespace {
-QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, bool editable)
-{
+QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, bool editable) {
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->addItems(items);
@@ -28,8 +27,7 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, bo
 }
 }  // namespace
 
-TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context)
-{
+TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context) {
     setObjectName(QStringLiteral("TFormgjcx"));
     setWindowTitle(QStringLiteral("时间段查询 "));
 
@@ -41,8 +39,9 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
     fileNo_->setObjectName(QStringLiteral("Edit3"));
     branch_ = new BranchCombo(context, QStringLiteral("ComboBox8"), this);
     branch_->fill();
-    licence_ = combo(this, "ComboBox2",
-                     {"所有", "C1", "C2", "B1", "B2", "A1", "A2", "A3", "增C1", "增B2", "增A2"}, false);
+    licence_ =
+        combo(this, "ComboBox2",
+              {"所有", "C1", "C2", "B1", "B2", "A1", "A2", "A3", "增C1", "增B2", "增A2"}, false);
     medical_ = combo(this, "cbtj", {"所有", "是", "否"}, false);
     kind_ = combo(this, "ComboBox23", {"", "学生", "社会"}, true);
 
@@ -67,7 +66,8 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
     const char *captions[5] = {"学校名称", "系名", "年级", "班级", "推荐人"};
     Status failure;
     for (int i = 0; i < 5; ++i) {
-        group_[i] = combo(details, QStringLiteral("ComboBox%1").arg(24 + i).toLatin1().constData(), {""}, true);
+        group_[i] = combo(details, QStringLiteral("ComboBox%1").arg(24 + i).toLatin1().constData(),
+                          {""}, true);
         const QString caption = QString::fromUtf8(captions[i]);
         if (auto values = lookups::codeValues(ctx_.central(), caption))
             group_[i]->addItems(*values);
@@ -95,10 +95,11 @@ TFormgjcx::TFormgjcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
     layout->addLayout(buttons);
 }
 
-Status TFormgjcx::checkBranch() const { return branch_->check(); }
+Status TFormgjcx::checkBranch() const {
+    return branch_->check();
+}
 
-void TFormgjcx::confirm()
-{
+void TFormgjcx::confirm() {
     // The dates are checked here, so the operator corrects them in the dialog.
     if (auto query = advancedQuery(filter()); !query) {
         ctx_.ui.inform(this, query.message());
@@ -108,8 +109,7 @@ void TFormgjcx::confirm()
     accept();
 }
 
-AdvancedFilter TFormgjcx::filter() const
-{
+AdvancedFilter TFormgjcx::filter() const {
     AdvancedFilter f;
     f.from = from_->text();
     f.to = to_->text();

@@ -1,5 +1,5 @@
-#include "app/ui/named_button.h"
 #include "students/ui/photo_editor_window.h"
+#include "app/ui/named_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>

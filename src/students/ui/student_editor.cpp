@@ -1,6 +1,6 @@
+#include "students/ui/student_editor.h"
 #include "app/lookups.h"
 #include "app/ui/named_button.h"
-#include "students/ui/student_editor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -646,8 +646,9 @@ void TFormxzxyqk::save() {
             return;
         }
         if (*holder &&
-            !ctx_.ui.ask(this, QStringLiteral("身份证号码为%1的学员“%2”已经登记，确定要用新资料替换吗？")
-                                   .arg(sfzh, **holder)))
+            !ctx_.ui.ask(this,
+                         QStringLiteral("身份证号码为%1的学员“%2”已经登记，确定要用新资料替换吗？")
+                             .arg(sfzh, **holder)))
             return;
     }
     StudentRecord::SaveRequest request;

@@ -8,6 +8,7 @@ namespace qv {
 struct AppContext;
 namespace students {
 class StudentCursor;
-void openStudentEditor(AppContext &context, QWidget *parent, StudentCursor *cursor, bool changeMode);
+void openStudentEditor(AppContext &context, QWidget *parent, StudentCursor *cursor,
+                       bool changeMode);
 }  // namespace students
 }  // namespace qv

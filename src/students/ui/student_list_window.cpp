@@ -1,6 +1,6 @@
+#include "students/ui/student_list_window.h"
 #include "app/lookups.h"
 #include "app/ui/named_button.h"
-#include "students/ui/student_list_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,13 +28,11 @@
 
 namespace qv::students {
 
-
 TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
     : ListWindow(context, QStringLiteral("TFormxyzlx"), QStringLiteral("DBGrid1"), Lines::Copied,
                  parent),
       model_(context.central(), QStringLiteral("xjx_xyb"), gridColumns(), this),
-      cursor_(model_, this)
-{
+      cursor_(model_, this) {
     setWindowTitle(QStringLiteral("学员信息查询"));
 
     conditionBox_ = new QComboBox(this);
@@ -119,9 +117,11 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
 
     setModel(&model_, {}, false);
     // ID numbers are read whole; widths come from the font, not from reading every row.
-    const int idWidth = grid()->fontMetrics().horizontalAdvance(QStringLiteral("000000000000000000")) + 16;
+    const int idWidth =
+        grid()->fontMetrics().horizontalAdvance(QStringLiteral("000000000000000000")) + 16;
     for (int c = 0; c < gridColumns().size(); ++c)
-        if (gridColumns().at(c).name == QLatin1String("sfzh")) grid()->setColumnWidth(c + 1, idWidth);
+        if (gridColumns().at(c).name == QLatin1String("sfzh"))
+            grid()->setColumnWidth(c + 1, idWidth);
 
     connect(conditionBox_, &QComboBox::currentIndexChanged, this, &TFormxyzlx::conditionChanged);
     connect(dateButton_, &QPushButton::clicked, this, [this] {
@@ -151,8 +151,7 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
     showStartList();
 }
 
-void TFormxyzlx::conditionChanged(int index)
-{
+void TFormxyzlx::conditionChanged(int index) {
     valueEdit_->clear();
     const int c = index - 1;
     const bool valid = c >= 0 && c < int(conditions().size());
@@ -161,28 +160,24 @@ void TFormxyzlx::conditionChanged(int index)
                                                                : QStringLiteral("包含"));
 }
 
-void TFormxyzlx::showCount()
-{
+void TFormxyzlx::showCount() {
     statusPanel(1)->setText(QString::number(model_.rowCount()));
 }
 
-void TFormxyzlx::followCursor(int row)
-{
+void TFormxyzlx::followCursor(int row) {
     if (row < 0 || row >= model_.rowCount()) return;
     const QModelIndex current = gridModel()->index(row, 1);
     grid()->setCurrentIndex(current);
     grid()->scrollTo(current);
 }
 
-void TFormxyzlx::standOn(int row)
-{
+void TFormxyzlx::standOn(int row) {
     // A new result leaves the grid without a current row; it shows the cursor's.
     cursor_.setRow(row);
     followCursor(cursor_.row());
 }
 
-bool TFormxyzlx::refusedBranch(const Status &branch)
-{
+bool TFormxyzlx::refusedBranch(const Status &branch) {
     // Without its branch the query would list every branch: the list shows nothing.
     if (branch) return false;
     model_.clear();
@@ -191,16 +186,14 @@ bool TFormxyzlx::refusedBranch(const Status &branch)
     return true;
 }
 
-void TFormxyzlx::showStartList()
-{
+void TFormxyzlx::showStartList() {
     lastCondition_ = -1;
     if (auto s = model_.setQuery(startList()); !s) ctx_.ui.warn(this, s.message);
     standOn(0);
     showCount();
 }
 
-void TFormxyzlx::runQuery()
-{
+void TFormxyzlx::runQuery() {
     statusPanel(2)->clear();
     statusPanel(3)->clear();
     if (refusedBranch(branchBox_->check())) return;
@@ -230,8 +223,7 @@ void TFormxyzlx::runQuery()
     showCount();
 }
 
-void TFormxyzlx::advancedQuery()
-{
+void TFormxyzlx::advancedQuery() {
     TFormgjcx dialog(ctx_, this);
     if (ctx_.ui.exec(&dialog) != QDialog::Accepted) return;
     if (refusedBranch(dialog.checkBranch())) return;
@@ -257,20 +249,17 @@ void TFormxyzlx::advancedQuery()
     statusPanel(3)->setText(total->toText());
 }
 
-void TFormxyzlx::addStudent()
-{
+void TFormxyzlx::addStudent() {
     if (!allowed(QStringLiteral("新增保存"))) return;
     openStudentEditor(ctx_, this, &cursor_, false);
 }
 
-void TFormxyzlx::changeStudent()
-{
+void TFormxyzlx::changeStudent() {
     if (!allowed(QStringLiteral("修改"))) return;
     openEditor(true);
 }
 
-void TFormxyzlx::openEditor(bool changeMode)
-{
+void TFormxyzlx::openEditor(bool changeMode) {
     if (cursor_.isEmpty()) return;
     selectedId_ = cursor_.sfzh();
     openStudentEditor(ctx_, this, &cursor_, changeMode);
@@ -278,14 +267,14 @@ void TFormxyzlx::openEditor(bool changeMode)
     showCount();
 }
 
-void TFormxyzlx::deleteStudent()
-{
+void TFormxyzlx::deleteStudent() {
     if (!allowed(QStringLiteral("删除"))) return;
     if (cursor_.isEmpty()) return;
     const QVariantMap row = cursor_.current();
     const QString name = row.value(QStringLiteral("xyxm")).toString();
     const QString id = row.value(QStringLiteral("sfzh")).toString();
-    if (!ctx_.ui.ask(this, QStringLiteral("您确定要删除学员“%1”(身份证号%2)的记录吗？").arg(name, id)))
+    if (!ctx_.ui.ask(this,
+                     QStringLiteral("您确定要删除学员“%1”(身份证号%2)的记录吗？").arg(name, id)))
         return;
     if (auto s = students::deleteStudent(ctx_.central(), id); !s) {
         ctx_.ui.inform(this, s.message);
@@ -297,25 +286,24 @@ void TFormxyzlx::deleteStudent()
     showCount();
 }
 
-void TFormxyzlx::exportExcel()
-{
+void TFormxyzlx::exportExcel() {
     if (!allowed(QStringLiteral("导出Excel"))) return;
     if (cursor_.isEmpty()) return;
     exportGrid(Export::File, true);
 }
 
-void TFormxyzlx::printSheet()
-{
+void TFormxyzlx::printSheet() {
     if (cursor_.isEmpty()) return;
-    if (auto s = fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId()); !s) {
+    if (auto s =
+            fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId());
+        !s) {
         ctx_.ui.warn(this, s.message);
         return;
     }
     report::showTFormxxybb(ctx_, this);
 }
 
-void TFormxyzlx::importStudents()
-{
+void TFormxyzlx::importStudents() {
     using sheets::ImportKind;
     if (!allowed(QStringLiteral("新增保存"))) return;
     const QString file =
@@ -344,15 +332,13 @@ void TFormxyzlx::importStudents()
     showCount();
 }
 
-QString TFormxyzlx::importSamplePath() const
-{
+QString TFormxyzlx::importSamplePath() const {
     return QDir(ctx_.dbhouse.homeDir())
         .filePath(QStringLiteral("excel/dygs/") +
                   sheets::importLayout(sheets::ImportKind::Students).sampleFile);
 }
 
-void TFormxyzlx::openImportSample()
-{
+void TFormxyzlx::openImportSample() {
     const QString path = importSamplePath();
     if (!QFileInfo::exists(path)) {
         ctx_.ui.warn(this, QStringLiteral("样例文件不存在：") + QDir::toNativeSeparators(path));

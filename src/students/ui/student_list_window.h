@@ -24,14 +24,14 @@ class TFormxyzlx : public ListWindow {
 public:
     explicit TFormxyzlx(AppContext &context, QWidget *parent = nullptr);
 
-    void showStartList();   // "全部"
-    void runQuery();        // "查询"
-    void advancedQuery();   // "高级查询"
-    void addStudent();      // "新增"
-    void changeStudent();   // "修改" (and double click after its own rule)
-    void deleteStudent();   // "删除"
-    void exportExcel();     // "导出Excel"
-    void printSheet();      // "打印"
+    void showStartList();     // "全部"
+    void runQuery();          // "查询"
+    void advancedQuery();     // "高级查询"
+    void addStudent();        // "新增"
+    void changeStudent();     // "修改" (and double click after its own rule)
+    void deleteStudent();     // "删除"
+    void exportExcel();       // "导出Excel"
+    void printSheet();        // "打印"
     void importStudents();    // "导入学员信息"
     void openImportSample();  // "导入学员信息格式"
     // The sample workbook of the student import, in excel/dygs/ of the program folder.

@@ -4,11 +4,11 @@
 
 namespace qv::students {
 
-void registerStudentWindows(WindowRegistry &registry)
-{
-    registry.add(QStringLiteral("s_xydj"),
-                 {QStringLiteral("TFormxyzlx"), false, true,
-                  [](AppContext &ctx, QWidget *parent) -> QWidget * { return new TFormxyzlx(ctx, parent); }});
+void registerStudentWindows(WindowRegistry &registry) {
+    registry.add(QStringLiteral("s_xydj"), {QStringLiteral("TFormxyzlx"), false, true,
+                                            [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                                return new TFormxyzlx(ctx, parent);
+                                            }});
 }
 
 }  // namespace qv::students

@@ -19,8 +19,7 @@ using qv::test::BiffRecord;
 
 namespace {
 
-QByteArray exportBytes(const QAbstractItemModel &m, const GridExportOptions &o = {})
-{
+QByteArray exportBytes(const QAbstractItemModel &m, const GridExportOptions &o = {}) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const Status s = writeBiff2(m, o, buffer);
@@ -28,24 +27,21 @@ QByteArray exportBytes(const QAbstractItemModel &m, const GridExportOptions &o =
     return buffer.data();
 }
 
-std::vector<BiffRecord> records(const QByteArray &bytes)
-{
+std::vector<BiffRecord> records(const QByteArray &bytes) {
     auto r = test::biffRecords(bytes);
     EXPECT_TRUE(r.has_value()) << "records overrun the stream";
     return r ? *r : std::vector<BiffRecord>{};
 }
 
 // The cell records, in file order.
-std::vector<BiffCell> cells(const QByteArray &bytes)
-{
+std::vector<BiffCell> cells(const QByteArray &bytes) {
     std::vector<BiffCell> out;
     for (const BiffRecord &r : records(bytes))
         if (r.type >= 2 && r.type <= 4) out.push_back(biffCell(r));
     return out;
 }
 
-const BiffCell *cellAt(const std::vector<BiffCell> &all, int row, int column)
-{
+const BiffCell *cellAt(const std::vector<BiffCell> &all, int row, int column) {
     for (const BiffCell &c : all)
         if (c.row == row && c.column == column) return &c;
     return nullptr;
@@ -53,8 +49,7 @@ const BiffCell *cellAt(const std::vector<BiffCell> &all, int row, int column)
 
 }  // namespace
 
-TEST(Biff2FileExport, WritesTheWorksheetRecordsInTheirOrder)
-{
+TEST(Biff2FileExport, WritesTheWorksheetRecordsInTheirOrder) {
     auto *m = test::gridModel({"车牌号码", "座位"}, {{QStringLiteral("粤A1234"), 5}});
     const auto recs = records(exportBytes(*m));
     delete m;
@@ -103,8 +98,7 @@ TEST(Biff2FileExport, WritesTheWorksheetRecordsInTheirOrder)
     }
 }
 
-TEST(Biff2FileExport, CellRecordFollowsTheFieldType)
-{
+TEST(Biff2FileExport, CellRecordFollowsTheFieldType) {
     struct Case {
         const char *what;
         QVariant value;
@@ -148,8 +142,7 @@ TEST(Biff2FileExport, CellRecordFollowsTheFieldType)
     }
 }
 
-TEST(Biff2FileExport, ColumnsKeepTheirGridPositions)
-{
+TEST(Biff2FileExport, ColumnsKeepTheirGridPositions) {
     struct Case {
         const char *what;
         GridExportOptions options;
@@ -194,8 +187,7 @@ TEST(Biff2FileExport, ColumnsKeepTheirGridPositions)
     delete m;
 }
 
-TEST(Biff2FileExport, ChineseTextIsGbkAndLongTextStopsAtACharacterBoundary)
-{
+TEST(Biff2FileExport, ChineseTextIsGbkAndLongTextStopsAtACharacterBoundary) {
     const QString chinese = QStringLiteral("驾校学员：张三丰（科目二）");
     const QString longText = QString(200, QChar(0x4E2D));  // 200 x "中" = 400 bytes
     const QString mixed = QStringLiteral("a") + QString(200, QChar(0x6587));  // odd start
@@ -217,8 +209,7 @@ TEST(Biff2FileExport, ChineseTextIsGbkAndLongTextStopsAtACharacterBoundary)
     EXPECT_EQ(odd->text, QStringLiteral("a") + QString(127, QChar(0x6587)));
 }
 
-TEST(Biff2FileExport, StopsAfterRow65535)
-{
+TEST(Biff2FileExport, StopsAfterRow65535) {
     test::CountingModel m(70000, 2);
     const auto recs = records(exportBytes(m));
     int cellsWritten = 0;
@@ -237,8 +228,7 @@ TEST(Biff2FileExport, StopsAfterRow65535)
     EXPECT_EQ(last.integer, 65534);
 }
 
-TEST(Biff2FileExport, WriteFailureIsReported)
-{
+TEST(Biff2FileExport, WriteFailureIsReported) {
     auto *m = test::gridModel({"a"}, {{1}});
     const Status s = writeBiff2(*m, {}, QStringLiteral("/nonexistent-folder/x.xls"));
     delete m;
@@ -249,8 +239,7 @@ TEST(Biff2FileExport, WriteFailureIsReported)
 // A list grid over the database: what each backend returns lands in the same records.
 class Biff2DatabaseGrid : public qv::test::BackendTest {};
 
-TEST_P(Biff2DatabaseGrid, VehicleListGivesTheSameRecordsOnBothBackends)
-{
+TEST_P(Biff2DatabaseGrid, VehicleListGivesTheSameRecordsOnBothBackends) {
     const Db &db = env->db();
     for (auto [plate, bought] : {std::pair{"粤B00001", "2023-03-15"}, std::pair{"粤B00002", ""}}) {
         Query q(db, "insert into jx_clb(cphm,gmrq,fxmc) values(:cphm,:gmrq,:fxmc)");
@@ -284,8 +273,7 @@ TEST_P(Biff2DatabaseGrid, VehicleListGivesTheSameRecordsOnBothBackends)
 
 // SQLite hands out 4200.00 as a whole number and 3800.5 as a double from one amount column;
 // the column's declared type makes both NUMBER cells, as on PostgreSQL.
-TEST_P(Biff2DatabaseGrid, AmountColumnIsNumberCellsWhateverTheValue)
-{
+TEST_P(Biff2DatabaseGrid, AmountColumnIsNumberCellsWhateverTheValue) {
     const Db &db = env->db();
     for (auto [cls, cents, seats] :
          {std::tuple{"C1", 420000, QVariant(4)}, std::tuple{"C2", 380050, QVariant()}}) {

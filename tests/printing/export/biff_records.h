@@ -17,8 +17,7 @@ struct BiffRecord {
 };
 
 // nullopt when a record runs past the end or bytes are left over.
-inline std::optional<std::vector<BiffRecord>> biffRecords(const QByteArray &bytes)
-{
+inline std::optional<std::vector<BiffRecord>> biffRecords(const QByteArray &bytes) {
     std::vector<BiffRecord> out;
     qsizetype at = 0;
     while (at < bytes.size()) {
@@ -45,8 +44,7 @@ struct BiffCell {
     bool lengthOk = false;  // the record's length matches its type
 };
 
-inline BiffCell biffCell(const BiffRecord &r)
-{
+inline BiffCell biffCell(const BiffRecord &r) {
     BiffCell c;
     c.type = r.type;
     const auto *p = reinterpret_cast<const uchar *>(r.body.constData());
@@ -55,26 +53,26 @@ inline BiffCell biffCell(const BiffRecord &r)
     c.column = qFromLittleEndian<quint16>(p + 2);
     c.attributes = r.body.mid(4, 3);
     switch (r.type) {
-    case 2:
-        c.lengthOk = r.body.size() == 9;
-        if (c.lengthOk) c.integer = qFromLittleEndian<quint16>(p + 7);
-        break;
-    case 3:
-        c.lengthOk = r.body.size() == 15;
-        if (c.lengthOk) c.number = qFromLittleEndian<double>(p + 7);
-        break;
-    case 4: {
-        const int n = r.body.size() >= 8 ? p[7] : -1;
-        c.lengthOk = n >= 0 && r.body.size() == 8 + n;
-        if (c.lengthOk) {
-            c.raw = r.body.mid(8, n);
-            QStringDecoder gbk("GBK");
-            c.text = gbk.decode(c.raw);
+        case 2:
+            c.lengthOk = r.body.size() == 9;
+            if (c.lengthOk) c.integer = qFromLittleEndian<quint16>(p + 7);
+            break;
+        case 3:
+            c.lengthOk = r.body.size() == 15;
+            if (c.lengthOk) c.number = qFromLittleEndian<double>(p + 7);
+            break;
+        case 4: {
+            const int n = r.body.size() >= 8 ? p[7] : -1;
+            c.lengthOk = n >= 0 && r.body.size() == 8 + n;
+            if (c.lengthOk) {
+                c.raw = r.body.mid(8, n);
+                QStringDecoder gbk("GBK");
+                c.text = gbk.decode(c.raw);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return c;
 }

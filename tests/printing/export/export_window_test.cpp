@@ -27,8 +27,7 @@ namespace {
 
 // A list window as far as the export sees it: a grid view over the model.
 struct ListOwner {
-    explicit ListOwner(QAbstractItemModel *model)
-    {
+    explicit ListOwner(QAbstractItemModel *model) {
         view = new QTableView(&widget);
         view->setModel(model);
         auto *layout = new QVBoxLayout(&widget);
@@ -38,14 +37,12 @@ struct ListOwner {
     QTableView *view;
 };
 
-QByteArray fileBytes(const QString &path)
-{
+QByteArray fileBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<std::pair<int, QString>> biffCaptions(const QByteArray &bytes)
-{
+std::vector<std::pair<int, QString>> biffCaptions(const QByteArray &bytes) {
     std::vector<std::pair<int, QString>> out;
     const auto recs = test::biffRecords(bytes);
     if (!recs) return out;
@@ -61,8 +58,7 @@ std::vector<std::pair<int, QString>> biffCaptions(const QByteArray &bytes)
 
 class SpreadsheetExportWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         model = test::gridModel(
             {"序号", "车牌号码", "车型", "购买日期"},
             {{1, QStringLiteral("粤A1234学"), QStringLiteral("C1"), QStringLiteral("2023-03-15")},
@@ -79,8 +75,7 @@ protected:
     std::unique_ptr<ListOwner> owner;
 };
 
-TEST_F(SpreadsheetExportWindow, FileExportWritesTheGridAndShowsTheFolder)
-{
+TEST_F(SpreadsheetExportWindow, FileExportWritesTheGridAndShowsTheFolder) {
     local.ui.files.push_back(path("车辆"));  // no extension typed: ".xls" is added
     exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::File, false, {}});
 
@@ -93,8 +88,7 @@ TEST_F(SpreadsheetExportWindow, FileExportWritesTheGridAndShowsTheFolder)
     EXPECT_EQ(local.ui.opened, QStringList({QFileInfo(file).absolutePath()}));
 }
 
-TEST_F(SpreadsheetExportWindow, FileExportWithoutTheFirstColumnAndExplicitHiddenColumns)
-{
+TEST_F(SpreadsheetExportWindow, FileExportWithoutTheFirstColumnAndExplicitHiddenColumns) {
     local.ui.files.push_back(path("b.xls"));
     exportSpreadsheet(local.ctx, &owner->widget, *model,
                       {SpreadsheetKind::File, true, QList<int>{3}});
@@ -102,8 +96,7 @@ TEST_F(SpreadsheetExportWindow, FileExportWithoutTheFirstColumnAndExplicitHidden
               (std::vector<std::pair<int, QString>>{{0, "车牌号码"}, {1, "车型"}}));
 }
 
-TEST_F(SpreadsheetExportWindow, NothingHappensWithoutAFileOrWithoutRecords)
-{
+TEST_F(SpreadsheetExportWindow, NothingHappensWithoutAFileOrWithoutRecords) {
     exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::File, false, {}});
     exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::Automation, false, {}});
     EXPECT_TRUE(local.ui.messages.empty());
@@ -117,8 +110,7 @@ TEST_F(SpreadsheetExportWindow, NothingHappensWithoutAFileOrWithoutRecords)
     EXPECT_FALSE(QFile::exists(path("never.xls")));
 }
 
-TEST_F(SpreadsheetExportWindow, AutomationExportOpensTheWorkbook)
-{
+TEST_F(SpreadsheetExportWindow, AutomationExportOpensTheWorkbook) {
     local.ui.files.push_back(path("车辆.xls"));  // the old extension becomes .xlsx
     exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::Automation, false, {}});
     const QString file = path("车辆.xlsx");
@@ -132,8 +124,7 @@ TEST_F(SpreadsheetExportWindow, AutomationExportOpensTheWorkbook)
     EXPECT_EQ(sheet->cell(2, 2).kind, sheets::SheetCell::Kind::Empty);
 }
 
-TEST_F(SpreadsheetExportWindow, AutomationExportAsksBeforeOverwriting)
-{
+TEST_F(SpreadsheetExportWindow, AutomationExportAsksBeforeOverwriting) {
     const QString file = path("old.xlsx");
     {
         QFile f(file);
@@ -156,8 +147,7 @@ TEST_F(SpreadsheetExportWindow, AutomationExportAsksBeforeOverwriting)
     EXPECT_EQ(local.ui.opened, QStringList({file}));
 }
 
-TEST_F(SpreadsheetExportWindow, WithoutASpreadsheetProgramTheFileStaysSaved)
-{
+TEST_F(SpreadsheetExportWindow, WithoutASpreadsheetProgramTheFileStaysSaved) {
     local.ui.desktopWorks = false;
     local.ui.files.push_back(path("x.xlsx"));
     exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::Automation, false, {}});
@@ -166,8 +156,7 @@ TEST_F(SpreadsheetExportWindow, WithoutASpreadsheetProgramTheFileStaysSaved)
     EXPECT_TRUE(QFile::exists(path("x.xlsx")));
 }
 
-TEST_F(SpreadsheetExportWindow, TooManyRecordsAreQuestionedFirst)
-{
+TEST_F(SpreadsheetExportWindow, TooManyRecordsAreQuestionedFirst) {
     test::CountingModel big(65537, 1);
     local.ui.files.push_back(path("big.xlsx"));
     local.ui.answers.push_back(false);
@@ -183,8 +172,7 @@ TEST_F(SpreadsheetExportWindow, TooManyRecordsAreQuestionedFirst)
     EXPECT_TRUE(QFile::exists(path("big.xlsx")));
 }
 
-TEST(PrintingWindows, ImportWindowIsTheMenuEntrysModalWindow)
-{
+TEST(PrintingWindows, ImportWindowIsTheMenuEntrysModalWindow) {
     WindowRegistry registry;
     registerPrintingWindows(registry);
     const WindowEntry *win = registry.find("s_dyjz");
@@ -203,8 +191,7 @@ protected:
     test::LocalContext<> local;
 };
 
-TEST_F(ImportWindow, ShowsItsHintsAndOpensTheSamples)
-{
+TEST_F(ImportWindow, ShowsItsHintsAndOpensTheSamples) {
     TFormdyzl w(local.ctx);
     QStringList texts;
     for (const QLabel *l : w.findChildren<QLabel *>()) texts << l->text();
@@ -245,8 +232,7 @@ TEST_F(ImportWindow, ShowsItsHintsAndOpensTheSamples)
 // for each kind of file the import reads.
 class ImportWindowDb : public qv::test::BackendTest {};
 
-TEST_P(ImportWindowDb, BadRowImportsNothingThenTheCorrectedFileGoesIn)
-{
+TEST_P(ImportWindowDb, BadRowImportsNothingThenTheCorrectedFileGoesIn) {
     env->loginAs("admin");
     const QStringList captions = sheets::importLayout(ImportKind::Vehicles).captions;
     auto rows = [](const QString &thirdDate) {
@@ -307,8 +293,7 @@ TEST_P(ImportWindowDb, BadRowImportsNothingThenTheCorrectedFileGoesIn)
     EXPECT_EQ(expected, 2);
 }
 
-TEST_P(ImportWindowDb, UnreadableFileIsReported)
-{
+TEST_P(ImportWindowDb, UnreadableFileIsReported) {
     const QString file = QDir(env->home()).filePath("notes.xlsx");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

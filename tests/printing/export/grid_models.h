@@ -12,8 +12,7 @@ namespace qv::test {
 
 inline QStandardItemModel *gridModel(const QStringList &captions,
                                      const std::vector<std::vector<QVariant>> &rows,
-                                     QObject *parent = nullptr)
-{
+                                     QObject *parent = nullptr) {
     auto *m = new QStandardItemModel(int(rows.size()), int(captions.size()), parent);
     m->setHorizontalHeaderLabels(captions);
     for (size_t r = 0; r < rows.size(); ++r)
@@ -28,14 +27,12 @@ public:
     CountingModel(int rows, int columns) : rows_(rows), columns_(columns) {}
     int rowCount(const QModelIndex & = {}) const override { return rows_; }
     int columnCount(const QModelIndex & = {}) const override { return columns_; }
-    QVariant data(const QModelIndex &i, int role) const override
-    {
+    QVariant data(const QModelIndex &i, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
         if (i.column() == columns_ - 1) return i.row();
         return QStringLiteral("%1:%2").arg(i.row()).arg(i.column());
     }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override
-    {
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
         if (role != Qt::DisplayRole || o != Qt::Horizontal) return {};
         return QStringLiteral("列%1").arg(s);
     }

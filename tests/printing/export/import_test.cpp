@@ -10,8 +10,7 @@ using qv::test::BackendTest;
 namespace {
 
 // A worksheet typed as text, row 1 the captions.
-Sheet sheetOf(const QStringList &captions, const std::vector<QStringList> &rows)
-{
+Sheet sheetOf(const QStringList &captions, const std::vector<QStringList> &rows) {
     Sheet s;
     for (int c = 0; c < captions.size(); ++c) s.set(0, c, SheetCell::makeText(captions[c]));
     for (size_t r = 0; r < rows.size(); ++r)
@@ -20,15 +19,13 @@ Sheet sheetOf(const QStringList &captions, const std::vector<QStringList> &rows)
     return s;
 }
 
-int count(const Db &db, const QString &sql)
-{
+int count(const Db &db, const QString &sql) {
     Query q(db, sql);
     EXPECT_TRUE(q.exec()) << q.error().toStdString();
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-QStringList reasonsOf(const ImportReport &r)
-{
+QStringList reasonsOf(const ImportReport &r) {
     QStringList out;
     for (const auto &p : r.problems) out << QStringLiteral("%1:%2").arg(p.row).arg(p.reason);
     return out;
@@ -38,8 +35,7 @@ const QStringList kVehicleCaptions = importLayout(ImportKind::Vehicles).captions
 const QStringList kExamCaptions = importLayout(ImportKind::ExamResults).captions;
 
 QStringList vehicle(const QString &plate, const QString &bought = "2023-03-15",
-                    const QString &branch = "总校区", const QString &model = "小型汽车")
-{
+                    const QString &branch = "总校区", const QString &model = "小型汽车") {
     return {plate,    model,  "桑塔纳", bought, "6A123", "LSV1",
             "张建国", "1.6L", "白色",   "备注", branch};
 }
@@ -48,14 +44,12 @@ QStringList vehicle(const QString &plate, const QString &bought = "2023-03-15",
 
 class VehicleImport : public BackendTest {
 protected:
-    ImportReport run(const Sheet &s, const QString &branch = "所有分校")
-    {
+    ImportReport run(const Sheet &s, const QString &branch = "所有分校") {
         return importSheet(ImportKind::Vehicles, env->db(), s, {branch, QDate(2024, 6, 1)});
     }
 };
 
-TEST_P(VehicleImport, GoodFileGoesInWithEveryField)
-{
+TEST_P(VehicleImport, GoodFileGoesInWithEveryField) {
     const Sheet s = sheetOf(kVehicleCaptions, {vehicle("粤A1234学"), {}, vehicle("粤A5678学", "")});
     const ImportReport r = run(s);
     ASSERT_TRUE(r.ok()) << reasonsOf(r).join('\n').toStdString() << r.failure.toStdString();
@@ -79,8 +73,7 @@ TEST_P(VehicleImport, GoodFileGoesInWithEveryField)
     EXPECT_FALSE(q.next());
 }
 
-TEST_P(VehicleImport, OneBadRowImportsNothingAndNamesTheRow)
-{
+TEST_P(VehicleImport, OneBadRowImportsNothingAndNamesTheRow) {
     {
         Query q(env->db(), "insert into jx_clb(cphm,fxmc) values(:cphm,:fxmc)");
         q.bind(":cphm", QStringLiteral("粤A0000学")).bind(":fxmc", QStringLiteral("总校区"));
@@ -129,8 +122,7 @@ TEST_P(VehicleImport, OneBadRowImportsNothingAndNamesTheRow)
     }
 }
 
-TEST_P(VehicleImport, SingleBranchOperatorFillsInTheBranch)
-{
+TEST_P(VehicleImport, SingleBranchOperatorFillsInTheBranch) {
     Query add(env->db(), "insert into jx_dwmcb(dwmc) values(:d)");
     add.bind(":d", QStringLiteral("东校区"));
     ASSERT_TRUE(add.exec());
@@ -141,8 +133,7 @@ TEST_P(VehicleImport, SingleBranchOperatorFillsInTheBranch)
     EXPECT_EQ(q.text("fxmc"), QStringLiteral("东校区"));
 }
 
-TEST_P(VehicleImport, WrongLayoutIsRefusedByItsCaptions)
-{
+TEST_P(VehicleImport, WrongLayoutIsRefusedByItsCaptions) {
     QStringList captions = kVehicleCaptions;
     captions[3] = QStringLiteral("登记日期");
     const ImportReport r = run(sheetOf(captions, {vehicle("粤A4444学")}));
@@ -152,8 +143,7 @@ TEST_P(VehicleImport, WrongLayoutIsRefusedByItsCaptions)
     EXPECT_EQ(count(env->db(), "select count(*) from jx_clb"), 0);
 }
 
-TEST_P(VehicleImport, EveryBadRowIsListed)
-{
+TEST_P(VehicleImport, EveryBadRowIsListed) {
     const Sheet s = sheetOf(kVehicleCaptions, {vehicle(""), vehicle("粤A5555学"),
                                                vehicle("粤A6666学", "昨天", "西区")});
     const ImportReport r = run(s);
@@ -164,8 +154,7 @@ TEST_P(VehicleImport, EveryBadRowIsListed)
 }
 
 // The database refusing the last row leaves none of the rows before it.
-TEST_P(VehicleImport, RefusedWriteRollsBackTheWholeFile)
-{
+TEST_P(VehicleImport, RefusedWriteRollsBackTheWholeFile) {
     const QStringList refuse =
         GetParam() == Backend::Sqlite
             ? QStringList{"create trigger refuse before insert on jx_clb when new.cphm='粤X9999学' "
@@ -192,8 +181,7 @@ QV_BOTH_BACKENDS(VehicleImport);
 
 class ExamImport : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         for (auto [name, id, branch] : {std::tuple{"张三", "440106199001011234", "总校区"},
@@ -213,13 +201,11 @@ protected:
         d.bindDate(":d", QDate(2024, 4, 1)).bind(":s", QStringLiteral("440106199001011234"));
         ASSERT_TRUE(d.exec());
     }
-    ImportReport run(const std::vector<QStringList> &rows, const QString &branch = "所有分校")
-    {
+    ImportReport run(const std::vector<QStringList> &rows, const QString &branch = "所有分校") {
         return importSheet(ImportKind::ExamResults, env->db(), sheetOf(kExamCaptions, rows),
                            {branch, QDate(2024, 6, 1)});
     }
-    QStringList columns(const QString &sfzh, const QStringList &names)
-    {
+    QStringList columns(const QString &sfzh, const QStringList &names) {
         Query q(env->db(),
                 QStringLiteral("select %1 from xjx_xyb where sfzh= :s").arg(names.join(',')));
         q.bind(":s", sfzh);
@@ -232,8 +218,7 @@ protected:
     const QString zhang = QStringLiteral("440106199001011234");
 };
 
-TEST_P(ExamImport, OnlyTheGivenAttemptChangesAndThePassDateFollows)
-{
+TEST_P(ExamImport, OnlyTheGivenAttemptChangesAndThePassDateFollows) {
     ImportReport r = run({{zhang, "张三", "科目3", "补考2", "2024-05-10", "是"}});
     ASSERT_TRUE(r.ok()) << reasonsOf(r).join('\n').toStdString() << r.failure.toStdString();
     EXPECT_EQ(r.imported, 1);
@@ -258,8 +243,7 @@ TEST_P(ExamImport, OnlyTheGivenAttemptChangesAndThePassDateFollows)
     EXPECT_EQ(columns(zhang, {"km3yyksjgf", "km3hgsj"}), QStringList({"否", "NULL"}));
 }
 
-TEST_P(ExamImport, SeveralRowsGoInTogether)
-{
+TEST_P(ExamImport, SeveralRowsGoInTogether) {
     const ImportReport r =
         run({{zhang, "张三", "科目1", "预约考试", "2024-03-01", "是"},
              {"44010619920303567x", "李四", "科目4", "补考2", "2024/6/3", "合格"},
@@ -274,8 +258,7 @@ TEST_P(ExamImport, SeveralRowsGoInTogether)
               QStringList({"2024-06-03", "是", "2024-06-03"}));
 }
 
-TEST_P(ExamImport, BadRowsImportNothing)
-{
+TEST_P(ExamImport, BadRowsImportNothing) {
     struct Case {
         const char *what;
         QStringList bad;
@@ -317,15 +300,13 @@ TEST_P(ExamImport, BadRowsImportNothing)
     }
 }
 
-TEST_P(ExamImport, OperatorOfOneBranchImportsOnlyItsStudents)
-{
+TEST_P(ExamImport, OperatorOfOneBranchImportsOnlyItsStudents) {
     const ImportReport r =
         run({{"440106199505050505", "王五", "科目1", "预约考试", "2024-05-01", "是"}}, "总校区");
     EXPECT_EQ(reasonsOf(r), QStringList({"2:学员不属于本分校（总校区）"}));
 }
 
-TEST_P(ExamImport, IdNumberStoredAsANumberIsExplained)
-{
+TEST_P(ExamImport, IdNumberStoredAsANumberIsExplained) {
     Sheet s = sheetOf(kExamCaptions, {{"", "张三", "科目1", "预约考试", "2024-05-01", "是"}});
     s.set(1, 0, SheetCell::makeNumber(440106199001011234.0));
     const ImportReport r = importSheet(ImportKind::ExamResults, env->db(), s, {"所有分校", {}});
@@ -339,8 +320,7 @@ QV_BOTH_BACKENDS(ExamImport);
 
 class LicenceClassImport : public BackendTest {};
 
-TEST_P(LicenceClassImport, ReplacesClassesUpToTheFirstEmptyFirstCell)
-{
+TEST_P(LicenceClassImport, ReplacesClassesUpToTheFirstEmptyFirstCell) {
     Query old(env->db(), "insert into jx_xxcxb(xxcx,sfbz,bz,sx) values(:x,:s,:b,:sx)");
     old.bind(":x", QStringLiteral("C1")).bindMoney(":s", Money::fromCents(10000));
     old.bind(":b", QStringLiteral("旧")).bind(":sx", 4);
@@ -363,8 +343,7 @@ TEST_P(LicenceClassImport, ReplacesClassesUpToTheFirstEmptyFirstCell)
     EXPECT_EQ(rows, QStringList({"C1|3800|小型汽车手动挡", "C2|4200.5|"}));
 }
 
-TEST_P(LicenceClassImport, FeeThatIsNoNumberImportsNothing)
-{
+TEST_P(LicenceClassImport, FeeThatIsNoNumberImportsNothing) {
     const Sheet s =
         sheetOf({"学习车型", "收费标准", "备注"}, {{"C1", "100", ""}, {"C2", "四千", ""}});
     const ImportReport r = importSheet(ImportKind::LicenceClasses, env->db(), s, {});
@@ -374,8 +353,7 @@ TEST_P(LicenceClassImport, FeeThatIsNoNumberImportsNothing)
 
 QV_BOTH_BACKENDS(LicenceClassImport);
 
-TEST(ImportCells, DatesAreTakenFromDateCellsAndTypedText)
-{
+TEST(ImportCells, DatesAreTakenFromDateCellsAndTypedText) {
     struct Case {
         SheetCell cell;
         std::optional<QDate> date;

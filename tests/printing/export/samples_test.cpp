@@ -24,21 +24,18 @@ namespace {
 const ImportKind kKinds[] = {ImportKind::Vehicles, ImportKind::ExamResults,
                              ImportKind::LicenceClasses, ImportKind::Students};
 
-QString shipped(ImportKind kind)
-{
+QString shipped(ImportKind kind) {
     return QDir(QStringLiteral(QV_SAMPLES_DIR)).filePath(importLayout(kind).sampleFile);
 }
 
-QByteArray bytesOf(const QString &path)
-{
+QByteArray bytesOf(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
 
-TEST(ImportSamples, ShippedWorkbooksAreTheGeneratorsOutput)
-{
+TEST(ImportSamples, ShippedWorkbooksAreTheGeneratorsOutput) {
     const bool regenerate = qEnvironmentVariableIsSet("QUORVEL_REGENERATE_SAMPLES");
     QTemporaryDir dir;
     for (ImportKind kind : kKinds) {
@@ -53,8 +50,7 @@ TEST(ImportSamples, ShippedWorkbooksAreTheGeneratorsOutput)
     }
 }
 
-TEST(ImportSamples, SamplesCarryTheLayoutsCaptions)
-{
+TEST(ImportSamples, SamplesCarryTheLayoutsCaptions) {
     for (ImportKind kind : kKinds) {
         auto sheet = readFirstWorksheet(shipped(kind));
         ASSERT_TRUE(sheet.ok()) << sheet.message().toStdString();
@@ -69,8 +65,7 @@ TEST(ImportSamples, SamplesCarryTheLayoutsCaptions)
 // (data/vehicles_excel97.xls, made with
 //  soffice --headless --convert-to 'xls:MS Excel 97' resources/home/excel/dygs/车辆信息.xls)
 // reads through freexl to the same cells as our own BIFF2 file.
-TEST(ImportSamples, Excel97CopyReadsLikeTheOriginal)
-{
+TEST(ImportSamples, Excel97CopyReadsLikeTheOriginal) {
     auto original = readFirstWorksheet(shipped(ImportKind::Vehicles));
     auto excel97 = readFirstWorksheet(QStringLiteral(QV_EXPORT_TEST_DATA "/vehicles_excel97.xls"));
     ASSERT_TRUE(original.ok() && excel97.ok()) << excel97.message().toStdString();
@@ -82,8 +77,7 @@ TEST(ImportSamples, Excel97CopyReadsLikeTheOriginal)
 
 class ImportSamplesDb : public qv::test::BackendTest {};
 
-TEST_P(ImportSamplesDb, EverySampleImportsAsItIs)
-{
+TEST_P(ImportSamplesDb, EverySampleImportsAsItIs) {
     // The exam sample names two students; they have to be registered first.
     for (auto [name, id] :
          {std::pair{"张三", "440106199001011234"}, std::pair{"李四", "44010619920303567X"}}) {

@@ -4,11 +4,11 @@
 #include <QSqlRecord>
 #include <functional>
 
+#include "grid_models.h"
 #include "printing/export/biff2_writer.h"
 #include "printing/export/import_rules.h"
 #include "printing/export/sheet.h"
 #include "students/student_record.h"
-#include "grid_models.h"
 #include "support/test_env.h"
 
 using namespace qv;
@@ -25,30 +25,26 @@ struct Row {
     QString phone = "13800138000", licence = "C1", classType, fee = "3800";
     QString enrolled = "2024-06-01", branch = "总校区", address, fileNo, remark;
     // In the order of the captions.
-    QStringList cells() const
-    {
+    QStringList cells() const {
         return {name, id,       sex,    birth,   phone,  licence, classType,
                 fee,  enrolled, branch, address, fileNo, remark};
     }
 };
 
-Row student(const QString &name, const QString &id)
-{
+Row student(const QString &name, const QString &id) {
     Row r;
     r.name = name;
     r.id = id;
     return r;
 }
 
-Row blankRow()
-{
+Row blankRow() {
     Row r;
     r.phone = r.licence = r.fee = r.enrolled = r.branch = QString();
     return r;
 }
 
-Sheet sheetOf(const std::vector<Row> &rows, const QStringList &captions = kCaptions)
-{
+Sheet sheetOf(const std::vector<Row> &rows, const QStringList &captions = kCaptions) {
     Sheet s;
     for (int c = 0; c < captions.size(); ++c) s.set(0, c, SheetCell::makeText(captions[c]));
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -59,8 +55,7 @@ Sheet sheetOf(const std::vector<Row> &rows, const QStringList &captions = kCapti
     return s;
 }
 
-QStringList reasonsOf(const ImportReport &r)
-{
+QStringList reasonsOf(const ImportReport &r) {
     QStringList out;
     for (const auto &p : r.problems) out << QStringLiteral("%1:%2").arg(p.row).arg(p.reason);
     return out;
@@ -68,8 +63,7 @@ QStringList reasonsOf(const ImportReport &r)
 
 // The stored row, column names in lower case; NULL shown as "NULL", dates as yyyy-MM-dd,
 // amounts as plain numbers.
-QMap<QString, QString> stored(const Db &db, const QString &sfzh)
-{
+QMap<QString, QString> stored(const Db &db, const QString &sfzh) {
     Query q(db, "select * from xjx_xyb where sfzh= :s");
     q.bind(":s", sfzh);
     QMap<QString, QString> m;
@@ -89,8 +83,7 @@ QMap<QString, QString> stored(const Db &db, const QString &sfzh)
     return m;
 }
 
-int count(const Db &db, const QString &sql)
-{
+int count(const Db &db, const QString &sql) {
     Query q(db, sql);
     EXPECT_TRUE(q.exec()) << q.error().toStdString();
     return q.next() ? q.value(0).toInt() : -1;
@@ -100,8 +93,7 @@ int count(const Db &db, const QString &sql)
 
 class StudentImport : public BackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackendTest::SetUp();
         if (!env) return;
         Query classType(env->db(), "insert into jx_bjb(bjmc,dj) values(:b,:d)");
@@ -115,8 +107,7 @@ protected:
         registered.bind(":f", QStringLiteral("总校区"));
         ASSERT_TRUE(registered.exec());
     }
-    ImportReport run(const Sheet &s, const QString &branch = "所有分校")
-    {
+    ImportReport run(const Sheet &s, const QString &branch = "所有分校") {
         return importSheet(ImportKind::Students, env->db(), s,
                            {branch, QDate(2024, 6, 10), QStringLiteral("op01")});
     }
@@ -125,8 +116,7 @@ protected:
     const QString kRegistered = QStringLiteral("11010119900307123X");
 };
 
-TEST_P(StudentImport, GoodFileGoesInAsTheEditorWouldSaveIt)
-{
+TEST_P(StudentImport, GoodFileGoesInAsTheEditorWouldSaveIt) {
     Row wang = student("王小明", "440106199806152315");
     wang.classType = "普通班";
     wang.address = "广州市天河区体育西路1号";
@@ -155,18 +145,44 @@ TEST_P(StudentImport, GoodFileGoesInAsTheEditorWouldSaveIt)
     EXPECT_EQ(students(), 5);
 
     auto w = stored(env->db(), "440106199806152315");
-    const QMap<QString, QString> expected = {
-        {"xyxm", "王小明"}, {"pyzjh", "wxm"}, {"xb", "男"}, {"csrq", "1998-06-15"},
-        {"lxdh", "13800138000"}, {"bkcx", "C1"}, {"bjmc", "普通班"}, {"xfje", "3800"},
-        {"bmrq", "2024-06-01"}, {"fxmc", "总校区"}, {"jtaddr", "广州市天河区体育西路1号"},
-        {"dabh", "DA2024001"}, {"bzsm", "老学员介绍"}, {"czy", "op01"},
-        // Nothing paid: the whole tuition is owed.
-        {"yfkje", "0"}, {"qkje", "3800"}, {"bkje", "0"}, {"qtje", "0"}, {"tjje", "0"},
-        // The editor's values for boxes left empty.
-        {"sffk", "否"}, {"sflq", "否"}, {"sftx", "否"}, {"tcjs2", "否"}, {"tcjs3", "否"},
-        {"sftj", "是"}, {"sfwd", ""}, {"gddh", ""}, {"jlxm", ""}, {"jszcbrq", ""},
-        {"km4bkyy2", "0"}, {"km1yyksrq", "NULL"}, {"km1slrq", "NULL"}, {"km1bkje1", "NULL"},
-        {"km2bkje1", "0"}, {"km1hgsj", "NULL"}, {"rs", "1"}};
+    const QMap<QString, QString> expected = {{"xyxm", "王小明"},
+                                             {"pyzjh", "wxm"},
+                                             {"xb", "男"},
+                                             {"csrq", "1998-06-15"},
+                                             {"lxdh", "13800138000"},
+                                             {"bkcx", "C1"},
+                                             {"bjmc", "普通班"},
+                                             {"xfje", "3800"},
+                                             {"bmrq", "2024-06-01"},
+                                             {"fxmc", "总校区"},
+                                             {"jtaddr", "广州市天河区体育西路1号"},
+                                             {"dabh", "DA2024001"},
+                                             {"bzsm", "老学员介绍"},
+                                             {"czy", "op01"},
+                                             // Nothing paid: the whole tuition is owed.
+                                             {"yfkje", "0"},
+                                             {"qkje", "3800"},
+                                             {"bkje", "0"},
+                                             {"qtje", "0"},
+                                             {"tjje", "0"},
+                                             // The editor's values for boxes left empty.
+                                             {"sffk", "否"},
+                                             {"sflq", "否"},
+                                             {"sftx", "否"},
+                                             {"tcjs2", "否"},
+                                             {"tcjs3", "否"},
+                                             {"sftj", "是"},
+                                             {"sfwd", ""},
+                                             {"gddh", ""},
+                                             {"jlxm", ""},
+                                             {"jszcbrq", ""},
+                                             {"km4bkyy2", "0"},
+                                             {"km1yyksrq", "NULL"},
+                                             {"km1slrq", "NULL"},
+                                             {"km1bkje1", "NULL"},
+                                             {"km2bkje1", "0"},
+                                             {"km1hgsj", "NULL"},
+                                             {"rs", "1"}};
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(w.value(it.key()), it.value()) << it.key().toStdString();
 
@@ -208,8 +224,7 @@ TEST_P(StudentImport, GoodFileGoesInAsTheEditorWouldSaveIt)
     EXPECT_EQ(record->value("bmrq"), "2024-06-01");
 }
 
-TEST_P(StudentImport, OneBadRowImportsNothingAndNamesTheRow)
-{
+TEST_P(StudentImport, OneBadRowImportsNothingAndNamesTheRow) {
     struct Case {
         const char *what;
         Row bad;
@@ -263,8 +278,8 @@ TEST_P(StudentImport, OneBadRowImportsNothingAndNamesTheRow)
          "驾校名称“西区”不存在"},
         {"no branch for an operator of all branches", with([](Row &r) { r.branch.clear(); }),
          "所有分校", "驾校名称不能为空"},
-        {"another branch than the operator's", with([](Row &r) { r.branch = "总校区"; }),
-         "东校区", "只能导入本分校（东校区）的学员"},
+        {"another branch than the operator's", with([](Row &r) { r.branch = "总校区"; }), "东校区",
+         "只能导入本分校（东校区）的学员"},
         {"name too long", with([](Row &r) { r.name = QString(51, QChar(0x738B)); }), "所有分校",
          "姓名超过50个字符"},
     };
@@ -279,13 +294,13 @@ TEST_P(StudentImport, OneBadRowImportsNothingAndNamesTheRow)
         EXPECT_EQ(r.imported, 0);
         EXPECT_EQ(students(), 1) << c.what;
         const QString message = importMessage(ImportKind::Students, r);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("以下1行数据有错误，没有导入任何数据：\n第3行：")))
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("以下1行数据有错误，没有导入任何数据：\n第3行：")))
             << c.what << ": " << message.toStdString();
     }
 }
 
-TEST_P(StudentImport, CorrectedFileGoesInAfterTheBadOne)
-{
+TEST_P(StudentImport, CorrectedFileGoesInAfterTheBadOne) {
     Row bad = student("李四", "440106199202023344");
     bad.fee = "0";
     std::vector<Row> rows = {student("王小明", "440106199806152315"), bad,
@@ -305,32 +320,29 @@ TEST_P(StudentImport, CorrectedFileGoesInAfterTheBadOne)
 
     // The same file again: every student is registered by now.
     r = run(sheetOf(rows));
-    EXPECT_EQ(reasonsOf(r),
-              QStringList({"2:身份证号440106199806152315已登记（学员“王小明”）",
-                           "3:身份证号440106199202023344已登记（学员“李四”）",
-                           "4:身份证号440111200001018826已登记（学员“陈丽”）"}));
+    EXPECT_EQ(reasonsOf(r), QStringList({"2:身份证号440106199806152315已登记（学员“王小明”）",
+                                         "3:身份证号440106199202023344已登记（学员“李四”）",
+                                         "4:身份证号440111200001018826已登记（学员“陈丽”）"}));
     EXPECT_EQ(students(), 4);
 }
 
-TEST_P(StudentImport, EveryBadRowIsListed)
-{
+TEST_P(StudentImport, EveryBadRowIsListed) {
     Row noName = student("", "440106199806152315");
     Row twice = student("陈丽", "440106199806152315");
     twice.fee = "abc";
     Row registered = student("张三", kRegistered);
     const ImportReport r =
         run(sheetOf({noName, student("刘建华", "440106750512123"), twice, registered}));
-    EXPECT_EQ(reasonsOf(r),
-              QStringList({"2:姓名不能为空", "4:身份证号440106199806152315与第2行重复",
-                           "4:学费“abc”不是数字",
-                           "5:身份证号11010119900307123X已登记（学员“张三”）"}));
+    EXPECT_EQ(
+        reasonsOf(r),
+        QStringList({"2:姓名不能为空", "4:身份证号440106199806152315与第2行重复",
+                     "4:学费“abc”不是数字", "5:身份证号11010119900307123X已登记（学员“张三”）"}));
     EXPECT_TRUE(
         importMessage(ImportKind::Students, r).startsWith("以下3行数据有错误，没有导入任何数据："));
     EXPECT_EQ(students(), 1);
 }
 
-TEST_P(StudentImport, OperatorOfOneBranchImportsIntoItsOwnBranchOnly)
-{
+TEST_P(StudentImport, OperatorOfOneBranchImportsIntoItsOwnBranchOnly) {
     Row own = student("王小明", "440106199806152315");
     own.branch.clear();  // an empty cell means the operator's branch
     Row named = student("陈丽", "440111200001018826");
@@ -354,8 +366,7 @@ TEST_P(StudentImport, OperatorOfOneBranchImportsIntoItsOwnBranchOnly)
     EXPECT_EQ(stored(env->db(), "440106199001011221").value("fxmc"), "东校区");
 }
 
-TEST_P(StudentImport, WrongLayoutIsRefusedByItsCaptions)
-{
+TEST_P(StudentImport, WrongLayoutIsRefusedByItsCaptions) {
     QStringList captions = kCaptions;
     captions[7] = QStringLiteral("学费金额");
     const ImportReport r = run(sheetOf({student("王小明", "440106199806152315")}, captions));
@@ -363,8 +374,7 @@ TEST_P(StudentImport, WrongLayoutIsRefusedByItsCaptions)
     EXPECT_EQ(students(), 1);
 }
 
-TEST_P(StudentImport, IdNumberStoredAsANumberIsExplained)
-{
+TEST_P(StudentImport, IdNumberStoredAsANumberIsExplained) {
     Sheet s = sheetOf({student("王小明", "")});
     s.set(1, 1, SheetCell::makeNumber(440106199806152315.0));
     const ImportReport r = run(s);
@@ -373,8 +383,7 @@ TEST_P(StudentImport, IdNumberStoredAsANumberIsExplained)
 }
 
 // The database refusing the last row leaves none of the rows before it.
-TEST_P(StudentImport, RefusedWriteRollsBackTheWholeFile)
-{
+TEST_P(StudentImport, RefusedWriteRollsBackTheWholeFile) {
     const QStringList refuse =
         GetParam() == Backend::Sqlite
             ? QStringList{"create trigger refuse before insert on xjx_xyb when "
@@ -387,8 +396,8 @@ TEST_P(StudentImport, RefusedWriteRollsBackTheWholeFile)
                           "function refuse()"};
     for (const QString &sql : refuse) ASSERT_TRUE(execSql(env->db(), sql).ok);
     Row last = student("刘建华", "440106750512123");
-    const ImportReport r = run(sheetOf({student("王小明", "440106199806152315"),
-                                        student("陈丽", "440111200001018826"), last}));
+    const ImportReport r = run(sheetOf(
+        {student("王小明", "440106199806152315"), student("陈丽", "440111200001018826"), last}));
     EXPECT_TRUE(r.problems.empty());
     EXPECT_TRUE(r.failure.contains("refused by trigger")) << r.failure.toStdString();
     EXPECT_EQ(r.imported, 0);
@@ -397,13 +406,33 @@ TEST_P(StudentImport, RefusedWriteRollsBackTheWholeFile)
 
 // A workbook written by the file export reads back and imports: IDs and phone numbers
 // as text, the tuition as a number cell.
-TEST_P(StudentImport, WorkbookFromTheFileExportImports)
-{
-    std::unique_ptr<QStandardItemModel> grid(test::gridModel(
-        kCaptions, {{"王小明", "440106199806152315", {}, {}, "13800138000", "C1", "普通班", 3800,
-                     "2024-06-01", "总校区", {}, "DA1", {}},
-                    {"陈丽", "440111200001018826", {}, {}, "13912345678", "C2", {}, 4200.5,
-                     "2024-06-03", "总校区", {}, {}, {}}}));
+TEST_P(StudentImport, WorkbookFromTheFileExportImports) {
+    std::unique_ptr<QStandardItemModel> grid(test::gridModel(kCaptions, {{"王小明",
+                                                                          "440106199806152315",
+                                                                          {},
+                                                                          {},
+                                                                          "13800138000",
+                                                                          "C1",
+                                                                          "普通班",
+                                                                          3800,
+                                                                          "2024-06-01",
+                                                                          "总校区",
+                                                                          {},
+                                                                          "DA1",
+                                                                          {}},
+                                                                         {"陈丽",
+                                                                          "440111200001018826",
+                                                                          {},
+                                                                          {},
+                                                                          "13912345678",
+                                                                          "C2",
+                                                                          {},
+                                                                          4200.5,
+                                                                          "2024-06-03",
+                                                                          "总校区",
+                                                                          {},
+                                                                          {},
+                                                                          {}}}));
     const QString file = QDir(env->home()).filePath("学员.xls");
     ASSERT_TRUE(writeBiff2(*grid, {}, file).ok);
     auto sheet = readFirstWorksheet(file);

@@ -20,15 +20,13 @@ protected:
     QTemporaryDir dir;
 };
 
-Sheet readBack(const QString &file)
-{
+Sheet readBack(const QString &file) {
     auto sheet = readFirstWorksheet(file);
     EXPECT_TRUE(sheet.ok()) << sheet.message().toStdString();
     return sheet ? *sheet : Sheet();
 }
 
-QStringList rowTexts(const Sheet &s, int row)
-{
+QStringList rowTexts(const Sheet &s, int row) {
     QStringList out;
     for (int c = 0; c < s.columnCount(row); ++c) out << s.cell(row, c).text;
     return out;
@@ -36,8 +34,7 @@ QStringList rowTexts(const Sheet &s, int row)
 
 }  // namespace
 
-TEST_F(XlsxFiles, AutomationExportWritesCaptionsThenTextCellsWithoutGaps)
-{
+TEST_F(XlsxFiles, AutomationExportWritesCaptionsThenTextCellsWithoutGaps) {
     auto *m = test::gridModel(
         {"序号", "身份证号", "隐藏", "金额", "报名日期", "备注"},
         {{1, QStringLiteral("0440106199001011234"), "x", 12.5, QDate(2024, 3, 6),
@@ -61,8 +58,7 @@ TEST_F(XlsxFiles, AutomationExportWritesCaptionsThenTextCellsWithoutGaps)
     EXPECT_EQ(s.cell(2, 2).text, QStringLiteral("3"));
 }
 
-TEST_F(XlsxFiles, EveryCellCarriesTheTextFormat)
-{
+TEST_F(XlsxFiles, EveryCellCarriesTheTextFormat) {
     auto *m = test::gridModel({"a", "b"}, {{1, QVariant()}, {QStringLiteral("x"), 2.25}});
     const QString file = path("fmt.xlsx");
     ASSERT_TRUE(writeXlsx(*m, {}, file).ok);
@@ -97,8 +93,7 @@ TEST_F(XlsxFiles, EveryCellCarriesTheTextFormat)
     EXPECT_EQ(seen, 6);  // 2 captions + 2 x 2 cells, the NULL one included
 }
 
-TEST_F(XlsxFiles, StopsAfterRow65536)
-{
+TEST_F(XlsxFiles, StopsAfterRow65536) {
     test::CountingModel m(65540, 2);
     const QString file = path("big.xlsx");
     ASSERT_TRUE(writeXlsx(m, {}, file).ok);
@@ -108,8 +103,7 @@ TEST_F(XlsxFiles, StopsAfterRow65536)
     EXPECT_EQ(s.cell(65535, 1).text, QStringLiteral("65534"));
 }
 
-TEST_F(XlsxFiles, UnwritableFileGivesTheReason)
-{
+TEST_F(XlsxFiles, UnwritableFileGivesTheReason) {
     auto *m = test::gridModel({"a"}, {{1}});
     const Status s = writeXlsx(*m, {}, "/nonexistent-folder/x.xlsx");
     delete m;
@@ -118,8 +112,7 @@ TEST_F(XlsxFiles, UnwritableFileGivesTheReason)
 }
 
 // Workbooks as other programs write them: shared strings, numbers, date-formatted cells.
-TEST_F(XlsxFiles, ReaderTakesSharedStringsNumbersAndDateCells)
-{
+TEST_F(XlsxFiles, ReaderTakesSharedStringsNumbersAndDateCells) {
     const QString file = path("other.xlsx");
     const QByteArray name = file.toUtf8();
     lxw_workbook *wb = workbook_new(name.constData());  // shared strings, not inline
@@ -161,8 +154,7 @@ TEST_F(XlsxFiles, ReaderTakesSharedStringsNumbersAndDateCells)
     EXPECT_EQ(s.cell(4, 1).text, QStringLiteral("跳过一行"));
 }
 
-TEST(SheetFormats, DateFormatsAreToldFromNumberFormats)
-{
+TEST(SheetFormats, DateFormatsAreToldFromNumberFormats) {
     struct Case {
         const char *code;
         bool date;
@@ -189,8 +181,7 @@ TEST(SheetFormats, DateFormatsAreToldFromNumberFormats)
     for (int id : {0, 1, 4, 10, 49}) EXPECT_FALSE(isBuiltinDateFormat(id)) << id;
 }
 
-TEST(SheetFormats, SerialDayNumbersBecomeDates)
-{
+TEST(SheetFormats, SerialDayNumbersBecomeDates) {
     struct Case {
         double serial;
         bool date1904;
@@ -210,8 +201,7 @@ TEST(SheetFormats, SerialDayNumbersBecomeDates)
     EXPECT_FALSE(dateFromSerial(-1).isValid());
 }
 
-TEST(SheetReading, NonSpreadsheetFilesAreRefused)
-{
+TEST(SheetReading, NonSpreadsheetFilesAreRefused) {
     QTemporaryDir dir;
     const QString text = QDir(dir.path()).filePath("a.xls");
     QFile f(text);

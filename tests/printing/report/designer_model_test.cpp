@@ -14,8 +14,7 @@ using namespace qv::report;
 
 namespace {
 
-DesignerModel twoBands()
-{
+DesignerModel twoBands() {
     ReportTemplate t;
     Band header;
     header.kind = BandKind::PageHeader;
@@ -45,26 +44,24 @@ DesignerModel twoBands()
 
 }  // namespace
 
-TEST(DesignerModel, PicksTheTopmostItemThenTheBand)
-{
+TEST(DesignerModel, PicksTheTopmostItemThenTheBand) {
     DesignerModel m = twoBands();
     const double c = DesignerModel::kCaptionMm;
     using S = DesignerModel::Selection;
     const std::pair<QPointF, S> cases[] = {
-        {{30, c + 5}, S{0, 0}},                  // the title
-        {{150, c + 5}, S{0, -1}},                // the header band, beside the title
-        {{1, 1}, S{0, -1}},                      // the header's caption strip
-        {{30, c + 20 + c + 7}, S{1, 1}},         // the field drawn over the wide text
-        {{100, c + 20 + c + 7}, S{1, 0}},        // only the wide text there
-        {{100, c + 20 + c + 25.5}, S{1, 2}},     // within a millimetre of the line
-        {{100, 500}, S{}},                       // below every band
+        {{30, c + 5}, S{0, 0}},               // the title
+        {{150, c + 5}, S{0, -1}},             // the header band, beside the title
+        {{1, 1}, S{0, -1}},                   // the header's caption strip
+        {{30, c + 20 + c + 7}, S{1, 1}},      // the field drawn over the wide text
+        {{100, c + 20 + c + 7}, S{1, 0}},     // only the wide text there
+        {{100, c + 20 + c + 25.5}, S{1, 2}},  // within a millimetre of the line
+        {{100, 500}, S{}},                    // below every band
     };
     for (const auto &[at, expected] : cases)
         EXPECT_EQ(m.hitTest(at), expected) << at.x() << "," << at.y();
 }
 
-TEST(DesignerModel, ADragIsOneUndoStepAndAClickIsNone)
-{
+TEST(DesignerModel, ADragIsOneUndoStepAndAClickIsNone) {
     DesignerModel m = twoBands();
     m.select({1, 1});
     m.beginDrag();
@@ -81,8 +78,7 @@ TEST(DesignerModel, ADragIsOneUndoStepAndAClickIsNone)
     EXPECT_FALSE(m.isModified());
 }
 
-TEST(DesignerModel, SizesStayUsableAndOnTheGrid)
-{
+TEST(DesignerModel, SizesStayUsableAndOnTheGrid) {
     DesignerModel m = twoBands();
     m.select({1, 1});
     m.resizeSelected(-100, -100);
@@ -94,8 +90,7 @@ TEST(DesignerModel, SizesStayUsableAndOnTheGrid)
     EXPECT_EQ(m.selectedItem()->rectMm.height(), -3);
 }
 
-TEST(DesignerModel, AFontLikeTheTemplatesIsNotStoredOnTheItem)
-{
+TEST(DesignerModel, AFontLikeTheTemplatesIsNotStoredOnTheItem) {
     QTemporaryDir dir;
     DesignerModel m = twoBands();
     m = DesignerModel(m.tmpl(), dir.filePath("t.qvr"));
@@ -114,8 +109,7 @@ TEST(DesignerModel, AFontLikeTheTemplatesIsNotStoredOnTheItem)
     EXPECT_TRUE(*back == m.tmpl());
 }
 
-TEST(DesignerModel, AddingDeletingAndBandHeightsUndoInOrder)
-{
+TEST(DesignerModel, AddingDeletingAndBandHeightsUndoInOrder) {
     DesignerModel m = twoBands();
     m.select({1, -1});
     m.addField(QStringLiteral("je"));

@@ -21,8 +21,7 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 30));
 
-Item textItem(ItemKind kind, const QString &text, double x = 0, double w = 40, double h = 5)
-{
+Item textItem(ItemKind kind, const QString &text, double x = 0, double w = 40, double h = 5) {
     Item i;
     i.kind = kind;
     i.text = text;
@@ -30,8 +29,7 @@ Item textItem(ItemKind kind, const QString &text, double x = 0, double w = 40, d
     return i;
 }
 
-Band band(BandKind kind, double height, std::vector<Item> items, const QString &table = {})
-{
+Band band(BandKind kind, double height, std::vector<Item> items, const QString &table = {}) {
     Band b;
     b.kind = kind;
     b.heightMm = height;
@@ -41,15 +39,13 @@ Band band(BandKind kind, double height, std::vector<Item> items, const QString &
 }
 
 // The texts of a page in drawing order, joined, for compact expectations.
-QString pageText(const PreparedReport &r, int page)
-{
+QString pageText(const PreparedReport &r, int page) {
     return r.texts(page).join(QLatin1Char('|'));
 }
 
 }  // namespace
 
-TEST(Layout, DetailRowsFollowTheirMasterRowOnTheKey)
-{
+TEST(Layout, DetailRowsFollowTheirMasterRowOnTheKey) {
     ReportTemplate t;
     t.bands.push_back(band(BandKind::MasterData, 10, {textItem(ItemKind::Field, "djh")}, "tb_khb"));
     Band detail = band(BandKind::DetailData, 6, {textItem(ItemKind::Field, "gg")}, "tb_mxb");
@@ -76,8 +72,9 @@ TEST(Layout, DetailRowsFollowTheirMasterRowOnTheKey)
 
     const PreparedReport r = prepare(t, data, {kNow});
     ASSERT_EQ(r.pageCount(), 1);
-    EXPECT_EQ(pageText(r, 0), QStringLiteral("A|培训费|张三/10.00|资料费|张三/20|合计30.00 叁拾元整|"
-                                             "B|体检费|李四/5.00|合计5.00 伍元整|总35"));
+    EXPECT_EQ(pageText(r, 0),
+              QStringLiteral("A|培训费|张三/10.00|资料费|张三/20|合计30.00 叁拾元整|"
+                             "B|体检费|李四/5.00|合计5.00 伍元整|总35"));
     // Bands stack in order: master at the top margin, each detail below the last.
     const auto &items = r.pages[0].items;
     EXPECT_DOUBLE_EQ(items[0].rectMm.top(), 10);
@@ -87,19 +84,22 @@ TEST(Layout, DetailRowsFollowTheirMasterRowOnTheKey)
     EXPECT_DOUBLE_EQ(items[6].rectMm.top(), 40);
 }
 
-TEST(Layout, RowsFlowOverPagesWithHeadersFootersAndPageNumbers)
-{
+TEST(Layout, RowsFlowOverPagesWithHeadersFootersAndPageNumbers) {
     ReportTemplate t;
     t.page.size = PaperSize::A5;  // 148 x 210, margins 10: 190 mm of height
     t.bands.push_back(band(BandKind::ReportTitle, 20, {textItem(ItemKind::Text, "标题")}));
     t.bands.push_back(band(BandKind::PageHeader, 10, {textItem(ItemKind::Text, "页眉")}));
-    t.bands.push_back(band(BandKind::MasterData, 10, {textItem(ItemKind::Field, "xyxm")}, "tb_xsb"));
-    t.bands.push_back(band(BandKind::Summary, 15, {textItem(ItemKind::Expression, "共[sum(je)]元")}));
-    t.bands.push_back(band(BandKind::PageFooter, 10,
-                           {textItem(ItemKind::Expression, "第[page]页 共[pages]页 本页[sum(je)]")}));
+    t.bands.push_back(
+        band(BandKind::MasterData, 10, {textItem(ItemKind::Field, "xyxm")}, "tb_xsb"));
+    t.bands.push_back(
+        band(BandKind::Summary, 15, {textItem(ItemKind::Expression, "共[sum(je)]元")}));
+    t.bands.push_back(
+        band(BandKind::PageFooter, 10,
+             {textItem(ItemKind::Expression, "第[page]页 共[pages]页 本页[sum(je)]")}));
 
     DataTable xsb = localTable("tb_xsb");
-    for (int i = 1; i <= 40; ++i) addRow(xsb, {{"xyxm", QStringLiteral("学员%1").arg(i)}, {"je", i}});
+    for (int i = 1; i <= 40; ++i)
+        addRow(xsb, {{"xyxm", QStringLiteral("学员%1").arg(i)}, {"je", i}});
     ReportData data;
     data.set("tb_xsb", xsb);
     const PreparedReport r = prepare(t, data, {kNow});
@@ -132,8 +132,7 @@ TEST(Layout, RowsFlowOverPagesWithHeadersFootersAndPageNumbers)
     }
 }
 
-TEST(Layout, NewPageStartsEveryRecordOnItsOwnPage)
-{
+TEST(Layout, NewPageStartsEveryRecordOnItsOwnPage) {
     ReportTemplate t;
     Band master = band(BandKind::MasterData, 30, {textItem(ItemKind::Field, "xm")}, "tb_sqb");
     master.newPage = true;
@@ -149,8 +148,7 @@ TEST(Layout, NewPageStartsEveryRecordOnItsOwnPage)
     EXPECT_EQ(r.texts(2), QStringList{"丙"});
 }
 
-TEST(Layout, PaymentSummaryGroupsByIdNumberInTwoColumns)
-{
+TEST(Layout, PaymentSummaryGroupsByIdNumberInTwoColumns) {
     DataTable stats(QStringList{"sqr", "sfzh", "djrq", "expr1001"});
     // Thirty students, two or three receipt days each: 75 rows, several columns.
     int rows = 0;
@@ -190,23 +188,22 @@ TEST(Layout, PaymentSummaryGroupsByIdNumberInTwoColumns)
     // 学员1 paid on three days: 101 + 101.25 + 101.5.
     const int g1 = all.indexOf(QStringLiteral("姓名:学员1"));
     ASSERT_GE(g1, 0);
-    EXPECT_EQ(all.mid(g1, 12),
-              (QStringList{"姓名:学员1", "身份证号:110105199001010001", "日期", "金额",
-                           "2024-01-01", "101.00", "2024-01-02", "101.25", "2024-01-03", "101.50",
-                           "合计栏：", "303.75"}));
+    EXPECT_EQ(all.mid(g1, 12), (QStringList{"姓名:学员1", "身份证号:110105199001010001", "日期",
+                                            "金额", "2024-01-01", "101.00", "2024-01-02", "101.25",
+                                            "2024-01-03", "101.50", "合计栏：", "303.75"}));
     EXPECT_EQ(all.count(QStringLiteral("合计栏：")), 30);
     EXPECT_EQ(all.mid(all.size() - 2),
               (QStringList{"总计栏", Money::fromCents(grandCents).toFixed2()}));
 }
 
-TEST(Layout, AnEmptyTableStillPrintsItsHeadings)
-{
+TEST(Layout, AnEmptyTableStillPrintsItsHeadings) {
     // Rosters are printed even when empty.
     for (const ReportTemplate &t : {builtin::TFormksslbb(), builtin::TFormykbb()}) {
         const PreparedReport r = prepare(t, ReportData{}, {kNow});
         ASSERT_EQ(r.pageCount(), 1);
         const QStringList texts = r.texts(0);
-        EXPECT_TRUE(texts.contains(QStringLiteral("第1页  共1页"))) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("第1页  共1页")))
+            << texts.join("|").toStdString();
         EXPECT_TRUE(texts.contains(QStringLiteral("序号")));
         EXPECT_TRUE(texts.contains(QStringLiteral("交接登记")));
     }
@@ -216,8 +213,7 @@ TEST(Layout, AnEmptyTableStillPrintsItsHeadings)
     EXPECT_TRUE(blank.pages[0].items.empty());
 }
 
-TEST(Layout, BuiltInRostersCarryTheirCaptionsAndColumns)
-{
+TEST(Layout, BuiltInRostersCarryTheirCaptionsAndColumns) {
     struct Case {
         ReportTemplate layout;
         const char *table;
@@ -226,20 +222,69 @@ TEST(Layout, BuiltInRostersCarryTheirCaptionsAndColumns)
         QStringList captions;
     };
     const Case cases[] = {
-        {builtin::TFormxxybb(QStringLiteral("快乐驾校")), "xjx_dyb", PaperSize::A4, true,
+        {builtin::TFormxxybb(QStringLiteral("快乐驾校")),
+         "xjx_dyb",
+         PaperSize::A4,
+         true,
          {"快乐驾校驾驶员申请登记表", "快乐驾校第     期", "打印日期：2024-03-05", "序号", "姓名",
           "性别", "身份证号", "联系电话", "车型", "教练车号", "教练员", "外地否", "受理时间",
           "技能证时间", "批班时间", "考试时间", "培训时间", "备注"}},
-        {builtin::TFormksslbb(), "jx_sldyb", PaperSize::B5, false,
-         {"申请受理驾驶员考试资格审查花名册", "驾  校：", "经办人：", "申请受理驾校", "档案份数(份)",
-          "经办人签名", "交接日期", "移交人", "签  名", "退档份数(份)", "接收人签名", "接收日期",
-          "交接登记", "记    录", "序号", "约  考", "受理号", "申请人姓名", "性别", "身份证号",
-          "车型", "户籍所在地", "备注"}},
-        {builtin::TFormykbb(), "jx_ykdyb", PaperSize::B5, false,
-         {"车管所约考花名册", "申请约考驾校：", "申请科目", "约考人数(人)", "驾校经办人签名",
-          "申请约考日期", "受理人", "签  名", "退办约考人数(人)", "受理约考人数(人)",
-          "受理约考日期", "交接登记", "记    录", "序号", "约  考", "受理号", "申请人姓名", "性别",
-          "身份证号", "车型", "审查是否", "申请考试", "各项汇总", "合格√×", "备注"}},
+        {builtin::TFormksslbb(),
+         "jx_sldyb",
+         PaperSize::B5,
+         false,
+         {"申请受理驾驶员考试资格审查花名册",
+          "驾  校：",
+          "经办人：",
+          "申请受理驾校",
+          "档案份数(份)",
+          "经办人签名",
+          "交接日期",
+          "移交人",
+          "签  名",
+          "退档份数(份)",
+          "接收人签名",
+          "接收日期",
+          "交接登记",
+          "记    录",
+          "序号",
+          "约  考",
+          "受理号",
+          "申请人姓名",
+          "性别",
+          "身份证号",
+          "车型",
+          "户籍所在地",
+          "备注"}},
+        {builtin::TFormykbb(),
+         "jx_ykdyb",
+         PaperSize::B5,
+         false,
+         {"车管所约考花名册",
+          "申请约考驾校：",
+          "申请科目",
+          "约考人数(人)",
+          "驾校经办人签名",
+          "申请约考日期",
+          "受理人",
+          "签  名",
+          "退办约考人数(人)",
+          "受理约考人数(人)",
+          "受理约考日期",
+          "交接登记",
+          "记    录",
+          "序号",
+          "约  考",
+          "受理号",
+          "申请人姓名",
+          "性别",
+          "身份证号",
+          "车型",
+          "审查是否",
+          "申请考试",
+          "各项汇总",
+          "合格√×",
+          "备注"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
@@ -247,8 +292,12 @@ TEST(Layout, BuiltInRostersCarryTheirCaptionsAndColumns)
         EXPECT_EQ(c.layout.page.landscape, c.landscape);
         EXPECT_EQ(c.layout.tables(), QStringList{QString::fromLatin1(c.table)});
         DataTable rows(QStringList{"iid", "xh", "xyxm", "xb", "sfzh", "xxcx", "dwmc"});
-        addRow(rows, {{"xh", 1}, {"xyxm", "王五"}, {"xb", "男"}, {"sfzh", "110105199001010011"},
-                      {"xxcx", "C1"}, {"dwmc", "快乐驾校"}});
+        addRow(rows, {{"xh", 1},
+                      {"xyxm", "王五"},
+                      {"xb", "男"},
+                      {"sfzh", "110105199001010011"},
+                      {"xxcx", "C1"},
+                      {"dwmc", "快乐驾校"}});
         ReportData data;
         data.set(c.table, rows);
         const PreparedReport r = prepare(c.layout, data, {kNow});
@@ -270,8 +319,7 @@ TEST(Layout, BuiltInRostersCarryTheirCaptionsAndColumns)
     }
 }
 
-TEST(Layout, ColumnsTheDataLacksPrintEmpty)
-{
+TEST(Layout, ColumnsTheDataLacksPrintEmpty) {
     ReportTemplate t;
     t.bands.push_back(band(BandKind::MasterData, 10,
                            {textItem(ItemKind::Field, "nosuch"),
@@ -285,8 +333,7 @@ TEST(Layout, ColumnsTheDataLacksPrintEmpty)
     EXPECT_EQ(r.texts(0), QStringList{"<>0"});
 }
 
-TEST(PreparedReports, SurviveTheirFile)
-{
+TEST(PreparedReports, SurviveTheirFile) {
     DataTable sqb = localTable("tb_sqb");
     addRow(sqb, {{"xm", "甲"}, {"xp", test::samplePhoto("PNG")}});
     ReportTemplate t;
@@ -328,8 +375,7 @@ TEST(PreparedReports, SurviveTheirFile)
     EXPECT_FALSE(PreparedReport::load(junk.fileName()).ok());
 }
 
-TEST(PreparedReports, FindWalksThroughThePagesAndWrapsAround)
-{
+TEST(PreparedReports, FindWalksThroughThePagesAndWrapsAround) {
     PreparedReport r;
     for (int p = 0; p < 3; ++p) {
         Page page;

@@ -19,8 +19,7 @@ namespace {
 class RosterRows : public BackendTest {};
 
 Status insertRosterRow(const Db &db, const QString &table, const QString &gzz, int xh,
-                       const QString &name)
-{
+                       const QString &name) {
     const bool signUp = table == QLatin1String("xjx_dyb");
     Query q(db, QStringLiteral("insert into %1(gzz,xh,xyxm,xb,sfzh,%2) values(:gzz,:xh,:xyxm,'男',"
                                ":sfzh,'C1')")
@@ -33,16 +32,15 @@ Status insertRosterRow(const Db &db, const QString &table, const QString &gzz, i
 
 }  // namespace
 
-TEST_P(RosterRows, ListReportsReadOnlyThisWorkstationsRowsInTheirOrder)
-{
+TEST_P(RosterRows, ListReportsReadOnlyThisWorkstationsRowsInTheirOrder) {
     struct Case {
         QString table;
         std::function<Result<builtin::BuiltinReport>(const Db &)> load;
         bool byXh;  // the sign-up sheet is ordered by xh, the rosters by iid
     };
     const Case cases[] = {
-        {"xjx_dyb", [](const Db &db) { return builtin::signUpSheet(db, QStringLiteral("快乐驾校")); },
-         true},
+        {"xjx_dyb",
+         [](const Db &db) { return builtin::signUpSheet(db, QStringLiteral("快乐驾校")); }, true},
         {"jx_sldyb", [](const Db &db) { return builtin::examApplicationRoster(db); }, false},
         {"jx_ykdyb", [](const Db &db) { return builtin::bookingRoster(db); }, false},
     };
@@ -64,7 +62,8 @@ TEST_P(RosterRows, ListReportsReadOnlyThisWorkstationsRowsInTheirOrder)
         QStringList names;
         for (int i = 0; i < rows->rowCount(); ++i)
             names << rows->value(i, rows->column("xyxm")).toString();
-        EXPECT_EQ(names, c.byXh ? QStringList({"甲", "乙", "丙"}) : QStringList({"乙", "甲", "丙"}));
+        EXPECT_EQ(names,
+                  c.byXh ? QStringList({"甲", "乙", "丙"}) : QStringList({"乙", "甲", "丙"}));
 
         const PreparedReport printed = prepare(r->layout, r->data);
         QStringList texts;
@@ -75,8 +74,7 @@ TEST_P(RosterRows, ListReportsReadOnlyThisWorkstationsRowsInTheirOrder)
     }
 }
 
-TEST_P(RosterRows, TheSignUpSheetIsHeadedWithTheSchoolName)
-{
+TEST_P(RosterRows, TheSignUpSheetIsHeadedWithTheSchoolName) {
     auto r = builtin::signUpSheet(env->db(), QStringLiteral("阳光驾校"));
     ASSERT_TRUE(r.ok()) << r.message().toStdString();
     const PreparedReport printed = prepare(r->layout, r->data);
@@ -87,8 +85,7 @@ TEST_P(RosterRows, TheSignUpSheetIsHeadedWithTheSchoolName)
     EXPECT_EQ(texts.last(), QStringLiteral("第1页"));
 }
 
-TEST_P(RosterRows, OnlyPlainNamesOfExistingTablesAreRead)
-{
+TEST_P(RosterRows, OnlyPlainNamesOfExistingTablesAreRead) {
     const std::pair<const char *, const char *> refused[] = {
         {"jx_sldyb; delete from userk", "iid"},
         {"jx_sldyb", "iid desc"},

@@ -16,14 +16,12 @@
 
 namespace qv::test {
 
-inline QString deliveredTemplateDir()
-{
+inline QString deliveredTemplateDir() {
     return QStringLiteral(QUORVEL_SOURCE_DIR "/resources/home/report");
 }
 
 // Copies the six delivered templates into home/report.
-inline bool copyDeliveredTemplates(const QString &home)
-{
+inline bool copyDeliveredTemplates(const QString &home) {
     QDir().mkpath(home + QStringLiteral("/report"));
     const QDir src(deliveredTemplateDir());
     bool ok = true;
@@ -36,8 +34,7 @@ inline bool copyDeliveredTemplates(const QString &home)
 }
 
 // A made-up passport photo: same pixels every time.
-inline QByteArray samplePhoto(const char *format = "JPG", QColor coat = QColor(40, 70, 140))
-{
+inline QByteArray samplePhoto(const char *format = "JPG", QColor coat = QColor(40, 70, 140)) {
     QImage img(240, 320, QImage::Format_RGB32);
     img.fill(QColor(200, 220, 245));
     QPainter p(&img);
@@ -62,8 +59,7 @@ struct FormStudent {
     bool photo = false;
 };
 
-inline std::vector<FormStudent> threeStudents()
-{
+inline std::vector<FormStudent> threeStudents() {
     return {
         {QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("1990-05-12"),
          QStringLiteral("C1"), QStringLiteral("北京市朝阳区建国路88号院3号楼2单元501室"),
@@ -84,8 +80,7 @@ inline std::vector<FormStudent> threeStudents()
 
 // tb_sqb as the form printing fills it: the ID number one character per box
 // (15-character numbers leave the last three boxes empty), the photo as JPEG.
-inline Status fillFormTable(const Db &local, const std::vector<FormStudent> &students)
-{
+inline Status fillFormTable(const Db &local, const std::vector<FormStudent> &students) {
     if (auto s = execSql(local, QStringLiteral("delete from tb_sqb")); !s) return s;
     for (const FormStudent &st : students) {
         Query q(local, QStringLiteral(
@@ -111,8 +106,7 @@ inline Status fillFormTable(const Db &local, const std::vector<FormStudent> &stu
 }
 
 // A table of the local print database built in memory, with the schema's columns.
-inline report::DataTable localTable(const QString &name)
-{
+inline report::DataTable localTable(const QString &name) {
     QStringList columns{QStringLiteral("iid")};
     for (const auto &t : schema::localTables())
         if (name == QLatin1String(t.name))
@@ -121,8 +115,7 @@ inline report::DataTable localTable(const QString &name)
 }
 
 // One row by column name; columns not named stay NULL.
-inline void addRow(report::DataTable &t, const QList<QPair<QString, QVariant>> &values)
-{
+inline void addRow(report::DataTable &t, const QList<QPair<QString, QVariant>> &values) {
     std::vector<QVariant> row(std::size_t(t.columns().size()));
     for (const auto &[column, value] : values) {
         const int i = t.column(column);

@@ -34,8 +34,7 @@ using namespace qv::report;
 
 namespace {
 
-int pdfPages(const QString &path)
-{
+int pdfPages(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray pdf = f.readAll();
@@ -44,15 +43,13 @@ int pdfPages(const QString &path)
     return int(QString::fromLatin1(pdf).count(page));
 }
 
-void click(QWidget *root, const char *name)
-{
+void click(QWidget *root, const char *name) {
     auto *b = root->findChild<QPushButton *>(QLatin1String(name));
     ASSERT_NE(b, nullptr) << name;
     b->click();
 }
 
-void drag(QWidget *w, QPoint from, QPoint to)
-{
+void drag(QWidget *w, QPoint from, QPoint to) {
     QTest::mousePress(w, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 4; ++step) {
         const QPoint p = from + (to - from) * step / 4;
@@ -65,8 +62,7 @@ void drag(QWidget *w, QPoint from, QPoint to)
 
 class ReportWindows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         env = std::make_unique<test::TestEnv>(Backend::Sqlite);
         ASSERT_TRUE(env->ok()) << env->error().toStdString();
         ASSERT_TRUE(test::copyDeliveredTemplates(env->home()));
@@ -74,8 +70,7 @@ protected:
     }
 
     // Opens the preview of stzm (three pages) and runs `body` in it.
-    void withPreview(const std::function<void(PreviewWindow &)> &body)
-    {
+    void withPreview(const std::function<void(PreviewWindow &)> &body) {
         bool ran = false;
         auto outer = env->ui().onExec;
         env->ui().onExec = [&, outer](QDialog *d) {
@@ -98,8 +93,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ReportWindows, PreviewNavigatesAndZooms)
-{
+TEST_F(ReportWindows, PreviewNavigatesAndZooms) {
     withPreview([](PreviewWindow &w) {
         auto *count = w.findChild<QLabel *>("pageCountLabel");
         auto *spin = w.findChild<QSpinBox *>("pageSpin");
@@ -108,7 +102,7 @@ TEST_F(ReportWindows, PreviewNavigatesAndZooms)
         const struct {
             const char *button;
             int page;
-        } steps[] = {{"nextButton", 1}, {"nextButton", 2}, {"nextButton", 2},
+        } steps[] = {{"nextButton", 1},  {"nextButton", 2},     {"nextButton", 2},
                      {"firstButton", 0}, {"previousButton", 0}, {"lastButton", 2}};
         for (const auto &s : steps) {
             click(&w, s.button);
@@ -141,8 +135,7 @@ TEST_F(ReportWindows, PreviewNavigatesAndZooms)
     });
 }
 
-TEST_F(ReportWindows, PreviewFindsTextOnLaterPages)
-{
+TEST_F(ReportWindows, PreviewFindsTextOnLaterPages) {
     withPreview([this](PreviewWindow &w) {
         auto *find = w.findChild<QLineEdit *>("findEdit");
         find->setText(QStringLiteral("欧阳明轩"));
@@ -159,8 +152,7 @@ TEST_F(ReportWindows, PreviewFindsTextOnLaterPages)
     });
 }
 
-TEST_F(ReportWindows, PreviewExportsPdfAndSavesAndLoadsThePreparedReport)
-{
+TEST_F(ReportWindows, PreviewExportsPdfAndSavesAndLoadsThePreparedReport) {
     const QString pdf = file("体检表.pdf");
     const QString saved = file("体检表.qvp");
     env->ui().files = {pdf, saved};
@@ -184,8 +176,7 @@ TEST_F(ReportWindows, PreviewExportsPdfAndSavesAndLoadsThePreparedReport)
     });
 }
 
-TEST_F(ReportWindows, PrintingGoesThroughThePrintDialogWithItsPageRange)
-{
+TEST_F(ReportWindows, PrintingGoesThroughThePrintDialogWithItsPageRange) {
     const QString all = file("all.pdf");
     const QString second = file("second.pdf");
     int dialogs = 0;
@@ -221,8 +212,7 @@ TEST_F(ReportWindows, PrintingGoesThroughThePrintDialogWithItsPageRange)
     EXPECT_TRUE(env->ui().messages.empty());
 }
 
-TEST_F(ReportWindows, PageSetupLaysTheReportOutAgainOnTheChosenPaper)
-{
+TEST_F(ReportWindows, PageSetupLaysTheReportOutAgainOnTheChosenPaper) {
     env->ui().onExec = [](QDialog *d) {
         auto *setup = qobject_cast<QPageSetupDialog *>(d);
         if (!setup) return int(QDialog::Rejected);
@@ -241,18 +231,18 @@ TEST_F(ReportWindows, PageSetupLaysTheReportOutAgainOnTheChosenPaper)
     });
 }
 
-TEST_F(ReportWindows, BuiltInReportsOpenAModalPreview)
-{
+TEST_F(ReportWindows, BuiltInReportsOpenAModalPreview) {
     env->settings().setValue("str_jxmc", QStringLiteral("快乐驾校"));
     DataTable stats(QStringList{"sqr", "sfzh", "djrq", "expr1001"});
-    test::addRow(stats, {{"sqr", "张伟"}, {"sfzh", "110105199005120013"},
-                         {"djrq", "2024-03-05"}, {"expr1001", "800"}});
+    test::addRow(stats, {{"sqr", "张伟"},
+                         {"sfzh", "110105199005120013"},
+                         {"djrq", "2024-03-05"},
+                         {"expr1001", "800"}});
     const std::pair<const char *, std::function<Status()>> cases[] = {
         {"快乐驾校驾驶员申请登记表", [&] { return showTFormxxybb(env->ctx(), nullptr); }},
         {"申请受理驾驶员考试资格审查花名册", [&] { return showTFormksslbb(env->ctx(), nullptr); }},
         {"车管所约考花名册", [&] { return showTFormykbb(env->ctx(), nullptr); }},
-        {"交费汇总明细表",
-         [&] { return showTFormgzsckbbtong1(env->ctx(), nullptr, stats); }},
+        {"交费汇总明细表", [&] { return showTFormgzsckbbtong1(env->ctx(), nullptr, stats); }},
     };
     for (const auto &[title, show] : cases) {
         SCOPED_TRACE(title);
@@ -269,8 +259,7 @@ TEST_F(ReportWindows, BuiltInReportsOpenAModalPreview)
     }
 }
 
-TEST_F(ReportWindows, DesignerMovesEditsAddsDeletesUndoesAndSaves)
-{
+TEST_F(ReportWindows, DesignerMovesEditsAddsDeletesUndoesAndSaves) {
     const QString path = templatePath(env->home(), "sttz");
     const QString title = QStringLiteral("学 员 退 学 通 知 单");
     QRectF titleBefore;
@@ -359,8 +348,7 @@ TEST_F(ReportWindows, DesignerMovesEditsAddsDeletesUndoesAndSaves)
     EXPECT_FALSE(texts.contains(title));
 }
 
-TEST_F(ReportWindows, ClosingTheDesignerWithChangesAsksWhetherToSave)
-{
+TEST_F(ReportWindows, ClosingTheDesignerWithChangesAsksWhetherToSave) {
     const QString path = templatePath(env->home(), "stxs");
     QFile original(path);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
@@ -386,8 +374,7 @@ TEST_F(ReportWindows, ClosingTheDesignerWithChangesAsksWhetherToSave)
     }
 }
 
-TEST_F(ReportWindows, DesigningAMissingTemplateStartsAnEmptyOneThatSavingCreates)
-{
+TEST_F(ReportWindows, DesigningAMissingTemplateStartsAnEmptyOneThatSavingCreates) {
     const QString path = templatePath(env->home(), "sttz");
     ASSERT_TRUE(QFile::remove(path));
     env->ui().onExec = [](QDialog *d) {
@@ -409,8 +396,7 @@ TEST_F(ReportWindows, DesigningAMissingTemplateStartsAnEmptyOneThatSavingCreates
 }
 
 // Pictures of the windows for looking at by eye: set QUORVEL_SCREENSHOT_DIR.
-TEST_F(ReportWindows, Screenshots)
-{
+TEST_F(ReportWindows, Screenshots) {
     const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "set QUORVEL_SCREENSHOT_DIR to write screenshots";
     QDir().mkpath(dir);
@@ -446,8 +432,9 @@ TEST_F(ReportWindows, Screenshots)
     // The exam roster from this workstation's rows, shown whole.
     for (int i = 0; i < 3; ++i) {
         const auto st = test::threeStudents()[std::size_t(i)];
-        Query q(env->db(), "insert into jx_sldyb(gzz,xh,xyxm,xb,sfzh,xxcx,hjaddr,bz,dwmc) values("
-                           ":gzz,:xh,:xyxm,:xb,:sfzh,:xxcx,'','','阳光驾校')");
+        Query q(env->db(),
+                "insert into jx_sldyb(gzz,xh,xyxm,xb,sfzh,xxcx,hjaddr,bz,dwmc) values("
+                ":gzz,:xh,:xyxm,:xb,:sfzh,:xxcx,'','','阳光驾校')");
         q.bind(":gzz", workstationId()).bind(":xh", i + 1).bind(":xyxm", st.xm);
         q.bind(":xb", st.xb).bind(":sfzh", st.sfzh).bind(":xxcx", st.cx);
         ASSERT_TRUE(q.exec()) << q.error().toStdString();

@@ -21,8 +21,7 @@ using namespace qv::report;
 namespace {
 
 // Every band kind, item kind and attribute the format knows, at least once.
-ReportTemplate everything()
-{
+ReportTemplate everything() {
     ReportTemplate t;
     t.comments = {QStringLiteral("收款收据，两联"), QStringLiteral("")};
     t.page.size = PaperSize::Custom;
@@ -32,9 +31,9 @@ ReportTemplate everything()
     t.page.columns = 2;
     t.page.columnGapMm = 4.25;
     t.font = FontStyle{QStringLiteral("黑体,SimHei"), 9.5, false, false, false};
-    const BandKind kinds[] = {BandKind::ReportTitle, BandKind::PageHeader,  BandKind::GroupHeader,
-                              BandKind::MasterData,  BandKind::DetailData,  BandKind::MasterFooter,
-                              BandKind::GroupFooter, BandKind::Summary,     BandKind::PageFooter};
+    const BandKind kinds[] = {BandKind::ReportTitle, BandKind::PageHeader, BandKind::GroupHeader,
+                              BandKind::MasterData,  BandKind::DetailData, BandKind::MasterFooter,
+                              BandKind::GroupFooter, BandKind::Summary,    BandKind::PageFooter};
     for (BandKind k : kinds) {
         Band b;
         b.kind = k;
@@ -100,8 +99,7 @@ ReportTemplate everything()
 
 }  // namespace
 
-TEST(TemplateFormat, WhatIsWrittenIsReadBackUnchanged)
-{
+TEST(TemplateFormat, WhatIsWrittenIsReadBackUnchanged) {
     const ReportTemplate t = everything();
     const QString text = writeTemplate(t);
     auto back = parseTemplate(text);
@@ -110,8 +108,7 @@ TEST(TemplateFormat, WhatIsWrittenIsReadBackUnchanged)
     EXPECT_EQ(writeTemplate(*back), text);
 }
 
-TEST(TemplateFormat, FilesRoundTripThroughTheFolder)
-{
+TEST(TemplateFormat, FilesRoundTripThroughTheFolder) {
     QTemporaryDir home;
     const QString path = templatePath(home.path(), QStringLiteral("stzm"));
     EXPECT_EQ(path, home.path() + QStringLiteral("/report/stzm.qvr"));
@@ -125,13 +122,12 @@ TEST(TemplateFormat, FilesRoundTripThroughTheFolder)
               QStringLiteral("报表模板没有找到！"));
 }
 
-TEST(TemplateFormat, CommentsBlankLinesAndAttributeOrderDoNotMatter)
-{
-    auto t = parseTemplate(QStringLiteral(
-        "# a comment\n\n  qvreport 1\npage orientation=landscape size=a5\n"
-        "band master table=tb_xsb height=20\n"
-        "  # inside a band\n"
-        "  field field=xyxm h=7 w=40 y=2 x=3 bold size=12\n"));
+TEST(TemplateFormat, CommentsBlankLinesAndAttributeOrderDoNotMatter) {
+    auto t = parseTemplate(
+        QStringLiteral("# a comment\n\n  qvreport 1\npage orientation=landscape size=a5\n"
+                       "band master table=tb_xsb height=20\n"
+                       "  # inside a band\n"
+                       "  field field=xyxm h=7 w=40 y=2 x=3 bold size=12\n"));
     ASSERT_TRUE(t.ok()) << t.message().toStdString();
     EXPECT_EQ(t->page.size, PaperSize::A5);
     EXPECT_TRUE(t->page.landscape);
@@ -146,8 +142,7 @@ TEST(TemplateFormat, CommentsBlankLinesAndAttributeOrderDoNotMatter)
     EXPECT_EQ(i.font->family, t->font.family);  // the template's family, own size
 }
 
-TEST(TemplateFormat, MistakesAreReportedWithTheirLine)
-{
+TEST(TemplateFormat, MistakesAreReportedWithTheirLine) {
     struct Case {
         const char *text;
         int line;  // 0: a whole-file problem
@@ -183,8 +178,7 @@ TEST(TemplateFormat, MistakesAreReportedWithTheirLine)
     }
 }
 
-TEST(Expressions, PartsAreRecognised)
-{
+TEST(Expressions, PartsAreRecognised) {
     using K = ExprPart::Kind;
     struct Case {
         QString text;
@@ -192,10 +186,14 @@ TEST(Expressions, PartsAreRecognised)
     };
     const Case cases[] = {
         {"第[page]页 共[pages]页",
-         {{K::Literal, "第", ""}, {K::Page, "", ""}, {K::Literal, "页 共", ""},
-          {K::Pages, "", ""}, {K::Literal, "页", ""}}},
+         {{K::Literal, "第", ""},
+          {K::Page, "", ""},
+          {K::Literal, "页 共", ""},
+          {K::Pages, "", ""},
+          {K::Literal, "页", ""}}},
         {"¥[sum(je):0.00]", {{K::Literal, "¥", ""}, {K::Sum, "je", "0.00"}}},
-        {"[date:yyyy年MM月dd日][time:HH:mm]", {{K::Date, "", "yyyy年MM月dd日"}, {K::Time, "", "HH:mm"}}},
+        {"[date:yyyy年MM月dd日][time:HH:mm]",
+         {{K::Date, "", "yyyy年MM月dd日"}, {K::Time, "", "HH:mm"}}},
         {"姓名:[ sqr ]", {{K::Literal, "姓名:", ""}, {K::Field, "sqr", ""}}},
         {"[[page]] 与 [未闭合", {{K::Literal, "[page]] 与 [未闭合", ""}}},
     };
@@ -210,8 +208,7 @@ TEST(Expressions, PartsAreRecognised)
     }
 }
 
-TEST(Expressions, ValuesFollowTheirFormat)
-{
+TEST(Expressions, ValuesFollowTheirFormat) {
     const std::tuple<QVariant, QString, QString> cases[] = {
         {QVariant(QStringLiteral("1234.5")), "0.00", "1234.50"},
         {QVariant(12.0), "0.00", "12.00"},
@@ -229,8 +226,7 @@ TEST(Expressions, ValuesFollowTheirFormat)
 }
 
 // Columns an item reads: fields, pictures and the columns named in expressions.
-QSet<QString> columnsRead(const Band &b)
-{
+QSet<QString> columnsRead(const Band &b) {
     QSet<QString> used;
     for (const Item &i : b.items) {
         if (i.kind == ItemKind::Field || i.kind == ItemKind::Image) used << i.text.toLower();
@@ -242,8 +238,7 @@ QSet<QString> columnsRead(const Band &b)
     return used;
 }
 
-QSet<QString> schemaColumns(const QString &table)
-{
+QSet<QString> schemaColumns(const QString &table) {
     QSet<QString> c;
     for (const auto &t : schema::localTables())
         if (table == QLatin1String(t.name))
@@ -251,8 +246,7 @@ QSet<QString> schemaColumns(const QString &table)
     return c;
 }
 
-TEST(DeliveredTemplates, ReadOnlyColumnsOfTheirWorkTables)
-{
+TEST(DeliveredTemplates, ReadOnlyColumnsOfTheirWorkTables) {
     const std::tuple<const char *, const char *, const char *, PaperSize, bool> cases[] = {
         {"bzdja4", "tb_khb", "tb_mxb", PaperSize::A4, false},
         {"stbx", "tb_hzb", "", PaperSize::A5, true},
@@ -268,10 +262,10 @@ TEST(DeliveredTemplates, ReadOnlyColumnsOfTheirWorkTables)
         ASSERT_TRUE(t.ok()) << t.message().toStdString();
         EXPECT_EQ(t->page.size, paper);
         EXPECT_EQ(t->page.landscape, landscape);
-        const QStringList expected = QString::fromLatin1(detail).isEmpty()
-                                         ? QStringList{QString::fromLatin1(master)}
-                                         : QStringList{QString::fromLatin1(master),
-                                                       QString::fromLatin1(detail)};
+        const QStringList expected =
+            QString::fromLatin1(detail).isEmpty()
+                ? QStringList{QString::fromLatin1(master)}
+                : QStringList{QString::fromLatin1(master), QString::fromLatin1(detail)};
         EXPECT_EQ(t->tables(), expected);
         const QSet<QString> masterColumns = schemaColumns(QString::fromLatin1(master));
         ASSERT_FALSE(masterColumns.isEmpty());
@@ -288,13 +282,12 @@ TEST(DeliveredTemplates, ReadOnlyColumnsOfTheirWorkTables)
         // Nothing lies below the page: the bands fit the printable height.
         double height = 0;
         for (const Band &b : t->bands) height += b.heightMm;
-        EXPECT_LE(height, t->page.sizeMm().height() - t->page.marginsMm.top() -
-                              t->page.marginsMm.bottom());
+        EXPECT_LE(height,
+                  t->page.sizeMm().height() - t->page.marginsMm.top() - t->page.marginsMm.bottom());
     }
 }
 
-TEST(DeliveredTemplates, FormsPrintTheIdNumberInEighteenBoxesAndThePhoto)
-{
+TEST(DeliveredTemplates, FormsPrintTheIdNumberInEighteenBoxesAndThePhoto) {
     for (const char *name : {"stzm", "stsq"}) {
         SCOPED_TRACE(name);
         auto t = loadTemplateFile(QDir(test::deliveredTemplateDir())

@@ -23,23 +23,20 @@ namespace {
 
 class TemplatePrint : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         env = std::make_unique<test::TestEnv>(Backend::Sqlite);
         ASSERT_TRUE(env->ok()) << env->error().toStdString();
         ASSERT_TRUE(test::copyDeliveredTemplates(env->home()));
     }
 
-    PreparedReport prepared(const QString &name)
-    {
+    PreparedReport prepared(const QString &name) {
         auto r = loadTemplateReport(env->home(), name, env->local(), IfMissing::EmptyReport);
         EXPECT_TRUE(r.ok()) << r.message().toStdString();
         return r.ok() ? r->prepare() : PreparedReport{};
     }
 
     // Runs a preview and keeps what it showed.
-    PreparedReport previewed(const QString &name, IfMissing ifMissing = IfMissing::EmptyReport)
-    {
+    PreparedReport previewed(const QString &name, IfMissing ifMissing = IfMissing::EmptyReport) {
         PreparedReport shown;
         env->ui().onExec = [&shown](QDialog *d) {
             if (auto *w = qobject_cast<PreviewWindow *>(d)) shown = w->report();
@@ -53,23 +50,20 @@ protected:
     std::unique_ptr<test::TestEnv> env;
 };
 
-int itemIndex(const Band &band, const QString &text)
-{
+int itemIndex(const Band &band, const QString &text) {
     for (std::size_t i = 0; i < band.items.size(); ++i)
         if (band.items[i].text == text) return int(i);
     return -1;
 }
 
-const Primitive *findText(const Page &page, const QString &text)
-{
+const Primitive *findText(const Page &page, const QString &text) {
     for (const Primitive &p : page.items)
         if (p.text == text) return &p;
     return nullptr;
 }
 
 Status fillReceipt(const Db &local, const QString &djh, const QString &name,
-                   const QList<std::tuple<QString, QString, QString>> &lines)
-{
+                   const QList<std::tuple<QString, QString, QString>> &lines) {
     if (auto s = execSql(local, QStringLiteral("delete from tb_khb ")); !s) return s;
     if (auto s = execSql(local, QStringLiteral("delete from tb_mxb ")); !s) return s;
     Money total;
@@ -80,17 +74,20 @@ Status fillReceipt(const Db &local, const QString &djh, const QString &name,
         const Money je = *Money::parse(amount);
         total += je;
         // The digit boxes as the fee window fills them: blanks left of the first digit.
-        const QString integer = QString::number(je.cents() / 100).rightJustified(6, QLatin1Char(' '));
+        const QString integer =
+            QString::number(je.cents() / 100).rightJustified(6, QLatin1Char(' '));
         q.bind(":djh", djh).bind(":dwmc", name).bind(":gg", item).bind(":dw", "项");
         q.bind(":sl", qty).bind(":dj", je.toFixed2()).bind(":je", je.toFixed2()).bind(":bzsm", "");
-        q.bind(":f1", QString::number(je.cents() % 10)).bind(":j1", QString::number(je.cents() / 10 % 10));
+        q.bind(":f1", QString::number(je.cents() % 10))
+            .bind(":j1", QString::number(je.cents() / 10 % 10));
         const char *boxes[] = {":sw1", ":w1", ":q1", ":b1", ":s1", ":y1"};
         for (int k = 0; k < 6; ++k) q.bind(QString::fromLatin1(boxes[k]), integer.mid(k, 1));
         if (!q.exec()) return q.status();
     }
-    Query h(local, QStringLiteral("insert into tb_khb(djh,jkdw,drq,skfs,kj,zdr,zje,zjedx,bt,welc,cx,"
-                                  "lxdh) values(:djh,:jkdw,:drq,:skfs,:kj,:zdr,:zje,:zjedx,:bt,:welc,"
-                                  ":cx,:lxdh)"));
+    Query h(local,
+            QStringLiteral("insert into tb_khb(djh,jkdw,drq,skfs,kj,zdr,zje,zjedx,bt,welc,cx,"
+                           "lxdh) values(:djh,:jkdw,:drq,:skfs,:kj,:zdr,:zje,:zjedx,:bt,:welc,"
+                           ":cx,:lxdh)"));
     h.bind(":djh", djh).bind(":jkdw", name).bind(":drq", "2024年03月05日").bind(":skfs", "");
     h.bind(":kj", "").bind(":zdr", "王会计").bind(":zje", total.toFixed2());
     h.bind(":zjedx", amountInCapitals(total.toText())).bind(":bt", "").bind(":welc", "");
@@ -101,8 +98,7 @@ Status fillReceipt(const Db &local, const QString &djh, const QString &name,
 
 }  // namespace
 
-TEST_F(TemplatePrint, ThreeStudentsPrintAsThreeFormsAndADesignerChangeIsUsedNextTime)
-{
+TEST_F(TemplatePrint, ThreeStudentsPrintAsThreeFormsAndADesignerChangeIsUsedNextTime) {
     const auto students = test::threeStudents();
     ASSERT_TRUE(test::fillFormTable(env->local(), students).ok);
 
@@ -154,16 +150,16 @@ TEST_F(TemplatePrint, ThreeStudentsPrintAsThreeFormsAndADesignerChangeIsUsedNext
         const Primitive *num =
             findText(page, QStringLiteral("档案编号：") + students[std::size_t(p)].dabh);
         ASSERT_NE(num, nullptr);
-        const Primitive *was = findText(before.pages[std::size_t(p)],
-                                        QStringLiteral("档案编号：") + students[std::size_t(p)].dabh);
+        const Primitive *was =
+            findText(before.pages[std::size_t(p)],
+                     QStringLiteral("档案编号：") + students[std::size_t(p)].dabh);
         EXPECT_DOUBLE_EQ(num->rectMm.left(), was->rectMm.left() - 100);
         EXPECT_DOUBLE_EQ(num->rectMm.top(), was->rectMm.top() + 5);
         EXPECT_DOUBLE_EQ(num->rectMm.width(), oldNumber.width());
     }
 }
 
-TEST_F(TemplatePrint, MissingTemplatesRefuseOrPrintEmptyAsTheirDocumentsRequire)
-{
+TEST_F(TemplatePrint, MissingTemplatesRefuseOrPrintEmptyAsTheirDocumentsRequire) {
     struct Case {
         const char *name;
         IfMissing ifMissing;
@@ -199,8 +195,7 @@ TEST_F(TemplatePrint, MissingTemplatesRefuseOrPrintEmptyAsTheirDocumentsRequire)
     }
 }
 
-TEST_F(TemplatePrint, EachPrintReadsTheWorkTableAfresh)
-{
+TEST_F(TemplatePrint, EachPrintReadsTheWorkTableAfresh) {
     ASSERT_TRUE(fillReceipt(env->local(), "HK24030500100001", "张伟",
                             {{"培训费", "1", "3000"}, {"资料费", "1", "125.5"}})
                     .ok);
@@ -209,8 +204,9 @@ TEST_F(TemplatePrint, EachPrintReadsTheWorkTableAfresh)
     const QStringList texts = first.texts(0);
     for (const char *expected : {"No. HK24030500100001", "张伟", "2024年03月05日", "培训费",
                                  "资料费", "叁仟壹佰贰拾伍元伍角", "¥3125.50", "王会计"})
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                                [&](const QString &t) { return t.startsWith(QString::fromUtf8(expected)); }))
+        EXPECT_TRUE(std::any_of(
+            texts.begin(), texts.end(),
+            [&](const QString &t) { return t.startsWith(QString::fromUtf8(expected)); }))
             << expected << " in " << texts.join("|").toStdString();
     // 3000.00 in the digit boxes of its line: 拾万 万 仟 佰 拾 元 角 分.
     const int at = texts.indexOf(QStringLiteral("培训费"));
@@ -229,8 +225,7 @@ TEST_F(TemplatePrint, EachPrintReadsTheWorkTableAfresh)
     EXPECT_FALSE(all.contains("培训费"));
 }
 
-TEST_F(TemplatePrint, TheOtherDocumentsPrintTheirTablesColumns)
-{
+TEST_F(TemplatePrint, TheOtherDocumentsPrintTheirTablesColumns) {
     struct Case {
         const char *name;
         const char *fill;
@@ -247,8 +242,8 @@ TEST_F(TemplatePrint, TheOtherDocumentsPrintTheirTablesColumns)
          "insert into x_txbdy(sfzh,xyxm,bmrq,drq,bkcx,txsm,tkje,czy,jedx) values("
          "'110105199005120013','张伟','2024-01-02','2024-03-05','C1','工作调动，无法继续学习',"
          "'1200','王经办','壹仟贰佰元整')",
-         {"张伟", "110105199005120013", "2024-01-02", "2024-03-05", "C1",
-          "工作调动，无法继续学习", "¥1200.00", "王经办", "壹仟贰佰元整"}},
+         {"张伟", "110105199005120013", "2024-01-02", "2024-03-05", "C1", "工作调动，无法继续学习",
+          "¥1200.00", "王经办", "壹仟贰佰元整"}},
         {"stbx",
          "insert into tb_hzb(dwmc,drq,djh,jedx,je,bzsm,kpr,bkcx) values('总校区','2024-03-05',"
          "'ZC24030500100001','捌佰元整','800','教练车加油','admin','C1')",
@@ -262,15 +257,17 @@ TEST_F(TemplatePrint, TheOtherDocumentsPrintTheirTablesColumns)
         ASSERT_EQ(r.pageCount(), 1);
         const QStringList texts = r.texts(0);
         for (const QString &e : c.expected)
-            EXPECT_TRUE(texts.contains(e)) << e.toStdString() << " in " << texts.join("|").toStdString();
+            EXPECT_TRUE(texts.contains(e))
+                << e.toStdString() << " in " << texts.join("|").toStdString();
     }
 }
 
-TEST_F(TemplatePrint, ABrokenTemplateIsReportedWithItsLine)
-{
+TEST_F(TemplatePrint, ABrokenTemplateIsReportedWithItsLine) {
     QFile f(templatePath(env->home(), "sttz"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("qvreport 1\nband master table=x_txbdy height=20\n  text x=1 y=1 w=10 h=5 text=\"a\" hue=3\n");
+    f.write(
+        "qvreport 1\nband master table=x_txbdy height=20\n  text x=1 y=1 w=10 h=5 text=\"a\" "
+        "hue=3\n");
     f.close();
     EXPECT_FALSE(previewTemplate(env->ctx(), nullptr, "sttz").ok);
     ASSERT_EQ(env->ui().messages.size(), 1u);
