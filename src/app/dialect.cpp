@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "app/helpers.h"
+
 namespace qv {
 
 std::optional<Backend> Dialect::fromSettingsName(const QString &name) {
@@ -79,16 +81,10 @@ QVariant Dialect::money(const Money &m) const {
 }
 
 QVariant Dialect::scaled(qint64 value, int places) const {
+    if (!embedded()) return scaledText(value, places);
     qint64 unit = 1;
     for (int i = 0; i < places; ++i) unit *= 10;
-    if (embedded()) return double(value) / double(unit);
-    const qint64 whole = value / unit;
-    const qint64 frac = (value < 0 ? -value : value) % unit;
-    QString text = QString::number(whole);
-    if (value < 0 && whole == 0) text.prepend(QLatin1Char('-'));
-    if (places > 0)
-        text += QLatin1Char('.') + QString::number(frac).rightJustified(places, QLatin1Char('0'));
-    return text;
+    return double(value) / double(unit);
 }
 
 QVariant Dialect::null() {

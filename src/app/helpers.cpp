@@ -138,4 +138,15 @@ bool idCheckCharacterWrong(const QString &id) {
     return number.at(17).toUpper() != QLatin1Char(checks[sum % 11]);
 }
 
+QString scaledText(qint64 value, int places) {
+    qint64 scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    const qint64 a = value < 0 ? -value : value;
+    QString s = QString::number(a / scale);
+    QString frac = QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
+    while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+    if (!frac.isEmpty()) s += QLatin1Char('.') + frac;
+    return value < 0 ? QLatin1Char('-') + s : s;
+}
+
 }  // namespace qv

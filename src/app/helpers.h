@@ -14,6 +14,9 @@ QStringList splitText(const QString &text, QChar separator);
 // value * 10^n rounded half to even, divided by 10^n (2.5 -> 2, 3.5 -> 4).
 double roundHalfEven(double value, int decimals);
 
+// Shortest plain decimal of a value scaled by 10^places: 15000 at 4 places -> "1.5".
+QString scaledText(qint64 value, int places);
+
 // Chinese financial capitals of an amount given as decimal text:
 // 1234 -> 壹仟贰佰叁拾肆元整, 10.05 -> 壹拾元零伍分, -5 -> 负伍元整.
 // Thousands separators are read only at their proper places ("1,200.00").

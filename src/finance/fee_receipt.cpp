@@ -89,18 +89,6 @@ std::optional<qint64> parseScaled(const QString &input, int places) {
     return negative ? -value : value;
 }
 
-// Shortest plain decimal of a scaled value: 15000 at 4 places -> "1.5".
-QString scaledText(qint64 value, int places) {
-    qint64 scale = 1;
-    for (int i = 0; i < places; ++i) scale *= 10;
-    const qint64 a = value < 0 ? -value : value;
-    QString s = QString::number(a / scale);
-    QString frac = QStringLiteral("%1").arg(a % scale, places, 10, QLatin1Char('0'));
-    while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
-    if (!frac.isEmpty()) s += QLatin1Char('.') + frac;
-    return value < 0 ? QLatin1Char('-') + s : s;
-}
-
 // Quantity x unit price, to the cent.
 Money lineAmount(qint64 quantity, const Money &price) {
     return Money::fromCents(divideHalfEven(__int128(quantity) * price.cents(), kQuantityScale));

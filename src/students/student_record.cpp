@@ -189,9 +189,9 @@ const QStringList &insertColumns() {
 }
 
 const QStringList &carriedColumns() {
+    // The money columns are not among them: the balance rule recomputes them at the end.
     static const QStringList columns = {QStringLiteral("sftx"), QStringLiteral("tcjs2"),
-                                        QStringLiteral("tcjs3"), QStringLiteral("bkje"),
-                                        QStringLiteral("rs")};
+                                        QStringLiteral("tcjs3"), QStringLiteral("rs")};
     return columns;
 }
 
@@ -484,12 +484,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     Query ins(db, QStringLiteral("insert into xjx_xyb(%1) values(%2)")
                       .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const ColumnValue &v : *row) bindValue(ins, v);
-    for (const auto &[c, v] : carried) {
-        if (c == QLatin1String("bkje") && !v.isNull())
-            ins.bindMoney(QStringLiteral(":bkje"), dbv::money(v));
-        else
-            ins.bind(QLatin1Char(':') + c, v);
-    }
+    for (const auto &[c, v] : carried) ins.bind(QLatin1Char(':') + c, v);
     if (!ins.exec()) return failed(ins);
 
     for (const CodeCategory &cat : codeCategories()) {

@@ -2,15 +2,13 @@
 // and opening amounts entered meanwhile: the stored balance counts exactly what is left.
 #include <gtest/gtest.h>
 
-#include <barrier>
-#include <thread>
-
 #include "balance_support.h"
 #include "fee_query_support.h"
 #include "fee_support.h"
 #include "finance/fee_queries.h"
 #include "finance/opening_balances.h"
 #include "support/test_env.h"
+#include "support/workstations.h"
 
 using namespace qv;
 using namespace qv::finance;
@@ -29,30 +27,15 @@ QString takeMoney(const Db &db, const QString &djh) {
     return saved ? QString() : saved.message();
 }
 
-void workstation(const DbConfig &config, const QString &name, bool deletes, std::barrier<> &sync,
-                 QStringList &errors) {
-    {
-        auto db = Db::open(config, name);
-        if (!db) errors << db.message();
-        for (int i = 0; i < kRounds; ++i) {
-            sync.arrive_and_wait();
-            if (!db) continue;
-            QString error;
-            if (deletes) {
-                if (auto s = deleteReceipt(*db, QStringLiteral("OLD%1").arg(i)); !s)
-                    error = s.message;
-                // Opening amounts of the other kinds arrive in the first two rounds.
-                const QString kind = i % 2 ? QStringLiteral("是") : QStringLiteral("其它");
-                if (error.isEmpty() && i < 2)
-                    if (auto s = addOpening(*db, {kId, "张三", "10", "总校区", kind}); !s)
-                        error = s.message;
-            } else {
-                error = takeMoney(*db, QStringLiteral("NEW%1").arg(i));
-            }
-            if (!error.isEmpty()) errors << error;
-        }
-    }
-    Db::close(name);
+// Round i: workstation 0 deletes receipt OLD<i> (and enters opening amounts of the
+// other kinds in the first two rounds), workstation 1 takes a new tuition receipt.
+QString deleteOrTakeMoney(const Db &db, int which, int i) {
+    if (which == 1) return takeMoney(db, QStringLiteral("NEW%1").arg(i));
+    if (auto s = deleteReceipt(db, QStringLiteral("OLD%1").arg(i)); !s) return s.message;
+    const QString kind = i % 2 ? QStringLiteral("是") : QStringLiteral("其它");
+    if (i < 2)
+        if (auto s = addOpening(db, {kId, "张三", "10", "总校区", kind}); !s) return s.message;
+    return {};
 }
 
 }  // namespace
@@ -67,16 +50,9 @@ TEST_P(FeeQueryConcurrency, DeletingWhileAnotherWorkstationTakesMoneyKeepsTheBal
     ASSERT_TRUE(refreshStudentBalance(db, kId));
 
     const DbConfig config = env->dbhouse().centralConfig(env->server());
-    std::barrier<> sync(2);
-    QStringList errorsA, errorsB;
-    std::thread a(workstation, config, QStringLiteral("feeq_ws_a"), true, std::ref(sync),
-                  std::ref(errorsA));
-    std::thread b(workstation, config, QStringLiteral("feeq_ws_b"), false, std::ref(sync),
-                  std::ref(errorsB));
-    a.join();
-    b.join();
-    EXPECT_TRUE(errorsA.isEmpty()) << errorsA.join('\n').toStdString();
-    EXPECT_TRUE(errorsB.isEmpty()) << errorsB.join('\n').toStdString();
+    const auto errors = test::runTwoWorkstations(config, "feeq_ws", kRounds, deleteOrTakeMoney);
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
 
     // Every old receipt gone, every new one counted; one opening amount of each other kind.
     EXPECT_EQ(count(db, "select count(*) from jx_fyb where djh like 'OLD%'"), 0);
@@ -88,30 +64,20 @@ namespace {
 
 // Round i: one workstation changes receipt R<i> (two lines of 100 become three of 50),
 // the other deletes it, both at once through the windows' own paths.
-void changeOrDelete(const DbConfig &config, const QString &name, bool deletes, std::barrier<> &sync,
-                    QStringList &errors) {
-    {
-        auto db = Db::open(config, name);
-        if (!db) errors << db.message();
-        for (int i = 0; i < kRounds; ++i) {
-            sync.arrive_and_wait();
-            if (!db) continue;
-            const QString djh = QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0'));
-            if (deletes) {
-                if (auto s = deleteReceipt(*db, djh); !s) errors << s.message;
-                continue;
-            }
-            FeeReceipt r = test::validReceipt(djh, QStringLiteral("50"), kId);
-            for (int l = 1; l < 3; ++l) {
-                r.lines[l] = r.lines[0];
-                r.lines[l].name = QStringLiteral("学费%1").arg(l);
-            }
-            r.recompute();
-            if (auto saved = saveFeeReceipt(*db, r, test::changeOf(djh)); !saved)
-                errors << saved.message();
-        }
+QString changeOrDelete(const Db &db, int which, int i) {
+    const QString djh = QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0'));
+    if (which == 0) {
+        const Status s = deleteReceipt(db, djh);
+        return s ? QString() : s.message;
     }
-    Db::close(name);
+    FeeReceipt r = test::validReceipt(djh, QStringLiteral("50"), kId);
+    for (int l = 1; l < 3; ++l) {
+        r.lines[l] = r.lines[0];
+        r.lines[l].name = QStringLiteral("学费%1").arg(l);
+    }
+    r.recompute();
+    auto saved = saveFeeReceipt(db, r, test::changeOf(djh));
+    return saved ? QString() : saved.message();
 }
 
 }  // namespace
@@ -129,16 +95,9 @@ TEST_P(FeeQueryConcurrency, ChangingAndDeletingOneReceiptAtOnceLeavesItWholeOrGo
     }
 
     const DbConfig config = env->dbhouse().centralConfig(env->server());
-    std::barrier<> sync(2);
-    QStringList errorsA, errorsB;
-    std::thread a(changeOrDelete, config, QStringLiteral("feeq_cd_a"), true, std::ref(sync),
-                  std::ref(errorsA));
-    std::thread b(changeOrDelete, config, QStringLiteral("feeq_cd_b"), false, std::ref(sync),
-                  std::ref(errorsB));
-    a.join();
-    b.join();
-    EXPECT_TRUE(errorsA.isEmpty()) << errorsA.join('\n').toStdString();
-    EXPECT_TRUE(errorsB.isEmpty()) << errorsB.join('\n').toStdString();
+    const auto errors = test::runTwoWorkstations(config, "feeq_cd", kRounds, changeOrDelete);
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
 
     // Every receipt is either the whole change (three lines summing to its total) or gone
     // with all its lines; no header without lines, no lines without a header.

@@ -3,12 +3,11 @@
 // back, and opening a student recomputes under the student's lock.
 #include <gtest/gtest.h>
 
-#include <barrier>
-#include <thread>
-
 #include "finance/balance.h"
 #include "finance/fee_receipt.h"
+#include "finance/fee_support.h"
 #include "student_support.h"
+#include "support/workstations.h"
 
 using namespace qv;
 using namespace qv::students;
@@ -18,35 +17,12 @@ namespace {
 
 const QString kId = QStringLiteral("110101199003071234");
 
-finance::FeeReceipt tuitionReceipt(const QString &djh, const QString &amount,
-                                   const QString &kind = QStringLiteral("否")) {
-    finance::FeeReceipt r;
-    r.djh = djh;
-    r.date = QStringLiteral("2024-03-05");
-    r.issuer = QStringLiteral("admin");
-    r.studentName = QStringLiteral("张三");
-    r.idNumber = kId;
-    r.licenceClass = QStringLiteral("C1");
-    r.feeKind = kind;
-    r.branch = QStringLiteral("总校区");
-    r.rebateFlag = QStringLiteral("否");
-    r.rebate = QStringLiteral("0");
-    r.lines[0] = {QStringLiteral("学费"),
-                  QStringLiteral("次"),
-                  QStringLiteral("1"),
-                  amount,
-                  QString(),
-                  QString()};
-    r.recompute();
-    return r;
-}
-
 Status takeMoney(const Db &db, const QString &djh, const QString &amount,
                  const QString &kind = QStringLiteral("否")) {
-    finance::SaveRequest request;
-    request.operatorCode = QStringLiteral("admin");
-    request.operatorId = QStringLiteral("001");
-    auto saved = finance::saveFeeReceipt(db, tuitionReceipt(djh, amount, kind), request);
+    const finance::SaveRequest request = test::newReceipt();
+    finance::FeeReceipt receipt = test::validReceipt(djh, amount, kId);
+    receipt.feeKind = kind;
+    auto saved = finance::saveFeeReceipt(db, receipt, request);
     return saved ? Status::success() : saved.status();
 }
 
@@ -103,34 +79,19 @@ TEST_P(StudentBalance, OpeningAStudentWhileReceiptsAreTakenNeverLosesOne) {
     constexpr int kRounds = 15;
     ASSERT_TRUE(validStudentSaved());
     const DbConfig config = env->dbhouse().centralConfig(env->server());
-    std::barrier<> sync(2);
-    QStringList errors[2];
-    auto workstation = [&](int which) {
-        const QString name = QStringLiteral("balance_ws_%1").arg(which);
-        {
-            auto db = Db::open(config, name);
-            if (!db) errors[which] << db.message();
-            for (int i = 0; i < kRounds; ++i) {
-                sync.arrive_and_wait();
-                if (!db) continue;
-                Status s;
-                if (which == 0) {
-                    // The student editor opening on the student (the refresh before it shows).
-                    auto b = finance::refreshStudentBalance(*db, kId);
-                    if (!b) s = b.status();
-                } else {
-                    s = takeMoney(*db,
-                                  QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0')),
-                                  "100");
-                }
-                if (!s) errors[which] << s.message;
+    const auto errors = test::runTwoWorkstations(
+        config, "balance_ws", kRounds, [](const Db &db, int which, int i) -> QString {
+            Status s;
+            if (which == 0) {
+                // The student editor opening on the student (the refresh before it shows).
+                auto b = finance::refreshStudentBalance(db, kId);
+                if (!b) s = b.status();
+            } else {
+                s = takeMoney(db, QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0')),
+                              "100");
             }
-        }
-        Db::close(name);
-    };
-    std::thread a(workstation, 0), b(workstation, 1);
-    a.join();
-    b.join();
+            return s ? QString() : s.message;
+        });
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
     EXPECT_EQ(money(db(), "yfkje"), QString::number(100 * kRounds));
