@@ -1,5 +1,7 @@
 #include "app/pinyin.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace qv {
