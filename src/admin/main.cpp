@@ -70,7 +70,7 @@ int main(int argc, char *argv[]) {
 
     if (command == QLatin1String("init")) {
         // The shipped files come from beside this program (build/bin in the build tree).
-        const QString programDir = QCoreApplication::applicationDirPath();
+        const QString programDir = shippedFilesDir(QCoreApplication::applicationDirPath());
         if (args.contains(QLatin1String("--if-missing")) && Dialect(config.backend).embedded() &&
             QFileInfo::exists(config.file) && QFileInfo::exists(dbhouse.localFile())) {
             QString seeded;

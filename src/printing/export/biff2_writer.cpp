@@ -84,6 +84,11 @@ void Biff2Writer::begin() {
     put16(bof, 5);     // version
     put16(bof, 0x10);  // worksheet
     record(kBof, bof);
+    // Without it a spreadsheet program reads the labels in its own locale's code page,
+    // and the Chinese text of a file opened outside a Chinese locale comes out garbled.
+    QByteArray codePage;
+    put16(codePage, 936);
+    record(kCodePage, codePage);
     QByteArray count;
     put16(count, 21);
     record(kBuiltinFormatCount, count);

@@ -24,12 +24,14 @@ public:
         kBof = 0x0009,
         kEof = 0x000A,
         kFormat = 0x001E,
+        kCodePage = 0x0042,
         kBuiltinFormatCount = 0x001F,
     };
 
     explicit Biff2Writer(QIODevice &out);
 
-    // BOF, the count of built-in formats and the 21 + 1 FORMAT records.
+    // BOF, the code page (936: the text is GBK), the count of built-in formats and the
+    // 21 + 1 FORMAT records.
     void begin();
     void label(quint16 row, quint16 column, const QString &text);
     void integer(quint16 row, quint16 column, quint16 value);

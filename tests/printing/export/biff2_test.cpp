@@ -53,12 +53,14 @@ TEST(Biff2FileExport, WritesTheWorksheetRecordsInTheirOrder) {
     auto *m = test::gridModel({"车牌号码", "座位"}, {{QStringLiteral("粤A1234"), 5}});
     const auto recs = records(exportBytes(*m));
     delete m;
-    ASSERT_EQ(recs.size(), 1u + 1u + 22u + 2u + 2u + 1u);
+    ASSERT_EQ(recs.size(), 1u + 1u + 1u + 22u + 2u + 2u + 1u);
 
     EXPECT_EQ(recs[0].type, 9);
     EXPECT_EQ(recs[0].body, QByteArray::fromHex("05001000"));  // version 5, worksheet
-    EXPECT_EQ(recs[1].type, 31);
-    EXPECT_EQ(recs[1].body, QByteArray::fromHex("1500"));  // 21 built-in formats
+    EXPECT_EQ(recs[1].type, 0x42);
+    EXPECT_EQ(recs[1].body, QByteArray::fromHex("a803"));  // code page 936
+    EXPECT_EQ(recs[2].type, 31);
+    EXPECT_EQ(recs[2].body, QByteArray::fromHex("1500"));  // 21 built-in formats
 
     const QStringList expected = {"General",
                                   "0",
@@ -83,7 +85,7 @@ TEST(Biff2FileExport, WritesTheWorksheetRecordsInTheirOrder) {
                                   "m/d/yy// h:mm",
                                   "yyyy-mm-dd hh:mm:ss"};
     for (int i = 0; i < expected.size(); ++i) {
-        const BiffRecord &f = recs[size_t(2 + i)];
+        const BiffRecord &f = recs[size_t(3 + i)];
         EXPECT_EQ(f.type, 30) << i;
         ASSERT_FALSE(f.body.isEmpty());
         EXPECT_EQ(int(uchar(f.body[0])), f.body.size() - 1) << i;
@@ -91,7 +93,7 @@ TEST(Biff2FileExport, WritesTheWorksheetRecordsInTheirOrder) {
     }
     EXPECT_EQ(recs.back().type, 10);
     EXPECT_TRUE(recs.back().body.isEmpty());
-    for (size_t i = 24; i + 1 < recs.size(); ++i) {
+    for (size_t i = 25; i + 1 < recs.size(); ++i) {
         const BiffCell c = biffCell(recs[i]);
         EXPECT_TRUE(c.lengthOk) << "record " << i;
         EXPECT_EQ(c.attributes, QByteArray(3, '\0')) << "record " << i;
