@@ -207,10 +207,19 @@ TEST_P(MainWindow, OnlyTheAdminOperatorOpensTheOrganisationSettings) {
     }
 }
 
-TEST_P(MainWindow, HelpOpensTheHelpFolderWithTheFileManager) {
+TEST_P(MainWindow, HelpOpensTheGuideOrElseItsFolder) {
+    const QDir home(env->home());
     window->openEntry("N9");
     ASSERT_EQ(env->ui().opened.size(), 1);
-    EXPECT_EQ(env->ui().opened.first(), QDir(env->home()).filePath("帮助说明"));
+    EXPECT_EQ(env->ui().opened.last(), home.filePath("帮助说明"));
+
+    ASSERT_TRUE(home.mkpath("帮助说明"));
+    QFile index(home.filePath("帮助说明/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    window->openEntry("N9");
+    ASSERT_EQ(env->ui().opened.size(), 2);
+    EXPECT_EQ(env->ui().opened.last(), home.filePath("帮助说明/index.html"));
 }
 
 TEST_P(MainWindow, ExitEndsTheProgram) {

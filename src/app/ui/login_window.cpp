@@ -49,7 +49,7 @@ Tloginfm::Tloginfm(AppContext &context, TFormmainjx *mainWindow)
     QStringList hints;
     if (embedded_) {
         hints = {QStringLiteral("提示：本机使用内置数据库，无需开启数据库程序。"),
-                 QStringLiteral("数据库文件位于程序文件夹的 dat 子文件夹中，"),
+                 QStringLiteral("数据库文件位于上面所示的位置，"),
                  QStringLiteral("由安装程序(quorvel-admin init)建立。"),
                  QStringLiteral("请直接输入用户代码和口令登录。")};
     } else {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -218,7 +219,11 @@ void TFormmainjx::performEntry(const QString &entryName) {
         return;
     }
     if (entryName == QLatin1String("N9")) {
-        const QString help = QDir(ctx_.dbhouse.homeDir()).filePath(QStringLiteral("帮助说明"));
+        // The user guide's first page in the desktop's browser; a folder without one is
+        // shown in the file manager.
+        const QString folder = QDir(ctx_.dbhouse.homeDir()).filePath(QStringLiteral("帮助说明"));
+        const QString index = QDir(folder).filePath(QStringLiteral("index.html"));
+        const QString help = QFileInfo::exists(index) ? index : folder;
         if (!ctx_.ui.openWithDesktop(help))
             ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
         return;
