@@ -2,8 +2,10 @@
 
 #include "app/workstation.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
+#include "app/audit.h"
 #include "app/password.h"
 
 namespace qv {
@@ -93,6 +95,11 @@ LoginSession::Step LoginSession::attempt(const QString &code, const QString &pas
         // Housekeeping only: a failure here must not keep the operator out.
         if (auto cleared = clearEndedWorkstations(db); !cleared)
             qWarning("clearing ended workstations: %s", qPrintable(cleared.message()));
+        audit::setOperator(db, dbhouse_.login.operatorCode);
+        if (auto logged =
+                audit::logLogin(db, dbhouse_.login.operatorCode, QDateTime::currentDateTime());
+            !logged)
+            qWarning("operator log: %s", qPrintable(logged.message));
         step.closeWindow = true;
     } else if (failures_ > 2) {
         succeeded_ = false;

@@ -2,8 +2,10 @@
 
 #include <QSqlError>
 
+#include "app/audit.h"
 #include "app/dates.h"
 #include "finance/balance.h"
+#include "finance/fee_receipt.h"
 
 namespace qv::finance {
 
@@ -117,6 +119,8 @@ Status deleteReceipt(const Db &db, const QString &djh) {
     // Before anything is written, so a receipt saved meanwhile for the same student is
     // either counted or waits for this delete.
     if (auto s = lockStudents(*t, {sfzh}); !s) return s;
+    const auto before = receiptAuditText(*t, djh);
+    if (!before) return before.status();
 
     Query lines(db, QStringLiteral("delete from jx_fymxb   where djh= :djh "));
     lines.bind(QStringLiteral(":djh"), djh);
@@ -128,6 +132,8 @@ Status deleteReceipt(const Db &db, const QString &djh) {
     if (const auto k = feeKindFromText(kind)) {
         if (auto s = updateBalance(*t, sfzh, *k); !s) return s;
     }
+    if (auto s = audit::record(*t, {QStringLiteral("收款单据删除"), djh, *before, {}}); !s)
+        return s;
     return t->commit();
 }
 

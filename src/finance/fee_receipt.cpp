@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/audit.h"
 #include "app/dates.h"
 #include "app/docnumber.h"
 #include "app/helpers.h"
@@ -289,6 +290,21 @@ Status lockItemName(Transaction &tx, const QString &name) {
     return q.exec() ? Status::success() : q.status();
 }
 
+}  // namespace
+
+Result<QString> receiptAuditText(const Transaction &tx, const QString &djh) {
+    const Binds binds{qMakePair(QStringLiteral(":djh"), QVariant(djh))};
+    auto header =
+        audit::rowsText(tx, {QStringLiteral("select * from jx_fyb where djh= :djh"), binds});
+    if (!header) return header.status();
+    auto lines = audit::rowsText(
+        tx, {QStringLiteral("select * from jx_fymxb where djh= :djh order by iid"), binds});
+    if (!lines) return lines.status();
+    return lines->isEmpty() ? *header : *header + QLatin1Char('\n') + *lines;
+}
+
+namespace {
+
 Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
                  const SaveRequest &request) {
     auto begun = Transaction::begin(db);
@@ -297,6 +313,7 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
 
     Attempt a;
     std::optional<std::pair<QString, FeeKind>> previous;
+    QString before;
     if (!request.changing.isEmpty()) {
         // The old header is locked before anything of the receipt is touched, as a delete
         // of the receipt at another workstation locks it: one of the two waits for the
@@ -311,6 +328,11 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
                 if (auto k = feeKindFromText(old.text(QStringLiteral("sfbk"))))
                     previous = std::pair{old.text(QStringLiteral("sfzh")), *k};
             }
+        }
+        if (a.changed) {
+            auto text = receiptAuditText(tx, request.changing);
+            if (!text) return failed(text.status());
+            before = *text;
         }
         Query delLines(tx, QStringLiteral("delete from jx_fymxb where djh= :djh "));
         delLines.bind(QStringLiteral(":djh"), request.changing);
@@ -425,6 +447,12 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
     if (Status s = lockStudents(tx, students); !s) return failed(s);
     for (const auto &[sfzh, kind] : balances)
         if (Status s = updateBalance(tx, sfzh, kind); !s) return failed(s);
+
+    auto after = receiptAuditText(tx, r.djh);
+    if (!after) return failed(after.status());
+    const QString kind =
+        a.changed ? QStringLiteral("收款单据修改") : QStringLiteral("收款单据保存");
+    if (Status s = audit::record(tx, {kind, r.djh, before, *after}); !s) return failed(s);
 
     if (Status s = tx.commit(); !s) return failed(s);
     a.end = Attempt::End::Saved;

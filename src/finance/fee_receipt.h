@@ -128,6 +128,9 @@ struct SaveResult {
 // student row when no student has this ID number, the lines, the catalogue items, and
 // the balance of the receipt's kind, plus the old student's or old kind's balance when
 // a change moved the receipt. A failure anywhere leaves the database as it was.
+// A receipt's header and lines as text for the audit trail.
+Result<QString> receiptAuditText(const Transaction &tx, const QString &djh);
+
 Result<SaveResult> saveFeeReceipt(const Db &db, const FeeReceipt &receipt,
                                   const SaveRequest &request);
 

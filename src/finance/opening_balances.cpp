@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 
+#include "app/audit.h"
 #include "finance/balance.h"
 
 namespace qv::finance {
@@ -65,6 +66,20 @@ Statement openingStudentSearch(const QString &text) {
     return s;
 }
 
+namespace {
+// A student's opening amounts (of one kind, or of every kind) for the audit trail.
+Statement openingRows(const QString &sfzh, const QString &kind) {
+    Statement s{QStringLiteral("select * from x_qcjeb where sfzh= :sfzh"),
+                {qMakePair(QStringLiteral(":sfzh"), QVariant(sfzh))}};
+    if (!kind.isEmpty()) {
+        s.sql += QStringLiteral(" and sfbk= :sfbk");
+        s.binds << qMakePair(QStringLiteral(":sfbk"), QVariant(kind));
+    }
+    s.sql += QStringLiteral(" order by iid");
+    return s;
+}
+}  // namespace
+
 Status addOpening(const Db &db, const OpeningEntry &e) {
     if (e.sfzh.trimmed().isEmpty())
         return Status::failure(opening::kIdEmpty, QStringLiteral("Edit1"));
@@ -78,6 +93,7 @@ Status addOpening(const Db &db, const OpeningEntry &e) {
     auto t = Transaction::begin(db);
     if (!t) return t.status();
     if (auto s = lockStudents(*t, {e.sfzh}); !s) return s;
+    audit::Change trail(QStringLiteral("期初金额新增"), e.sfzh, openingRows(e.sfzh, e.kind));
     Query count(db,
                 QStringLiteral(
                     "select count(*) as expr1001 from x_qcjeb where sfzh= :sfzh and sfbk= :sfbk "));
@@ -103,6 +119,7 @@ Status addOpening(const Db &db, const OpeningEntry &e) {
         return insert.status();
     }
     if (auto s = updateBalance(*t, e.sfzh, *kind); !s) return s;
+    if (auto s = trail.finish(*t); !s) return s;
     return t->commit();
 }
 
@@ -116,12 +133,15 @@ Status deleteOpening(const Db &db, qint64 iid) {
     const QString sfzh = row.text(QStringLiteral("sfzh"));
     const QString kind = row.text(QStringLiteral("sfbk"));
     if (auto s = lockStudents(*t, {sfzh}); !s) return s;
+    audit::Change trail(QStringLiteral("期初金额删除"), sfzh, openingRows(sfzh, kind));
+    if (auto s = trail.begin(*t); !s) return s;
     Query del(db, QStringLiteral("delete from x_qcjeb where iid= :iid "));
     del.bind(QStringLiteral(":iid"), iid);
     if (!del.exec()) return del.status();
     if (const auto k = feeKindFromText(kind)) {
         if (auto s = updateBalance(*t, sfzh, *k); !s) return s;
     }
+    if (auto s = trail.finish(*t); !s) return s;
     return t->commit();
 }
 
@@ -138,6 +158,8 @@ Status changeOpening(const Db &db, const OpeningChange &c) {
     auto t = Transaction::begin(db);
     if (!t) return t.status();
     if (auto s = lockStudents(*t, {c.sfzh}); !s) return s;
+    audit::Change trail(QStringLiteral("期初金额修改"), c.sfzh, openingRows(c.sfzh, {}));
+    if (auto s = trail.begin(*t); !s) return s;
     Query up(db, QStringLiteral(
                      "update x_qcjeb set xm= :xm,qcje= :qcje,fdmc= :fdmc where sfzh= :sfzh "));
     up.bind(QStringLiteral(":xm"), c.xm);
@@ -148,6 +170,7 @@ Status changeOpening(const Db &db, const OpeningChange &c) {
     // Every kind may have changed: the rows of all kinds got the new amount. Each
     // column counts only its own kind, never the receipts of the others.
     if (auto b = refreshBalance(*t, c.sfzh); !b) return b.status();
+    if (auto s = trail.finish(*t); !s) return s;
     return t->commit();
 }
 

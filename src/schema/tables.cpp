@@ -712,10 +712,23 @@ std::vector<Table> buildCentral() {
                  {text("ownerename", 50), text("funcename", 50), text("funccname", 50)},
                  {index({"ownerename"})}});
     t.push_back({"lbb", {text("lbmc", kCode)}, {}});  // may still hold the older "普通收据"
-    // sbsj/xbsj hold "登录时间：HH:MM:SS" as prepared by the login.
+    // sbsj/xbsj hold "登录时间：HH:MM:SS" as prepared by the login, xbsj then the time of
+    // logging off; gzz is the workstation.
     t.push_back({"yhczrz",
-                 {text("yhmc", kCode), text("sbsj", kName), text("xbsj", kName), date("drq")},
+                 {text("yhmc", kCode), text("sbsj", kName), text("xbsj", kName), date("drq"),
+                  text("gzz", 64)},
                  {}});
+    // Audit trail: every change to money and to a student's record, written in the
+    // transaction of the change. qz/hz hold the rows before and after as text.
+    t.push_back({"jx_czjl",
+                 {{"czsj", K::DateTime},
+                  text("czy", kCode),
+                  text("gzz", 64),
+                  text("lx", kName),
+                  text("dx", kName),
+                  text("qz", 0),
+                  text("hz", 0)},
+                 {index({"czsj"}), index({"dx"})}});
 
     // Central work tables: emptied and refilled by one window, read back by iid.
     t.push_back({"jx_sldyb",

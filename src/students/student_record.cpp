@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "app/audit.h"
 #include "app/dates.h"
 #include "app/money.h"
 #include "app/pinyin.h"
@@ -460,6 +461,10 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     // The student's row is locked before it is read: a receipt saved at another
     // workstation meanwhile either waits for this save or is counted by it.
     if (Status s = finance::lockStudents(*tx, {sfzh}); !s) return s;
+    audit::Change trail(QStringLiteral("学员资料修改"), sfzh,
+                        {QStringLiteral("select * from xjx_xyb where sfzh= :sfzh"),
+                         {qMakePair(QStringLiteral(":sfzh"), QVariant(sfzh))}});
+    if (Status s = trail.begin(*tx); !s) return s;
 
     // Columns other windows own come over from the row being replaced.
     QList<QPair<QString, QVariant>> carried;
@@ -471,6 +476,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
         if (old.next())
             for (const QString &c : carriedColumns()) carried.append({c, old.value(c)});
     }
+    if (carried.isEmpty()) trail.setKind(QStringLiteral("学员登记"));
     if (!carried.isEmpty()) {
         Query del(db, QStringLiteral("delete from xjx_xyb where sfzh= :sfzh "));
         del.bind(QStringLiteral(":sfzh"), sfzh);
@@ -536,6 +542,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     // The money columns the form showed may be stale by now: paid, owed, make-up and
     // other amounts always come from the receipts and opening amounts.
     if (auto balance = finance::refreshBalance(*tx, sfzh); !balance) return balance.status();
+    if (Status s = trail.finish(*tx); !s) return s;
 
     return tx->commit();
 }

@@ -1,5 +1,6 @@
 #include "students/student_store.h"
 
+#include "app/audit.h"
 #include "students/student_query.h"
 
 namespace qv::students {
@@ -14,13 +15,17 @@ Status deleteStudent(const Db &db, const QString &sfzh) {
             return Status::failure(QStringLiteral("该学员已有收费记录，不能删除！"));
     }
     const Status done = inTransaction(db, [&](Transaction &tx) {
+        audit::Change trail(QStringLiteral("学员删除"), sfzh,
+                            {QStringLiteral("select * from xjx_xyb where sfzh= :sfzh"),
+                             {qMakePair(QStringLiteral(":sfzh"), QVariant(sfzh))}});
+        if (Status s = trail.begin(tx); !s) return s;
         for (const char *sql :
              {"delete from x_xpb where sfzh= :sfzh ", "delete from xjx_xyb where sfzh= :sfzh "}) {
             Query q(tx, QString::fromLatin1(sql));
             q.bind(QStringLiteral(":sfzh"), sfzh);
             if (!q.exec()) return q.status();
         }
-        return Status::success();
+        return trail.finish(tx);
     });
     if (!done) return Status::failure(QStringLiteral("删除失败，数据没有改变。") + done.message);
     return Status::success();

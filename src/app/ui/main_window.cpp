@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/audit.h"
 #include "app/helpers.h"
 #include "app/login_session.h"
 #include "app/ui/login_window.h"
@@ -228,6 +229,12 @@ void TFormmainjx::performEntry(const QString &entryName) {
             ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
         return;
     }
+    // The audit trail shows every operator's work: the administrator's alone.
+    if (entryName == QLatin1String("s_czjl") &&
+        ctx_.login().operatorCode.toUpper() != QLatin1String("ADMIN")) {
+        ctx_.ui.inform(this, QStringLiteral("您不是admin操作员不能使用本功能！"));
+        return;
+    }
     const WindowEntry *win = registry_.find(entryName);
     if (!win) {
         const QAction *a = actions_.value(entryName);
@@ -318,6 +325,12 @@ void TFormmainjx::buttonClicked(const QString &button) {
 
 void TFormmainjx::closeEvent(QCloseEvent *event) {
     closeOthers();
+    if (!ctx_.login().operatorCode.isEmpty() && ctx_.central().isValid()) {
+        if (auto s = audit::logLogout(ctx_.central(), ctx_.login().operatorCode,
+                                      QDateTime::currentDateTime());
+            !s)
+            qWarning("operator log: %s", qPrintable(s.message));
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "printing/export/spreadsheet_export.h"
 #include "students/ui/student_windows.h"
 
+#include "app/ui/audit_window.h"
 #include "app/ui/org_settings.h"
 
 namespace qv {
@@ -21,6 +22,11 @@ void registerWindows(WindowRegistry &registry) {
                   [](AppContext &context, QWidget *parent) -> QWidget * {
                       return new TFormdwmcsz(context, parent);
                   }});
+    // "操作审计记录": the main window lets only the administrator in.
+    registry.add(QStringLiteral("s_czjl"), {QStringLiteral("TFormczjl"), false, false,
+                                            [](AppContext &context, QWidget *parent) -> QWidget * {
+                                                return new TFormczjl(context, parent);
+                                            }});
     students::registerStudentWindows(registry);
     registerPrintingWindows(registry);
     finance::registerFinanceWindows(registry);

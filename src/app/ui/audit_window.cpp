@@ -1,0 +1,160 @@
+#include "app/ui/audit_window.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/audit.h"
+#include "app/lookups.h"
+#include "app/ui/date_field.h"
+
+namespace qv {
+
+namespace {
+const QString kAll = QStringLiteral("所有");
+
+QList<GridColumn> auditColumns() {
+    return {{QStringLiteral("czsj"), QStringLiteral("时间")},
+            {QStringLiteral("czy"), QStringLiteral("操作员")},
+            {QStringLiteral("gzz"), QStringLiteral("工作站")},
+            {QStringLiteral("lx"), QStringLiteral("操作")},
+            {QStringLiteral("dx"), QStringLiteral("单据号/身份证号")},
+            {QStringLiteral("qz"), QStringLiteral("修改前")},
+            {QStringLiteral("hz"), QStringLiteral("修改后")}};
+}
+
+QPlainTextEdit *makeMemo(QWidget *parent, const char *name) {
+    auto *m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setReadOnly(true);
+    m->setMaximumHeight(110);
+    return m;
+}
+}  // namespace
+
+const QStringList &TFormczjl::kinds() {
+    static const QStringList k = {
+        QStringLiteral("收款单据保存"), QStringLiteral("收款单据修改"),
+        QStringLiteral("收款单据删除"), QStringLiteral("期初金额新增"),
+        QStringLiteral("期初金额修改"), QStringLiteral("期初金额删除"),
+        QStringLiteral("学员登记"),     QStringLiteral("学员资料修改"),
+        QStringLiteral("学员删除")};
+    return k;
+}
+
+TFormczjl::TFormczjl(AppContext &context, QWidget *parent)
+    : ListWindow(context, QStringLiteral("TFormczjl"), QStringLiteral("DBGrid1"), Lines::None,
+                 parent),
+      entries_(context.central(), QStringLiteral("jx_czjl"), auditColumns(), this) {
+    setWindowTitle(QStringLiteral("操作审计记录"));
+
+    fromField_ = new DateField(ctx_, QStringLiteral("Edit1"), this);
+    toField_ = new DateField(ctx_, QStringLiteral("Edit2"), this);
+    fromField_->setDate(QDate::currentDate().addDays(-30));
+    toField_->setDate(QDate::currentDate());
+    operatorBox_ = new QComboBox(this);
+    operatorBox_->setObjectName(QStringLiteral("ComboBox1"));
+    operatorBox_->addItem(kAll);
+    if (auto codes = lookups::operatorCodes(ctx_.central())) operatorBox_->addItems(*codes);
+    kindBox_ = new QComboBox(this);
+    kindBox_->setObjectName(QStringLiteral("ComboBox2"));
+    kindBox_->addItem(kAll);
+    kindBox_->addItems(kinds());
+    textEdit_ = new QLineEdit(this);
+    textEdit_->setObjectName(QStringLiteral("Edit3"));
+
+    auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
+    auto *row = new QHBoxLayout(conditions);
+    const auto label = [this](const QString &text) { return new QLabel(text, this); };
+    row->addWidget(label(QStringLiteral("日期从")));
+    row->addWidget(fromField_);
+    row->addWidget(label(QStringLiteral("到")));
+    row->addWidget(toField_);
+    row->addWidget(label(QStringLiteral("操作员")));
+    row->addWidget(operatorBox_);
+    row->addWidget(label(QStringLiteral("操作")));
+    row->addWidget(kindBox_);
+    row->addWidget(label(QStringLiteral("包含")));
+    row->addWidget(textEdit_, 1);
+    const struct {
+        const char *caption;
+        void (TFormczjl::*slot)();
+    } defs[] = {{"查询", &TFormczjl::runQuery},
+                {"导出Excel", &TFormczjl::exportExcel},
+                {"返回", nullptr}};
+    int n = 0;
+    for (const auto &d : defs) {
+        auto *b = new QPushButton(QString::fromUtf8(d.caption), this);
+        b->setObjectName(QStringLiteral("spSkinButton%1").arg(++n));
+        if (d.slot)
+            connect(b, &QPushButton::clicked, this, d.slot);
+        else
+            connect(b, &QPushButton::clicked, this, &QWidget::close);
+        row->addWidget(b);
+    }
+    topArea()->addWidget(conditions);
+
+    // The values of the current row, whole, below the grid.
+    beforeText_ = makeMemo(this, "Memo1");
+    afterText_ = makeMemo(this, "Memo3");
+    auto *values = new QHBoxLayout;
+    auto *beforeBox = new QVBoxLayout;
+    beforeBox->addWidget(label(QStringLiteral("修改前")));
+    beforeBox->addWidget(beforeText_);
+    auto *afterBox = new QVBoxLayout;
+    afterBox->addWidget(label(QStringLiteral("修改后")));
+    afterBox->addWidget(afterText_);
+    values->addLayout(beforeBox);
+    values->addLayout(afterBox);
+    if (auto *outer = qobject_cast<QVBoxLayout *>(layout())) outer->insertLayout(2, values);
+
+    setModel(&entries_, {}, false);
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFormczjl::showCurrent);
+    runQuery();
+}
+
+void TFormczjl::runQuery() {
+    audit::Filter f;
+    f.from = fromField_->date();
+    f.to = toField_->date();
+    if (!fromField_->text().trimmed().isEmpty() && !f.from.isValid()) {
+        ctx_.ui.warn(this, QStringLiteral("开始日期不对！"));
+        fromField_->edit()->setFocus();
+        return;
+    }
+    if (!toField_->text().trimmed().isEmpty() && !f.to.isValid()) {
+        ctx_.ui.warn(this, QStringLiteral("结束日期不对！"));
+        toField_->edit()->setFocus();
+        return;
+    }
+    if (operatorBox_->currentText() != kAll) f.operatorCode = operatorBox_->currentText();
+    if (kindBox_->currentText() != kAll) f.kind = kindBox_->currentText();
+    f.contains = textEdit_->text().trimmed();
+    if (auto s = entries_.setQuery(audit::listCondition(f)); !s) {
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
+    if (entries_.rowCount() > 0) grid()->setCurrentIndex(gridModel()->index(0, 1));
+    showCurrent();
+}
+
+void TFormczjl::showCurrent() {
+    const QModelIndex current = grid()->currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    beforeText_->setPlainText(row < 0 ? QString() : entries_.text(row, QStringLiteral("qz")));
+    afterText_->setPlainText(row < 0 ? QString() : entries_.text(row, QStringLiteral("hz")));
+}
+
+void TFormczjl::exportExcel() {
+    exportGrid(Export::File);
+}
+
+}  // namespace qv
