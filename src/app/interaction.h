@@ -5,12 +5,22 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
 class QDialog;
 
 namespace qv {
+
+// A piece of work that may take a while: shows how far it is and lets the operator
+// cancel it where that loses nothing.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // How many of the steps are done; false once the operator has cancelled.
+    virtual bool step(int done) = 0;
+};
 
 class Interaction {
 public:
@@ -36,6 +46,9 @@ public:
     virtual bool openWithDesktop(const QString &path) = 0;
     // Ends the program at once (after a fatal start-up or login failure).
     virtual void terminate(int code) = 0;
+    // Progress of work of `total` steps; the window stays responsive and the work can
+    // be cancelled. Shown only when the work lasts more than a moment.
+    virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &label, int total);
 };
 
 // What production uses: real dialogs.
@@ -52,6 +65,15 @@ public:
     int exec(QDialog *dialog) override;
     bool openWithDesktop(const QString &path) override;
     void terminate(int code) override;
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &label, int total) override;
 };
+
+// Without a window to show it in, work just runs to its end.
+inline std::unique_ptr<Progress> Interaction::progress(QWidget *, const QString &, int) {
+    struct Silent : Progress {
+        bool step(int) override { return true; }
+    };
+    return std::make_unique<Silent>();
+}
 
 }  // namespace qv

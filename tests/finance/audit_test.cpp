@@ -32,8 +32,8 @@ std::vector<Entry> trail(const Db &db) {
     Query q(db, QStringLiteral("select lx,dx,qz,hz,czy,gzz from jx_czjl order by iid"));
     EXPECT_TRUE(q.exec()) << q.error().toStdString();
     while (q.next())
-        out.push_back({q.text("lx"), q.text("dx"), q.text("qz"), q.text("hz"), q.text("czy"),
-                       q.text("gzz")});
+        out.push_back(
+            {q.text("lx"), q.text("dx"), q.text("qz"), q.text("hz"), q.text("czy"), q.text("gzz")});
     return out;
 }
 

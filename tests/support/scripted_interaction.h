@@ -61,6 +61,20 @@ public:
         return desktopWorks;
     }
     void terminate(int code) override { terminated = code; }
+    // Records each step; cancels once `cancelAt` steps are done (never when negative).
+    std::unique_ptr<Progress> progress(QWidget *, const QString &label, int total) override {
+        progressLabels << label;
+        progressTotals << total;
+        struct Recorder : Progress {
+            ScriptedInteraction &owner;
+            explicit Recorder(ScriptedInteraction &o) : owner(o) {}
+            bool step(int done) override {
+                owner.progressSteps.push_back(done);
+                return owner.cancelAt < 0 || done < owner.cancelAt;
+            }
+        };
+        return std::make_unique<Recorder>(*this);
+    }
 
     QStringList texts() const {
         QStringList t;
@@ -77,6 +91,10 @@ public:
     QStringList execed;
     QStringList opened;
     bool desktopWorks = true;
+    QStringList progressLabels;
+    QList<int> progressTotals;
+    std::vector<int> progressSteps;
+    int cancelAt = -1;
     int datePicks = 0;
     int terminated = -1;
 

@@ -40,12 +40,11 @@ QPlainTextEdit *makeMemo(QWidget *parent, const char *name) {
 }  // namespace
 
 const QStringList &TFormczjl::kinds() {
-    static const QStringList k = {
-        QStringLiteral("收款单据保存"), QStringLiteral("收款单据修改"),
-        QStringLiteral("收款单据删除"), QStringLiteral("期初金额新增"),
-        QStringLiteral("期初金额修改"), QStringLiteral("期初金额删除"),
-        QStringLiteral("学员登记"),     QStringLiteral("学员资料修改"),
-        QStringLiteral("学员删除")};
+    static const QStringList k = {QStringLiteral("收款单据保存"), QStringLiteral("收款单据修改"),
+                                  QStringLiteral("收款单据删除"), QStringLiteral("期初金额新增"),
+                                  QStringLiteral("期初金额修改"), QStringLiteral("期初金额删除"),
+                                  QStringLiteral("学员登记"),     QStringLiteral("学员资料修改"),
+                                  QStringLiteral("学员删除")};
     return k;
 }
 
@@ -86,9 +85,8 @@ TFormczjl::TFormczjl(AppContext &context, QWidget *parent)
     const struct {
         const char *caption;
         void (TFormczjl::*slot)();
-    } defs[] = {{"查询", &TFormczjl::runQuery},
-                {"导出Excel", &TFormczjl::exportExcel},
-                {"返回", nullptr}};
+    } defs[] = {
+        {"查询", &TFormczjl::runQuery}, {"导出Excel", &TFormczjl::exportExcel}, {"返回", nullptr}};
     int n = 0;
     for (const auto &d : defs) {
         auto *b = new QPushButton(QString::fromUtf8(d.caption), this);

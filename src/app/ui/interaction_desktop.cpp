@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QUrl>
 
 #include "app/interaction.h"
@@ -54,6 +55,35 @@ bool DesktopInteraction::openWithDesktop(const QString &path) {
 void DesktopInteraction::terminate(int code) {
     // Leaves every running event loop, the login dialog's included.
     QApplication::exit(code);
+}
+
+namespace {
+class DialogProgress : public Progress {
+public:
+    DialogProgress(QWidget *parent, const QString &label, int total)
+        : dialog_(label, QStringLiteral("取消"), 0, total, parent) {
+        dialog_.setWindowTitle(QStringLiteral("请稍候"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(800);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+    }
+    bool step(int done) override {
+        // setValue keeps a modal dialog's events flowing, so the window repaints and
+        // the cancel button answers while the work goes on.
+        dialog_.setValue(done);
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+}  // namespace
+
+std::unique_ptr<Progress> DesktopInteraction::progress(QWidget *parent, const QString &label,
+                                                       int total) {
+    return std::make_unique<DialogProgress>(parent, label, total);
 }
 
 }  // namespace qv

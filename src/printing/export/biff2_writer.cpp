@@ -8,6 +8,8 @@ namespace qv::sheets {
 
 namespace {
 constexpr qsizetype kFlushAt = 1 << 16;
+// How often the progress is told, in rows.
+constexpr int kProgressRows = 256;
 
 void put16(QByteArray &b, quint16 v) {
     const char bytes[2] = {char(v & 0xff), char(v >> 8)};
@@ -152,6 +154,8 @@ Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &optio
     for (const ExportColumn &c : columns) w.label(0, quint16(c.gridPosition), c.caption);
     const int rows = std::min(table.rowCount(), kMaxExportRecords);
     for (int r = 0; r < rows && !w.failed(); ++r) {
+        if (r % kProgressRows == 0 && options.progress && !options.progress(r))
+            return Status::failure(kExportCancelled);
         const auto row = quint16(r + 1);
         for (const ExportColumn &c : columns) {
             const ExportCell cell = table.cell(r, c);
@@ -173,6 +177,7 @@ Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &optio
         }
     }
     if (!w.finish()) return Status::failure(w.error());
+    if (options.progress) options.progress(rows);
     return Status::success();
 }
 
@@ -185,6 +190,8 @@ Status writeBiff2(const QAbstractItemModel &grid, const GridExportOptions &optio
     if (s && !file.flush()) s = Status::failure(file.errorString());
     file.close();
     if (s && file.error() != QFileDevice::NoError) s = Status::failure(file.errorString());
+    // Half a workbook is no workbook: whatever stopped the write, nothing stays.
+    if (!s) file.remove();
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -18,7 +19,13 @@ struct GridExportOptions {
     QList<int> hiddenColumns;
     // Model columns in the order the view shows them; empty = model order.
     QList<int> order;
+    // Called every few hundred rows with the rows written so far; false cancels, and
+    // the writer then removes what it wrote.
+    std::function<bool(int rows)> progress;
 };
+
+// A write stopped by the operator: no file is left behind.
+inline const QString kExportCancelled = QStringLiteral("导出已取消，没有生成文件。");
 
 struct ExportColumn {
     int modelColumn = 0;

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
+#include <memory>
 
 #include "app/app_context.h"
 #include "printing/export/biff2_writer.h"
@@ -41,6 +43,17 @@ sheets::GridExportOptions optionsFor(QWidget *owner, const QAbstractItemModel &g
     return options;
 }
 
+// The options with the progress of the write shown to the operator, who may cancel it.
+sheets::GridExportOptions withProgress(AppContext &ctx, QWidget *owner,
+                                       const QAbstractItemModel &grid,
+                                       sheets::GridExportOptions options) {
+    const int rows = std::min(grid.rowCount(), sheets::kMaxExportRecords);
+    std::shared_ptr<Progress> progress =
+        ctx.ui.progress(owner, QStringLiteral("正在导出数据，共 %1 条……").arg(rows), rows);
+    options.progress = [progress](int done) { return progress->step(done); };
+    return options;
+}
+
 void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
                 const sheets::GridExportOptions &options) {
     if (grid.rowCount() == 0) return;
@@ -51,7 +64,7 @@ void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
     Status written;
     {
         WaitCursor wait;
-        written = sheets::writeBiff2(grid, options, path);
+        written = sheets::writeBiff2(grid, withProgress(ctx, owner, grid, options), path);
     }
     if (!written) {
         ctx.ui.warn(owner, written.message);
@@ -90,7 +103,7 @@ void automationExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel 
     Status written;
     {
         WaitCursor wait;
-        written = sheets::writeXlsx(grid, options, path);
+        written = sheets::writeXlsx(grid, withProgress(ctx, owner, grid, options), path);
     }
     if (!written) {
         ctx.ui.warn(owner, written.message);

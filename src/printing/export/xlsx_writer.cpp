@@ -8,6 +8,8 @@ namespace qv::sheets {
 namespace {
 // The longest text a cell takes.
 constexpr qsizetype kMaxCellText = 32767;
+// How often the progress is told, in rows.
+constexpr int kProgressRows = 256;
 
 QByteArray cellText(const QString &text) {
     return (text.size() > kMaxCellText ? text.left(kMaxCellText) : text).toUtf8();
@@ -35,7 +37,12 @@ Status writeXlsx(const QAbstractItemModel &grid, const GridExportOptions &option
         if (err != LXW_NO_ERROR) break;
     }
     const int rows = std::min(table.rowCount(), kMaxExportRecords);
+    bool cancelled = false;
     for (int r = 0; r < rows && err == LXW_NO_ERROR; ++r) {
+        if (r % kProgressRows == 0 && options.progress && !options.progress(r)) {
+            cancelled = true;
+            break;
+        }
         for (const ExportColumn &c : table.columns()) {
             const ExportCell cell = table.cell(r, c);
             const auto col = lxw_col_t(c.packedPosition);
@@ -51,9 +58,12 @@ Status writeXlsx(const QAbstractItemModel &grid, const GridExportOptions &option
     }
     const lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
+    if (cancelled || err != LXW_NO_ERROR) QFile::remove(path);
+    if (cancelled) return Status::failure(kExportCancelled);
     if (err != LXW_NO_ERROR)
         return Status::failure(
             QStringLiteral("保存文件失败：%1\n%2").arg(path, QString::fromUtf8(lxw_strerror(err))));
+    if (options.progress) options.progress(rows);
     return Status::success();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractTableModel>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ui/window_registry.h"
 #include "biff_records.h"
@@ -53,6 +55,27 @@ std::vector<std::pair<int, QString>> biffCaptions(const QByteArray &bytes) {
         }
     return out;
 }
+
+// Generated rows, cheap to hold at the format's limit.
+class CountingModel : public QAbstractTableModel {
+public:
+    explicit CountingModel(int rows) : rows_(rows) {}
+    int rowCount(const QModelIndex & = {}) const override { return rows_; }
+    int columnCount(const QModelIndex & = {}) const override { return 3; }
+    QVariant data(const QModelIndex &i, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        if (i.column() == 0) return i.row() + 1;
+        if (i.column() == 1) return QStringLiteral("学员%1").arg(i.row());
+        return QStringLiteral("%1.50").arg(i.row() % 5000);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return QStringList{"序号", "姓名", "金额"}.value(section);
+    }
+
+private:
+    int rows_;
+};
 
 }  // namespace
 
@@ -307,3 +330,28 @@ TEST_P(ImportWindowDb, UnreadableFileIsReported) {
 }
 
 QV_BOTH_BACKENDS(ImportWindowDb);
+
+TEST_F(SpreadsheetExportWindow, LongExportsShowProgressAndCanBeCancelled) {
+    CountingModel big(sheets::kMaxExportRecords);
+    for (const SpreadsheetKind kind : {SpreadsheetKind::File, SpreadsheetKind::Automation}) {
+        const QString suffix = kind == SpreadsheetKind::File ? ".xls" : ".xlsx";
+        auto &ui = local.ui;
+        ui.progressSteps.clear();
+        ui.files.push_back(path("all" + suffix));
+        exportSpreadsheet(local.ctx, nullptr, big, {kind, false, {}});
+        ASSERT_TRUE(QFile::exists(path("all" + suffix)));
+        EXPECT_EQ(ui.progressTotals.last(), sheets::kMaxExportRecords);
+        ASSERT_GT(ui.progressSteps.size(), 100u);
+        EXPECT_TRUE(std::is_sorted(ui.progressSteps.begin(), ui.progressSteps.end()));
+        EXPECT_EQ(ui.progressSteps.back(), sheets::kMaxExportRecords);
+
+        // Cancelled part-way: the operator is told and no half-written file stays.
+        ui.cancelAt = 10000;
+        ui.files.push_back(path("part" + suffix));
+        exportSpreadsheet(local.ctx, nullptr, big, {kind, false, {}});
+        EXPECT_FALSE(QFile::exists(path("part" + suffix)));
+        EXPECT_EQ(ui.lastText(), sheets::kExportCancelled);
+        EXPECT_LE(ui.progressSteps.back(), 10000 + 256);
+        ui.cancelAt = -1;
+    }
+}
