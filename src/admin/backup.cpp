@@ -179,6 +179,8 @@ Status writeContainer(const QString &payload, Backend backend, const QString &ta
     while (!(chunk = in.read(1 << 20)).isEmpty())
         if (out.write(chunk) != chunk.size()) return Status::failure(out.errorString());
     if (!out.commit()) return Status::failure(out.errorString());
+    // The copy holds personal data and password hashes: for its owner's eyes only.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return Status::success();
 }
 

@@ -76,6 +76,9 @@ TEST_P(Backups, RestoreBringsBackADeletedReceiptWithTheBalances) {
     const auto before = books(env->db());
     ASSERT_EQ(test::studentMoney(env->db(), "yfkje"), "1600");
     ASSERT_TRUE(backupCentral(config, file("a.qvbak")).ok);
+    // Personal data and password hashes: readable by the owner only.
+    EXPECT_FALSE(QFile::permissions(file("a.qvbak")) &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 
     deleteReceipt(env->db(), receiptNumber(1));
     ASSERT_EQ(test::studentMoney(env->db(), "yfkje"), "800");
