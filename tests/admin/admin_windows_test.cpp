@@ -22,6 +22,7 @@
 #include "admin/ui/grant_window.h"
 #include "admin/ui/operator_window.h"
 #include "app/password.h"
+#include "app/ui/main_window.h"
 #include "app/ui/windows.h"
 #include "finance/fee_support.h"
 #include "support/test_env.h"
@@ -283,6 +284,51 @@ TEST_P(AdminWindows, InitialisationAsksBacksUpFirstAndStopsWithoutChanges) {
     EXPECT_EQ(child<QProgressBar>(&w, "ProgressBar1")->value(), 0);
     EXPECT_EQ(rowsIn(env->db(), "jx_clb"), 0);
     EXPECT_EQ(rowsIn(env->db(), "jx_dwmcb"), 0);
+}
+
+// As a new user would: add an operator who may only register students, grant two menu
+// entries in the grant window, log in as them: only those entries (and help, exit) work.
+TEST_P(AdminWindows, NewOperatorSeesOnlyTheEntriesGrantedInTheWindows) {
+    {
+        Tuserfm users(env->ctx());
+        child<QLineEdit>(&users, "DBEdit1")->setText("reg");
+        child<QLineEdit>(&users, "DBEdit2")->setText("李明");
+        child<QLineEdit>(&users, "DBEdit3")->setText("004");
+        child<QComboBox>(&users, "ComboBox1")->setCurrentText("总校区");
+        child<QCheckBox>(&users, "cqx2")->setChecked(true);
+        env->ui().onExec = typePassword("246");
+        click(&users, "BitBtn5");
+        ASSERT_EQ(users.rows().size(), 2u);
+    }
+    {
+        Tyhsqglfm grants(env->ctx());
+        child<QComboBox>(&grants, "ComboBox1")->setCurrentText("reg");
+        const auto mains = mainFunctions(env->db());
+        const auto daily = std::find_if(mains.begin(), mains.end(),
+                                        [](const Function &f) { return f.ename == "m_rccl"; });
+        ASSERT_NE(daily, mains.end());
+        grants.mainList()->setCurrentRow(int(daily - mains.begin()));
+        for (int row : {0, 1}) {  // 学员登记, 体检单打印
+            grants.subList()->setCurrentRow(row);
+            grants.grantByDoubleClick(grants.subList());
+        }
+        EXPECT_EQ(grants.grantList()->count(), 3);  // the main function once, two entries
+    }
+    env->ui().onExec = [](QDialog *d) {
+        if (d->objectName() != QLatin1String("Tloginfm")) return int(QDialog::Rejected);
+        d->findChild<QLineEdit *>("Edit1")->setText("reg");
+        d->findChild<QLineEdit *>("Edit2")->setText("246");
+        d->findChild<QPushButton *>("spSkinButton3")->click();
+        return d->result();
+    };
+    WindowRegistry registry;
+    TFormmainjx main(env->ctx(), registry);
+    ASSERT_TRUE(main.runLogin());
+    QStringList enabled;
+    for (const TopMenu &top : mainMenuDefinition())
+        for (const MenuEntry &e : top.entries)
+            if (!e.separator && main.action(e.name)->isEnabled()) enabled << e.name;
+    EXPECT_EQ(enabled, (QStringList{"s_xydj", "s_zlsl", "N9", "N4", "s_tc"}));
 }
 
 QV_BOTH_BACKENDS(AdminWindows);
