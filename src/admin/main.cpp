@@ -3,14 +3,18 @@
 //                      [--port P] [--user U] [--password P] [--database NAME] [--home DIR]
 //   quorvel-admin demo --students N [--seed S] [connection options as for init]
 //   quorvel-admin repinyin [connection options as for init]
+//   quorvel-admin backup [--to FILE] [--keep N] [connection options as for init]
+//   quorvel-admin restore --from FILE --force [connection options as for init]
 // Values not given come from the client's settings file in the home folder.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include "admin/admin_ops.h"
+#include "admin/backup.h"
 #include "app/dbhouse.h"
 #include "app/home.h"
 #include "app/settings.h"
@@ -43,9 +47,62 @@ int usage() {
              "         into a database fresh from init (refused once it holds students)\n"
              "  repinyin  recompute the stored pinyin initials of people's names once\n"
              "         after an upgrade (one transaction); reports the rows changed\n"
+             "  backup [--to FILE] [--keep N]  back up the central database; without\n"
+             "         --to a dated file goes into the backup folder (setting backup_dir,\n"
+             "         default HOME/backup) and only the newest N are kept (setting\n"
+             "         backup_keep, default 10)\n"
+             "  restore --from FILE --force  replace the central database by a backup\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
              "              --user U --password P --database NAME\n";
     return 2;
+}
+int backupCommand(const QStringList &args, const QString &home, const TGlobal &settings,
+                  const DbConfig &config) {
+    QString target = option(args, "--to");
+    const bool dated = target.isEmpty();
+    QString folder;
+    if (dated) {
+        folder = settings.str("backup_dir").trimmed();
+        if (folder.isEmpty()) folder = admin::defaultBackupFolder(home);
+        if (!QDir().mkpath(folder)) {
+            err() << "cannot create the backup folder " << folder << "\n";
+            return 1;
+        }
+        target = admin::datedBackupPath(folder, QDateTime::currentDateTime());
+    }
+    if (const Status s = admin::backupCentral(config, target); !s) {
+        err() << s.message << "\n";
+        return 1;
+    }
+    out() << "backup written: " << QFileInfo(target).absoluteFilePath() << "\n";
+    if (dated) {
+        bool ok = false;
+        int keep = option(args, "--keep", settings.str("backup_keep")).toInt(&ok);
+        if (!ok || keep < 1) keep = 10;
+        for (const QString &old : admin::pruneBackups(folder, keep))
+            out() << "removed old backup: " << old << "\n";
+    }
+    return 0;
+}
+
+int restoreCommand(const QStringList &args, const DbConfig &config) {
+    const QString from = option(args, "--from");
+    if (from.isEmpty()) return usage();
+    if (!args.contains(QLatin1String("--force"))) {
+        err() << "restore replaces every row of the central database; add --force to do it\n";
+        return 2;
+    }
+    auto db = admin::openCentral(config, QStringLiteral("quorvel_admin_restore"));
+    if (!db) {
+        err() << db.message() << "\n";
+        return 1;
+    }
+    if (const Status s = admin::restoreCentral(*db, config, from); !s) {
+        err() << s.message << "\n";
+        return 1;
+    }
+    out() << "restored from " << from << "\n";
+    return 0;
 }
 }  // namespace
 
@@ -131,5 +188,7 @@ int main(int argc, char *argv[]) {
         out() << "pinyin initials rewritten: " << changed << " rows\n";
         return 0;
     }
+    if (command == QLatin1String("backup")) return backupCommand(args, home, settings, config);
+    if (command == QLatin1String("restore")) return restoreCommand(args, config);
     return usage();
 }

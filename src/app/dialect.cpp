@@ -194,6 +194,14 @@ QString Dialect::liveWorkstationsStatement() const {
         "where datname=current_database()");
 }
 
+QString Dialect::otherClientsStatement() const {
+    if (embedded()) return {};
+    return QStringLiteral(
+        "select application_name, coalesce(host(client_addr),'') as addr from pg_stat_activity "
+        "where datname=current_database() and pid<>pg_backend_pid() "
+        "and backend_type='client backend'");
+}
+
 namespace dbv {
 
 QString dateText(const QVariant &v) {

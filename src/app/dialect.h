@@ -111,6 +111,9 @@ public:
     // Workstations still connected, when the server can tell (network edition); on the
     // embedded database nullopt: the caller decides by the processes of its own machine.
     QString liveWorkstationsStatement() const;
+    // The other clients of the server database (application_name, addr), each
+    // connection but this one; empty on the embedded database.
+    QString otherClientsStatement() const;
 
 private:
     Backend backend_;

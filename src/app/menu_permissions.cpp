@@ -69,7 +69,7 @@ std::vector<TopMenu> mainMenuDefinition() {
                  false,
                  true,
                  {item("s_czygl", "操作员管理"), item("s_sqgl", "操作授权管理"), sep("N14"),
-                  item("s_sjbf", "数据备份恢复", true), item("s_csh", "系统初始化"),
+                  item("s_sjbf", "数据备份恢复"), item("s_csh", "系统初始化"),
                   item("s_czjl", "操作审计记录")}});
     m.push_back({"About", "帮助", false, true, {item("N9", "帮助"), item("N4", "在线帮助")}});
     m.push_back({"m_tcgl", "退出管理", false, true, {item("s_tc", "退出")}});

@@ -163,7 +163,7 @@ TEST_P(MainWindow, OperatorGrantedOnlyStudentRegistrationSeesTheRestGreyed) {
 }
 
 TEST_P(MainWindow, HiddenEntriesArePresentButNeverShown) {
-    for (const char *name : {"s_fwlxsz", "s_fkgl", "s_yk", "s_sjbf", "s_nsjl"}) {
+    for (const char *name : {"s_fwlxsz", "s_fkgl", "s_yk", "s_nsjl"}) {
         QAction *a = window->action(QLatin1String(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isVisible()) << name;

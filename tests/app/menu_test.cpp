@@ -52,8 +52,8 @@ TEST(MenuPermissions, ExitMenuIsNeverGated) {
 TEST(MenuDefinition, HasSevenTopMenusWithHiddenEntriesPresent) {
     const auto menus = mainMenuDefinition();
     ASSERT_EQ(menus.size(), 7u);
-    const QStringList hidden = {"s_fwlxsz", "s_fkgl", "s_xskjdgl", "s_kssq", "s_yk",   "s_ek",
-                                "s_sk",     "s_xygl", "s_xyjdgl",  "s_tkgl", "s_nsjl", "s_sjbf"};
+    const QStringList hidden = {"s_fwlxsz", "s_fkgl", "s_xskjdgl", "s_kssq", "s_yk",  "s_ek",
+                                "s_sk",     "s_xygl", "s_xyjdgl",  "s_tkgl", "s_nsjl"};
     for (const QString &h : hidden) {
         const MenuEntry *e = findEntry(menus, h);
         ASSERT_NE(e, nullptr) << h.toStdString();
@@ -61,6 +61,7 @@ TEST(MenuDefinition, HasSevenTopMenusWithHiddenEntriesPresent) {
     }
     EXPECT_TRUE(menus[3].hidden);  // 查询统计报表管理
     EXPECT_FALSE(findEntry(menus, "s_xydj")->hidden);
+    EXPECT_FALSE(findEntry(menus, "s_sjbf")->hidden);  // backs up the real data
 }
 
 TEST(PermissionLines, AllowsByAllOrTheActionsWord) {

@@ -1,5 +1,6 @@
 #include "app/ui/windows.h"
 
+#include "admin/ui/admin_windows.h"
 #include "finance/ui/fee_query_windows.h"
 #include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
@@ -31,6 +32,7 @@ void registerWindows(WindowRegistry &registry) {
     registerPrintingWindows(registry);
     finance::registerFinanceWindows(registry);
     finance::registerFeeQueryWindows(registry);
+    admin::registerAdminWindows(registry);
 }
 
 }  // namespace qv

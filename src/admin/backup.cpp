@@ -1,0 +1,336 @@
+#include "admin/backup.h"
+
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace qv::admin {
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("QUORVEL-BACKUP\n");
+constexpr int kFormat = 1;
+constexpr qint64 kHeaderMax = 4096;
+
+const QString kNotOurs = QStringLiteral("不是本程序的备份文件，不能恢复！");
+const QString kDamaged = QStringLiteral("备份文件已损坏，不能恢复！");
+const QString kNewer = QStringLiteral("备份文件来自更新版本的程序，不能恢复！");
+const QString kOtherKind = QStringLiteral("备份文件与当前数据库类型不符，不能恢复！");
+
+// Tables that every central database of this program has.
+const QStringList kCoreTables{QStringLiteral("userk"), QStringLiteral("xjx_xyb"),
+                              QStringLiteral("jx_fyb")};
+
+// --- embedded database -------------------------------------------------------
+
+class Sqlite {
+public:
+    Sqlite(const QString &file, int flags) {
+        rc_ = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
+        if (db_) sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Sqlite() { sqlite3_close(db_); }
+    bool ok() const { return rc_ == SQLITE_OK; }
+    sqlite3 *handle() const { return db_; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+    // First column of the first row of a statement, as text; nullopt on error.
+    std::optional<QString> scalar(const char *sql) const {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return std::nullopt;
+        std::optional<QString> v;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        else if (rc == SQLITE_DONE)
+            v = QString();
+        sqlite3_finalize(st);
+        return v;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+// Copies one database into another with the online backup: all pages in one step,
+// under one read transaction of the source, so writers elsewhere never tear the copy.
+// Into a live destination it is one write transaction: the data is replaced at once.
+Status sqliteCopy(const QString &from, const QString &to, bool createTarget) {
+    Sqlite src(from, SQLITE_OPEN_READONLY);
+    if (!src.ok()) return Status::failure(src.error());
+    Sqlite dst(to, SQLITE_OPEN_READWRITE | (createTarget ? SQLITE_OPEN_CREATE : 0));
+    if (!dst.ok()) return Status::failure(dst.error());
+    sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
+    if (!b) return Status::failure(dst.error());
+    int rc = SQLITE_OK;
+    // A writer elsewhere may hold its lock for a moment; wait for it (up to a minute).
+    for (int tries = 0; tries < 1200; ++tries) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        return Status::failure(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" ") +
+                               dst.error());
+    return Status::success();
+}
+
+Status checkSqliteCopy(const QString &file) {
+    Sqlite db(file, SQLITE_OPEN_READONLY);
+    if (!db.ok()) return Status::failure(kDamaged);
+    const auto check = db.scalar("pragma integrity_check");
+    if (!check || *check != QLatin1String("ok")) return Status::failure(kDamaged);
+    for (const QString &t : kCoreTables) {
+        const QByteArray sql =
+            "select count(*) from sqlite_master where type='table' and name='" + t.toLatin1() + "'";
+        const auto n = db.scalar(sql.constData());
+        if (!n || n->toInt() != 1) return Status::failure(kNotOurs);
+    }
+    return Status::success();
+}
+
+// --- server database ---------------------------------------------------------
+
+// The connection goes to the PostgreSQL tools through their environment: the password
+// never appears on a command line, where every user of the machine could read it.
+QProcessEnvironment toolEnvironment(const DbConfig &c) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), c.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(c.port));
+    env.insert(QStringLiteral("PGDATABASE"), c.database);
+    if (!c.user.isEmpty()) env.insert(QStringLiteral("PGUSER"), c.user);
+    if (!c.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), c.password);
+    else
+        env.remove(QStringLiteral("PGPASSWORD"));
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("quorvel-backup"));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    // A restore that would wait for a lock held elsewhere gives up instead of hanging.
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=15000"));
+    return env;
+}
+
+struct ToolRun {
+    bool ok = false;
+    QString output;
+    QString error;
+};
+
+ToolRun runTool(const QString &program, const QStringList &args, const DbConfig &c) {
+    QProcess p;
+    p.setProcessEnvironment(toolEnvironment(c));
+    p.start(program, args);
+    ToolRun r;
+    if (!p.waitForStarted()) {
+        r.error = QStringLiteral("无法运行 %1（请安装 postgresql-client）").arg(program);
+        return r;
+    }
+    p.waitForFinished(-1);
+    r.output = QString::fromUtf8(p.readAllStandardOutput());
+    r.error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return r;
+}
+
+Status checkServerCopy(const QString &file, const DbConfig &c) {
+    const ToolRun list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, c);
+    if (!list.ok) return Status::failure(kDamaged);
+    for (const QString &t : kCoreTables)
+        if (!list.output.contains(QStringLiteral(" TABLE public %1 ").arg(t)))
+            return Status::failure(kNotOurs);
+    return Status::success();
+}
+
+// --- the file around the copy --------------------------------------------------
+
+QByteArray sha256Of(QFile &f, qint64 from) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    f.seek(from);
+    h.addData(&f);
+    return h.result().toHex();
+}
+
+Status writeContainer(const QString &payload, Backend backend, const QString &target) {
+    QFile in(payload);
+    if (!in.open(QIODevice::ReadOnly)) return Status::failure(in.errorString());
+    QJsonObject head{
+        {QStringLiteral("format"), kFormat},
+        {QStringLiteral("backend"), Dialect::settingsName(backend)},
+        {QStringLiteral("tables"), kTablesVersion},
+        {QStringLiteral("created"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+        {QStringLiteral("size"), in.size()},
+        {QStringLiteral("sha256"), QString::fromLatin1(sha256Of(in, 0))}};
+    in.seek(0);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return Status::failure(out.errorString());
+    out.write(kMagic);
+    out.write(QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n');
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) return Status::failure(out.errorString());
+    if (!out.commit()) return Status::failure(out.errorString());
+    // The copy holds personal data and password hashes: for its owner's eyes only.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return Status::success();
+}
+
+struct Opened {
+    BackupInfo info;
+    qint64 payloadAt = 0;
+};
+
+Result<Opened> readHeader(QFile &f, Backend backend) {
+    if (f.read(kMagic.size()) != kMagic) return Status::failure(kNotOurs);
+    const QByteArray line = f.readLine(kHeaderMax);
+    if (!line.endsWith('\n')) return Status::failure(kDamaged);
+    const QJsonObject head = QJsonDocument::fromJson(line).object();
+    if (head.isEmpty() || head.value(QStringLiteral("format")).toInt() < 1)
+        return Status::failure(kDamaged);
+    if (head.value(QStringLiteral("format")).toInt() > kFormat) return Status::failure(kNewer);
+    Opened o;
+    const auto kind = Dialect::fromSettingsName(head.value(QStringLiteral("backend")).toString());
+    if (!kind) return Status::failure(kDamaged);
+    o.info.backend = *kind;
+    o.info.tablesVersion = head.value(QStringLiteral("tables")).toInt();
+    o.info.created =
+        QDateTime::fromString(head.value(QStringLiteral("created")).toString(), Qt::ISODate);
+    o.info.size = head.value(QStringLiteral("size")).toInteger(-1);
+    o.payloadAt = f.pos();
+    if (o.info.tablesVersion > kTablesVersion) return Status::failure(kNewer);
+    if (o.info.tablesVersion < 1) return Status::failure(kDamaged);
+    if (o.info.backend != backend) return Status::failure(kOtherKind);
+    if (f.size() - o.payloadAt != o.info.size) return Status::failure(kDamaged);
+    if (sha256Of(f, o.payloadAt) != head.value(QStringLiteral("sha256")).toString().toLatin1())
+        return Status::failure(kDamaged);
+    return o;
+}
+
+Status extractPayload(QFile &f, qint64 at, const QString &target) {
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return Status::failure(out.errorString());
+    f.seek(at);
+    QByteArray chunk;
+    while (!(chunk = f.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) return Status::failure(out.errorString());
+    return out.flush() ? Status::success() : Status::failure(out.errorString());
+}
+
+}  // namespace
+
+Status backupCentral(const DbConfig &config, const QString &file) {
+    const Dialect dialect(config.backend);
+    QTemporaryDir work(QFileInfo(file).absolutePath() + QStringLiteral("/.qvbackup-XXXXXX"));
+    if (!work.isValid())
+        return Status::failure(
+            QStringLiteral("数据备份出错：不能写入 %1").arg(QFileInfo(file).absolutePath()));
+    const QString payload = work.filePath(QStringLiteral("payload"));
+    if (dialect.embedded()) {
+        if (!QFileInfo::exists(config.file))
+            return Status::failure(QStringLiteral("数据库文件不存在：%1").arg(config.file));
+        if (Status s = sqliteCopy(config.file, payload, true); !s)
+            return Status::failure(QStringLiteral("数据备份出错：") + s.message);
+    } else {
+        const ToolRun dump =
+            runTool(QStringLiteral("pg_dump"),
+                    {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                     QStringLiteral("--no-privileges"), QStringLiteral("--file"), payload},
+                    config);
+        if (!dump.ok) return Status::failure(QStringLiteral("数据备份出错：") + dump.error);
+    }
+    if (Status s = writeContainer(payload, config.backend, file); !s)
+        return Status::failure(QStringLiteral("数据备份出错：") + s.message);
+    return Status::success();
+}
+
+Result<BackupInfo> inspectBackup(const QString &file, Backend backend) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"));
+    auto opened = readHeader(f, backend);
+    if (!opened) return opened.status();
+    return opened->info;
+}
+
+Result<QStringList> otherClients(const Db &db) {
+    const QString sql = db.dialect().otherClientsStatement();
+    if (sql.isEmpty()) return QStringList();
+    Query q(db, sql);
+    if (!q.exec()) return q.status();
+    QStringList names;
+    while (q.next()) {
+        QString name = q.text(QStringLiteral("application_name"));
+        if (name.isEmpty()) name = QStringLiteral("(未命名)");
+        const QString addr = q.text(QStringLiteral("addr"));
+        if (!addr.isEmpty()) name += QStringLiteral(" (%1)").arg(addr);
+        names << name;
+    }
+    names.sort();
+    return names;
+}
+
+Status restoreCentral(const Db &db, const DbConfig &config, const QString &file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"));
+    auto opened = readHeader(f, config.backend);
+    if (!opened) return opened.status();
+    QTemporaryDir work;
+    if (!work.isValid()) return Status::failure(QStringLiteral("不能建立临时文件夹"));
+    const QString payload = work.filePath(QStringLiteral("payload"));
+    if (Status s = extractPayload(f, opened->payloadAt, payload); !s) return s;
+
+    if (db.dialect().embedded()) {
+        if (Status s = checkSqliteCopy(payload); !s) return s;
+        if (Status s = sqliteCopy(payload, config.file, false); !s)
+            return Status::failure(QStringLiteral("数据恢复出错：") + s.message);
+        return Status::success();
+    }
+    if (Status s = checkServerCopy(payload, config); !s) return s;
+    auto others = otherClients(db);
+    if (!others) return others.status();
+    if (!others->isEmpty())
+        return Status::failure(QStringLiteral("还有其他用户连接着数据库，不能恢复：%1")
+                                   .arg(others->join(QStringLiteral("、"))));
+    const ToolRun restore =
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                 QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                 QStringLiteral("--dbname"), config.database, payload},
+                config);
+    if (!restore.ok) return Status::failure(QStringLiteral("数据恢复出错：") + restore.error);
+    return Status::success();
+}
+
+QString defaultBackupFolder(const QString &home) {
+    return QDir(home).filePath(QStringLiteral("backup"));
+}
+
+QString datedBackupPath(const QString &folder, const QDateTime &when) {
+    return QDir(folder).filePath(
+        QStringLiteral("qvjxgl-%1.qvbak").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+}
+
+QStringList pruneBackups(const QString &folder, int keep) {
+    QDir dir(folder);
+    // Dated names sort by their time; the newest come last.
+    QStringList files = dir.entryList({QStringLiteral("qvjxgl-*.qvbak")}, QDir::Files, QDir::Name);
+    QStringList removed;
+    while (keep >= 0 && files.size() > keep) {
+        const QString oldest = files.takeFirst();
+        if (dir.remove(oldest)) removed << oldest;
+    }
+    return removed;
+}
+
+}  // namespace qv::admin

@@ -1,0 +1,54 @@
+#pragma once
+// Backup and restore of the central database. The embedded file is copied with
+// SQLite's online backup, so a backup taken while other windows write is still one
+// consistent state; the server database is dumped with pg_dump in its custom format
+// and read back with pg_restore in a single transaction.
+//
+// A backup file starts with a line naming this program, a line describing the
+// contents (backend, table version, size and SHA-256 of what follows) and then the
+// copy itself. A file that is damaged, comes from another program, from the other
+// backend or from a newer version of the tables is refused before anything changes.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "app/db.h"
+#include "app/result.h"
+
+namespace qv::admin {
+
+// Version of the central tables this program writes; raised when they change.
+inline constexpr int kTablesVersion = 1;
+
+struct BackupInfo {
+    Backend backend = Backend::Sqlite;
+    int tablesVersion = 0;
+    QDateTime created;
+    qint64 size = 0;
+};
+
+// Writes a backup of the central database described by config into file. The file
+// appears only when complete; an existing file of that name is replaced.
+Status backupCentral(const DbConfig &config, const QString &file);
+
+// Reads and checks a backup file for a database of the given backend.
+Result<BackupInfo> inspectBackup(const QString &file, Backend backend);
+
+// Replaces the whole central database by the backup, in one step. db is this
+// program's own open connection to it; on the server the restore is refused while
+// any other client is connected, naming them.
+Status restoreCentral(const Db &db, const DbConfig &config, const QString &file);
+
+// The other clients connected to the server database (their names and addresses);
+// empty for the embedded database.
+Result<QStringList> otherClients(const Db &db);
+
+// Scheduled backups: a dated file in the backup folder, and the oldest removed
+// beyond the number to keep. Returns the names of the files removed.
+QString datedBackupPath(const QString &folder, const QDateTime &when);
+QStringList pruneBackups(const QString &folder, int keep);
+// The folder the backups go to by default: "backup" under the home folder.
+QString defaultBackupFolder(const QString &home);
+
+}  // namespace qv::admin

@@ -1,0 +1,319 @@
+#include "admin/operators.h"
+
+#include "app/password.h"
+
+namespace qv::admin {
+
+namespace {
+const QString kTip = QStringLiteral("提示");
+
+Status run(Query &q) {
+    return q.exec() ? Status::success() : q.status();
+}
+
+// Holds the operator's row until the transaction ends, so two administrators changing
+// the same operator's grants take turns instead of mixing their rows.
+Status lockOperator(Transaction &tx, const QString &code) {
+    Query q(tx,
+            QStringLiteral("select dm from userk where dm=:dm") + tx.db().dialect().forUpdate());
+    q.bind(QStringLiteral(":dm"), code);
+    return run(q);
+}
+
+Status addGrant(Transaction &tx, const QString &code, const QString &ename, const QString &cname) {
+    Query q(tx, QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) "
+                               "values(:t0,:t1,:t2)"));
+    q.bind(QStringLiteral(":t0"), code);
+    q.bind(QStringLiteral(":t1"), ename);
+    q.bind(QStringLiteral(":t2"), cname);
+    return run(q);
+}
+
+Status removeGrant(Transaction &tx, const QString &code, const QString &ename) {
+    Query q(tx, QStringLiteral("delete from yhqxb where funcename=:fdde and loginuser= :user"));
+    q.bind(QStringLiteral(":fdde"), ename);
+    q.bind(QStringLiteral(":user"), code);
+    return run(q);
+}
+
+int operatorCount(const Db &db) {
+    Query q(db, QStringLiteral("select count(*) from userk"));
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+}  // namespace
+
+const QStringList &permissionWords() {
+    static const QStringList words{QStringLiteral("所有"), QStringLiteral("新增保存"),
+                                   QStringLiteral("修改"), QStringLiteral("删除"),
+                                   QStringLiteral("导出Excel")};
+    return words;
+}
+
+QString permissionText(const QStringList &chosen) {
+    QString text;
+    for (const QString &w : permissionWords())
+        if (chosen.contains(w)) text += w + QLatin1Char('|');
+    return text;
+}
+
+QStringList wordsOf(const QString &permissionText) {
+    QStringList words;
+    for (const QString &w : permissionText.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        words << w.trimmed();
+    return words;
+}
+
+bool isAdminCode(const QString &code) {
+    return code.trimmed().toUpper() == QLatin1String("ADMIN");
+}
+
+std::vector<OperatorRow> listOperators(const Db &db) {
+    std::vector<OperatorRow> rows;
+    Query q(db, QStringLiteral("select iid,dm,loginuser,userid,fdmc,qxmc from userk order by iid"));
+    if (!q.exec()) return rows;
+    while (q.next())
+        rows.push_back({q.value(QStringLiteral("iid")).toInt(), q.text(QStringLiteral("dm")),
+                        q.text(QStringLiteral("loginuser")), q.text(QStringLiteral("userid")),
+                        q.text(QStringLiteral("fdmc")), q.text(QStringLiteral("qxmc"))});
+    return rows;
+}
+
+QStringList branchNames(const Db &db) {
+    QStringList names;
+    Query q(db, QStringLiteral("select * from jx_dwmcb order by dwmc"));
+    if (q.exec())
+        while (q.next()) names << q.text(QStringLiteral("dwmc"));
+    return names;
+}
+
+Status checkOperator(const Db &db, const OperatorDraft &d, bool isNew) {
+    if (d.code.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("请输入用户代号!"), QStringLiteral("DBEdit1"));
+    if (d.name.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("请输入用户姓名!"), QStringLiteral("DBEdit2"));
+    if (d.number.isEmpty())
+        return Status::failure(QStringLiteral("请输入用户ID号!"), QStringLiteral("DBEdit3"));
+    if (d.number.size() != 3)
+        return Status::failure(QStringLiteral("输入用户ID号长度应为3位!"),
+                               QStringLiteral("DBEdit3"));
+    if (d.branch.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("分校名称不能为空!"), QStringLiteral("ComboBox1"));
+    if (permissionText(d.words).isEmpty())
+        return Status::failure(QStringLiteral("至少要选择一项权限！"), QStringLiteral("cqx1"));
+    if (isNew) {
+        Query q(db, QStringLiteral("select * from userk where userid=:userid"));
+        q.bind(QStringLiteral(":userid"), d.number);
+        if (!q.exec()) return q.status();
+        if (q.next())
+            return Status::failure(QStringLiteral("用户ID不能重复！"), QStringLiteral("DBEdit3"));
+    }
+    return Status::success();
+}
+
+Status saveOperator(const Db &db, const OperatorDraft &d, const QString &password, int iid) {
+    if (Status s = checkOperator(db, d, iid == 0); !s) return s;
+    const QString hash = hashPassword(password.isEmpty() ? kDefaultPassword : password);
+    Status stored = inTransaction(db, [&](Transaction &tx) -> Status {
+        if (iid != 0) {
+            // The administrator's code stays as it is whatever the form says.
+            Query old(tx, QStringLiteral("select dm from userk where iid=:iid"));
+            old.bind(QStringLiteral(":iid"), iid);
+            if (!old.exec()) return old.status();
+            if (!old.next()) return Status::failure(QStringLiteral("记录已被删除"));
+            if (isAdminCode(old.text(QStringLiteral("dm"))) &&
+                old.text(QStringLiteral("dm")) != d.code)
+                return Status::failure(QStringLiteral("超级用户不能修改！"),
+                                       QStringLiteral("DBEdit1"));
+        } else if (isAdminCode(d.code)) {
+            return Status::failure(QStringLiteral("用户重复，请重新输入!"));
+        }
+        Query q(tx, iid == 0
+                        ? QStringLiteral("insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) "
+                                         "values(:dm,:loginuser,:pd,:userid,:fdmc,:qxmc)")
+                        : QStringLiteral("update userk set dm=:dm,loginuser=:loginuser,pd=:pd,"
+                                         "userid=:userid,fdmc=:fdmc,qxmc=:qxmc where iid=:iid"));
+        q.bind(QStringLiteral(":dm"), d.code.trimmed());
+        q.bind(QStringLiteral(":loginuser"), d.name.trimmed());
+        q.bind(QStringLiteral(":pd"), hash);
+        q.bind(QStringLiteral(":userid"), d.number);
+        q.bind(QStringLiteral(":fdmc"), d.branch);
+        q.bind(QStringLiteral(":qxmc"), permissionText(d.words));
+        if (iid != 0) q.bind(QStringLiteral(":iid"), iid);
+        if (!q.exec()) {
+            if (q.isUniqueViolation())
+                return Status::failure(QStringLiteral("用户重复，请重新输入!"));
+            return q.status();
+        }
+        return Status::success();
+    });
+    return stored;
+}
+
+Status checkDelete(const Db &db, bool rowShown) {
+    if (operatorCount(db) == 1)
+        return Status::failure(QStringLiteral("系统至少要有一条用户登录记录!"));
+    if (!rowShown) return Status::failure(QStringLiteral("没有数据记录可删除了!"));
+    return Status::success();
+}
+
+Status deleteOperator(const Db &db, int iid) {
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        Query q(tx,
+                QStringLiteral("select dm from userk where iid=:iid") + db.dialect().forUpdate());
+        q.bind(QStringLiteral(":iid"), iid);
+        if (!q.exec()) return q.status();
+        if (!q.next()) return Status::success();  // already gone
+        if (isAdminCode(q.text(QStringLiteral("dm"))))
+            return Status::failure(QStringLiteral("超级用户，不能删除!"));
+        // Counted inside the transaction: two workstations deleting the last two
+        // operators at once must not leave none.
+        Query all(tx, QStringLiteral("select iid from userk") + db.dialect().forUpdate());
+        if (!all.exec()) return all.status();
+        int n = 0;
+        while (all.next()) ++n;
+        if (n <= 1) return Status::failure(QStringLiteral("系统至少要有一条用户登录记录!"));
+        Query del(tx, QStringLiteral("delete from userk where iid=:iid"));
+        del.bind(QStringLiteral(":iid"), iid);
+        return run(del);
+    });
+}
+
+Status changePassword(const Db &db, const QString &code, const QString &oldPassword,
+                      const QString &newPassword) {
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        Query q(tx,
+                QStringLiteral("select pd from userk where dm= :sm") + db.dialect().forUpdate());
+        q.bind(QStringLiteral(":sm"), code);
+        if (!q.exec()) return q.status();
+        if (!q.next() || !verifyPassword(q.text(QStringLiteral("pd")), oldPassword))
+            return Status::failure(QStringLiteral("原密码输入不对！"));
+        Query up(tx, QStringLiteral("update userk set pd=:aaspd where dm=:qdsm"));
+        up.bind(QStringLiteral(":aaspd"), hashPassword(newPassword));
+        up.bind(QStringLiteral(":qdsm"), code);
+        return run(up);
+    });
+}
+
+Status setPermissionWords(const Db &db, int iid, const QStringList &words) {
+    const QString text = permissionText(words);
+    if (text.isEmpty()) return Status::failure(QStringLiteral("至少要选择一项权限！"));
+    Query q(db, QStringLiteral("update userk set qxmc= :qxmc where iid= :iid "));
+    q.bind(QStringLiteral(":qxmc"), text);
+    q.bind(QStringLiteral(":iid"), iid);
+    return run(q);
+}
+
+Status setBranch(const Db &db, const QString &code, const QString &branch) {
+    Query q(db, QStringLiteral("update userk set fdmc= :fdmc where dm= :dm "));
+    q.bind(QStringLiteral(":fdmc"), branch);
+    q.bind(QStringLiteral(":dm"), code);
+    return run(q);
+}
+
+std::vector<Function> mainFunctions(const Db &db) {
+    std::vector<Function> f;
+    Query q(db, QStringLiteral("select * from fcd order by iid"));
+    if (q.exec())
+        while (q.next())
+            f.push_back(
+                {q.text(QStringLiteral("ownerename")), q.text(QStringLiteral("ownercname"))});
+    return f;
+}
+
+std::vector<Function> subFunctions(const Db &db, const QString &mainEname) {
+    std::vector<Function> f;
+    Query q(db, QStringLiteral("select * from scd where ownerename=:o order by iid"));
+    q.bind(QStringLiteral(":o"), mainEname);
+    if (q.exec())
+        while (q.next())
+            f.push_back({q.text(QStringLiteral("funcename")), q.text(QStringLiteral("funccname"))});
+    return f;
+}
+
+std::vector<Grant> grantsOf(const Db &db, const QString &code) {
+    std::vector<Grant> g;
+    Query q(db, QStringLiteral("select * from yhqxb where loginuser= :tj order by iid"));
+    q.bind(QStringLiteral(":tj"), code);
+    if (q.exec())
+        while (q.next())
+            g.push_back({q.value(QStringLiteral("iid")).toInt(),
+                         q.text(QStringLiteral("funcename")), q.text(QStringLiteral("funccname"))});
+    return g;
+}
+
+QStringList operatorCodes(const Db &db) {
+    QStringList codes;
+    Query q(db, QStringLiteral("select loginuser,dm from userk order by iid"));
+    if (q.exec())
+        while (q.next()) codes << q.text(QStringLiteral("dm"));
+    return codes;
+}
+
+QString operatorName(const Db &db, const QString &code) {
+    Query q(db, QStringLiteral("select loginuser,dm from userk where dm like :tj order by iid"));
+    q.bind(QStringLiteral(":tj"), code + QLatin1Char('%'));
+    return q.exec() && q.next() ? q.text(QStringLiteral("loginuser")) : QString();
+}
+
+Status grantFunctions(const Db &db, const QString &code, const Function &main, const Function *sub,
+                      bool replace) {
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return Status::failure(QStringLiteral("代号不能为空！"));
+    std::vector<Function> rows{main};
+    if (sub)
+        rows.push_back(*sub);
+    else
+        for (const Function &f : subFunctions(db, main.ename)) rows.push_back(f);
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        if (Status s = lockOperator(tx, c); !s) return s;
+        for (const Function &f : rows) {
+            if (replace)
+                if (Status s = removeGrant(tx, c, f.ename); !s) return s;
+            if (Status s = addGrant(tx, c, f.ename, f.cname); !s) return s;
+        }
+        return Status::success();
+    });
+}
+
+Status revokeGrant(const Db &db, const QString &code, int grantIid) {
+    if (isAdminCode(code)) return Status::failure(QStringLiteral("超级用户不能修改!"));
+    Query q(db, QStringLiteral("delete from yhqxb where iid=:iid and loginuser=:u"));
+    q.bind(QStringLiteral(":iid"), grantIid);
+    q.bind(QStringLiteral(":u"), code.trimmed());
+    return run(q);
+}
+
+Status revokeAll(const Db &db, const QString &code) {
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return Status::failure(QStringLiteral("代号不能为空！"));
+    if (isAdminCode(c)) return Status::failure(QStringLiteral("超级用户不能修改!"));
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        if (Status s = lockOperator(tx, c); !s) return s;
+        Query q(tx, QStringLiteral("delete from yhqxb where loginuser=:ssw2"));
+        q.bind(QStringLiteral(":ssw2"), c);
+        return run(q);
+    });
+}
+
+Status grantAll(const Db &db, const QString &code) {
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return Status::failure(QStringLiteral("代号不能为空！"));
+    // One step under the operator's lock: the rows go in under the operator's own code,
+    // so another operator's grants are never touched and a failure leaves the old ones.
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        if (Status s = lockOperator(tx, c); !s) return s;
+        Query del(tx, QStringLiteral("delete from yhqxb where loginuser=:swqdqq"));
+        del.bind(QStringLiteral(":swqdqq"), c);
+        if (Status s = run(del); !s) return s;
+        Query mains(tx, QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) "
+                                       "select :t0,ownerename,ownercname from fcd order by iid"));
+        mains.bind(QStringLiteral(":t0"), c);
+        if (Status s = run(mains); !s) return s;
+        Query subs(tx, QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) "
+                                      "select :t0,funcename,funccname from scd order by iid"));
+        subs.bind(QStringLiteral(":t0"), c);
+        return run(subs);
+    });
+}
+
+}  // namespace qv::admin

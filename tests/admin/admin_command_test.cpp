@@ -1,0 +1,71 @@
+// quorvel-admin backup and restore, run as a school runs them, on the settings file of a
+// test installation.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "admin/backup.h"
+#include "finance/fee_support.h"
+#include "support/test_env.h"
+
+using namespace qv;
+using namespace qv::admin;
+using qv::test::BackendTest;
+
+namespace {
+qlonglong rowsIn(const Db &db, const QString &table) {
+    return test::count(db, QStringLiteral("select count(*) from ") + table);
+}
+}  // namespace
+
+// quorvel-admin backup / restore on the environment's own settings file.
+class AdminCommand : public BackendTest {
+protected:
+    int run(const QStringList &args, QString *output = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(QV_ADMIN_BIN), args + QStringList{"--home", env->home()});
+        p.waitForFinished(-1);
+        if (output)
+            *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    }
+};
+
+TEST_P(AdminCommand, BackupAndForcedRestoreFromTheCommandLine) {
+    test::exec(env->db(), "insert into jx_clb(cphm) values('京A12345')");
+    const QString file = QDir(env->home()).filePath("cli.qvbak");
+    QString out;
+    ASSERT_EQ(run({"backup", "--to", file}, &out), 0) << out.toStdString();
+    test::exec(env->db(), "delete from jx_clb");
+    // Without --force nothing is restored.
+    EXPECT_EQ(run({"restore", "--from", file}, &out), 2);
+    EXPECT_EQ(rowsIn(env->db(), "jx_clb"), 0);
+    if (!env->db().dialect().embedded()) {
+        // This test's own connection is another client: refused, naming it.
+        EXPECT_EQ(run({"restore", "--from", file, "--force"}, &out), 1);
+        EXPECT_TRUE(out.contains("还有其他用户连接着数据库")) << out.toStdString();
+        return;
+    }
+    ASSERT_EQ(run({"restore", "--from", file, "--force"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(rowsIn(env->db(), "jx_clb"), 1);
+}
+
+TEST_P(AdminCommand, DatedBackupsKeepTheNewestN) {
+    const QString folder = QDir(env->home()).filePath("backup");
+    QDir().mkpath(folder);
+    for (int day = 1; day <= 4; ++day) {
+        QFile f(datedBackupPath(folder, QDateTime(QDate(2020, 1, day), QTime(3, 0))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString out;
+    ASSERT_EQ(run({"backup", "--keep", "2"}, &out), 0) << out.toStdString();
+    const QStringList left = QDir(folder).entryList({"qvjxgl-*.qvbak"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left.front(), "qvjxgl-20200104-030000.qvbak");
+    EXPECT_TRUE(inspectBackup(QDir(folder).filePath(left.back()), GetParam()).ok());
+}
+
+QV_BOTH_BACKENDS(AdminCommand);
