@@ -116,20 +116,20 @@ TEST_P(StudentListWindow, TheAdvancedQueryRefusesAMissingOrWrongDateInItsDialog)
     for (const auto &c : cases) {
         env->ui().messages.clear();
         int result = -1;
-        QWidget *focused = nullptr;
+        // Read while the dialog lives: the window deletes it once it is closed.
+        QString focused;
         env->ui().onExec = [&](QDialog *d) {
             d->findChild<QLineEdit *>("Edit1")->setText(QString::fromUtf8(c.from));
             d->findChild<QLineEdit *>("Edit2")->setText(QString::fromUtf8(c.to));
             click(*d, "BitBtn1");
-            focused = d->focusWidget();
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
             result = d->result();
             return result;
         };
         click(w, "spSkinButton11");
         EXPECT_EQ(env->ui().texts(), QStringList{QString::fromUtf8(c.message)}) << c.focus;
         EXPECT_EQ(result, int(QDialog::Rejected)) << c.focus;  // the dialog stays open
-        ASSERT_NE(focused, nullptr);
-        EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focus));
+        EXPECT_EQ(focused, QString::fromLatin1(c.focus));
         EXPECT_EQ(countText(&w), "2");  // the list as it was
     }
     // Dates in any form staff type.
