@@ -197,7 +197,15 @@ void TFormkhqkcx::setCurrentRow(int row) {
 void TFormkhqkcx::debtChosen(int row) {
     if (!debts_.isOpen() || row < 0 || row >= debts_.rowCount()) return;
     remembered_ = debts_.text(row, QStringLiteral("zddh"));
-    if (auto s = repayments_.setQuery(repaymentsOf(remembered_)); !s) ctx_.ui.warn(this, s.message);
+    showRepayments(repaymentsOf(remembered_));
+}
+
+void TFormkhqkcx::showRepayments(const Condition &query) {
+    if (auto s = repayments_.setQuery(query); !s) {
+        ctx_.ui.warn(this, s.message);
+        return;
+    }
+    ui::fitColumns(repaymentGrid_);
 }
 
 void TFormkhqkcx::runQuery() {
@@ -230,12 +238,8 @@ void TFormkhqkcx::runQuery() {
     }
     // The first debt's repayments, under the branch chosen for the list.
     repayments_.clear();
-    if (debts_.rowCount() > 0) {
-        if (auto r = repayments_.setQuery(
-                repaymentsOf(debts_.text(0, QStringLiteral("zddh")), f.branch));
-            !r)
-            ctx_.ui.warn(this, r.message);
-    }
+    if (debts_.rowCount() > 0)
+        showRepayments(repaymentsOf(debts_.text(0, QStringLiteral("zddh")), f.branch));
     ui::fitColumns(grid());
 }
 
@@ -329,7 +333,7 @@ void TFormkhqkcx::addRepayment() {
         ctx_, [this] { reopen(); }, this);
     dialog.prepare(*debt);
     ctx_.ui.exec(&dialog);
-    if (auto s = repayments_.setQuery(repaymentsOf(zddh)); !s) ctx_.ui.warn(this, s.message);
+    showRepayments(repaymentsOf(zddh));
 }
 
 void TFormkhqkcx::removeRepayment() {

@@ -53,6 +53,7 @@ public:
 private:
     // The list again, back on the remembered debt with its repayments.
     void reopen();
+    void showRepayments(const Condition &query);
 
     PagedTableModel debts_;
     PagedTableModel repayments_;
