@@ -515,6 +515,8 @@ Status DemoGenerator::run(QString *report) {
                           &DemoGenerator::writeOperators, &DemoGenerator::writeCatalogues,
                           &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents})
             if (Status s = (this->*step)(); !s) return s;
+        if (Status s = writeArrears(); !s) return s;
+        if (Status s = writeExpenses(); !s) return s;
         return Status::success();
     });
     for (const QString &sql : dialect.afterBulkFill())

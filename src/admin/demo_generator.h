@@ -175,6 +175,10 @@ private:
                                        const std::vector<int> &ops);
     Status writeStudents();
 
+    // demo_arrears.cpp
+    Status writeArrears();
+    Status writeExpenses();
+
     Db db_;
     DemoOptions options_;
     QDate today_;
