@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "app/audit.h"
 #include "app/dates.h"
 
 namespace qv::finance {
@@ -216,6 +217,24 @@ Result<bool> debtHasRepayments(const Db &db, const QString &zddh) {
     return hasRepayments(db, zddh);
 }
 
+namespace {
+// A debt and its repayments (or one repayment) as text for the audit trail.
+Result<QString> debtText(const Transaction &tx, const QString &qkdh, const QString &repayment) {
+    const Binds debt{qMakePair(QStringLiteral(":zddh"), QVariant(qkdh))};
+    auto head =
+        audit::rowsText(tx, {QStringLiteral("select * from x_khqkmxb where zddh= :zddh"), debt});
+    if (!head) return head.status();
+    const Statement paid =
+        repayment.isEmpty()
+            ? Statement{QStringLiteral("select * from x_hkb where qkdh= :zddh order by iid"), debt}
+            : Statement{QStringLiteral("select * from x_hkb where zddh= :zddh"),
+                        {qMakePair(QStringLiteral(":zddh"), QVariant(repayment))}};
+    auto rows = audit::rowsText(tx, paid);
+    if (!rows) return rows.status();
+    return rows->isEmpty() ? *head : *head + QLatin1Char('\n') + *rows;
+}
+}  // namespace
+
 Result<DebtSaved> saveDebt(const Db &db, const Debt &d, const QString &operatorCode) {
     if (d.khmc.isEmpty()) return Status::failure(kNameEmpty, QStringLiteral("Edit3"));
     if (d.qkje.isEmpty()) return Status::failure(kAmountEmpty, QStringLiteral("Edit5"));
@@ -238,6 +257,8 @@ Result<DebtSaved> saveDebt(const Db &db, const Debt &d, const QString &operatorC
     auto stored = lockDebt(*tx, d.zddh);
     if (!stored) return stored.status();
     saved.changed = *stored;
+    auto before = debtText(*tx, d.zddh, {});
+    if (!before) return before.status();
     if (saved.changed) {
         // A repayment may have come in since the change dialog opened: replacing the
         // debt would forget it.
@@ -266,6 +287,13 @@ Result<DebtSaved> saveDebt(const Db &db, const Debt &d, const QString &operatorC
     ins.bindMoney(QStringLiteral(":whkje"), *amount);
     if (!ins.exec()) return ins.status();
     if (Status s = storeSummary(*tx, d.zy); !s) return s;
+    auto after = debtText(*tx, d.zddh, {});
+    if (!after) return after.status();
+    if (Status s = audit::record(
+            *tx, {saved.changed ? QStringLiteral("欠款修改") : QStringLiteral("欠款登记"), d.zddh,
+                  *before, *after});
+        !s)
+        return s;
     if (Status s = tx->commit(); !s) return s;
     return saved;
 }
@@ -276,12 +304,15 @@ Status deleteDebt(const Db &db, const QString &zddh) {
                            db.dialect().forUpdate());
         lock.bind(QStringLiteral(":zddh"), zddh);
         if (!lock.exec()) return lock.status();
+        auto before = debtText(tx, zddh, {});
+        if (!before) return before.status();
         Query repayments(tx, QStringLiteral("delete from x_hkb where qkdh= :qkdh "));
         repayments.bind(QStringLiteral(":qkdh"), zddh);
         if (!repayments.exec()) return repayments.status();
         Query debt(tx, QStringLiteral("delete from x_khqkmxb where zddh= :zddh "));
         debt.bind(QStringLiteral(":zddh"), zddh);
-        return debt.exec() ? Status::success() : debt.status();
+        if (!debt.exec()) return debt.status();
+        return audit::record(tx, {QStringLiteral("欠款删除"), zddh, *before, {}});
     });
 }
 
@@ -320,6 +351,8 @@ Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QStrin
     auto exists = lockDebt(*tx, r.qkdh);
     if (!exists) return exists.status();
     if (!*exists) return Status::failure(kDebtGone);
+    auto before = debtText(*tx, r.qkdh, r.zddh);
+    if (!before) return before.status();
     Query ins(*tx,
               QStringLiteral("insert into x_hkb(zddh,sddh,qkdh,zy,hkje,djrq,czy,lxdh,khmc,sfzh,"
                              "fxmc )") +
@@ -340,6 +373,10 @@ Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QStrin
     auto amounts = recomputeDebt(*tx, r.qkdh);
     if (!amounts) return amounts.status();
     if (Status s = storeSummary(*tx, r.zy); !s) return s;
+    auto after = debtText(*tx, r.qkdh, r.zddh);
+    if (!after) return after.status();
+    if (Status s = audit::record(*tx, {QStringLiteral("还款保存"), r.zddh, *before, *after}); !s)
+        return s;
     if (Status s = tx->commit(); !s) return s;
     return amounts;
 }
@@ -353,11 +390,18 @@ Result<DebtAmounts> deleteRepayment(const Db &db, const QString &repaymentZddh) 
     if (!row.next()) return Status::failure(QStringLiteral("这条还款记录已被删除！"));
     const QString qkdh = row.text(QStringLiteral("qkdh"));
     if (auto locked = lockDebt(*tx, qkdh); !locked) return locked.status();
+    auto before = debtText(*tx, qkdh, repaymentZddh);
+    if (!before) return before.status();
     Query del(*tx, QStringLiteral("delete from x_hkb where zddh= :zddh "));
     del.bind(QStringLiteral(":zddh"), repaymentZddh);
     if (!del.exec()) return del.status();
     auto amounts = recomputeDebt(*tx, qkdh);
     if (!amounts) return amounts.status();
+    auto after = debtText(*tx, qkdh, repaymentZddh);
+    if (!after) return after.status();
+    if (Status s = audit::record(*tx, {QStringLiteral("还款删除"), repaymentZddh, *before, *after});
+        !s)
+        return s;
     if (Status s = tx->commit(); !s) return s;
     return amounts;
 }

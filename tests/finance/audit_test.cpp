@@ -13,6 +13,7 @@
 #include "app/ui/audit_window.h"
 #include "app/workstation.h"
 #include "fee_support.h"
+#include "finance/arrears.h"
 #include "finance/fee_queries.h"
 #include "finance/opening_balances.h"
 #include "students/student_record.h"
@@ -112,6 +113,36 @@ TEST_P(AuditTrail, OpeningAmountsAndStudentChangesKeepOnlyWhatChanged) {
     EXPECT_EQ(t[2].kind, "期初金额新增");
     EXPECT_TRUE(t[3].before.contains("qcje=500")) << t[3].before.toStdString();
     EXPECT_TRUE(t[3].after.contains("qcje=650")) << t[3].after.toStdString();
+}
+
+TEST_P(AuditTrail, RepaymentsShowTheDebtBeforeAndAfter) {
+    const Db &db = env->db();
+    finance::Debt d;
+    d.zddh = "QK1";
+    d.khmc = "王五";
+    d.zy = "借款";
+    d.qkje = "1000";
+    d.yghrq = "2024-06-30";
+    d.fxmc = "总校区";
+    ASSERT_TRUE(finance::saveDebt(db, d, "admin"));
+    auto r = finance::newRepayment(db, "QK1");
+    ASSERT_TRUE(r);
+    r->zddh = "HK1";
+    r->hkje = "300";
+    ASSERT_TRUE(finance::saveRepayment(db, *r, "admin", "总校区"));
+    ASSERT_TRUE(finance::deleteRepayment(db, "HK1"));
+
+    const auto t = trail(db);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].kind, "欠款登记");
+    EXPECT_EQ(t[1].kind, "还款保存");
+    EXPECT_EQ(t[1].subject, "HK1");
+    EXPECT_TRUE(t[1].before.contains("whkje=1000")) << t[1].before.toStdString();
+    EXPECT_TRUE(t[1].after.contains("whkje=700")) << t[1].after.toStdString();
+    EXPECT_TRUE(t[1].after.contains("hkje=300"));
+    EXPECT_EQ(t[2].kind, "还款删除");
+    EXPECT_TRUE(t[2].before.contains("whkje=700"));
+    EXPECT_TRUE(t[2].after.contains("whkje=1000")) << t[2].after.toStdString();
 }
 
 TEST_P(AuditTrail, NoChangeWithoutItsEntry) {

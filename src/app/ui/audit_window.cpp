@@ -44,7 +44,9 @@ const QStringList &TFormczjl::kinds() {
                                   QStringLiteral("收款单据删除"), QStringLiteral("期初金额新增"),
                                   QStringLiteral("期初金额修改"), QStringLiteral("期初金额删除"),
                                   QStringLiteral("学员登记"),     QStringLiteral("学员资料修改"),
-                                  QStringLiteral("学员删除")};
+                                  QStringLiteral("学员删除"),     QStringLiteral("欠款登记"),
+                                  QStringLiteral("欠款修改"),     QStringLiteral("欠款删除"),
+                                  QStringLiteral("还款保存"),     QStringLiteral("还款删除")};
     return k;
 }
 
