@@ -5,6 +5,7 @@
 #include "printing/export/printing_windows.h"
 #include "printing/export/spreadsheet_export.h"
 #include "students/ui/student_windows.h"
+#include "vehicles/ui/vehicle_windows.h"
 
 #include "app/ui/org_settings.h"
 
@@ -12,6 +13,7 @@ namespace qv {
 
 void installServices(AppContext &context) {
     installSpreadsheetExport(context);
+    vehicles::installDueReminder(context);
 }
 
 void registerWindows(WindowRegistry &registry) {
@@ -25,6 +27,7 @@ void registerWindows(WindowRegistry &registry) {
     registerPrintingWindows(registry);
     finance::registerFinanceWindows(registry);
     finance::registerFeeQueryWindows(registry);
+    vehicles::registerVehicleWindows(registry);
 }
 
 }  // namespace qv
