@@ -65,6 +65,9 @@ TFormclcx::TFormclcx(AppContext &context, QWidget *parent)
     toField_ = new DateField(ctx_, QStringLiteral("Edit3"), this);
     branchBox_ = new BranchCombo(ctx_, QStringLiteral("ComboBox8"), this);
     branchBox_->setMinimumContentsLength(8);
+    // Room for a plate and a whole yyyy-MM-dd date.
+    plateEdit_->setMinimumWidth(120);
+    for (DateField *d : {fromField_, toField_}) d->edit()->setMinimumWidth(100);
 
     auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *row = new QHBoxLayout(conditions);
