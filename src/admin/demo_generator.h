@@ -154,6 +154,8 @@ private:
     Status writeOperators();
     Status writeCatalogues();
     Status writeCoachesAndCars();
+    // demo_vehicles.cpp
+    Status writeVehicleUpkeep();
 
     // demo_students.cpp
     struct Enrolment {

@@ -7,6 +7,7 @@
 #include "app/dbhouse.h"
 #include "app/interaction.h"
 #include "app/permission_lines.h"
+#include "app/result.h"
 #include "app/settings.h"
 
 class QAbstractItemModel;
@@ -24,6 +25,21 @@ struct GridExport {
 using GridExporter =
     std::function<void(QWidget *owner, const QAbstractItemModel &grid, const GridExport &how)>;
 
+struct AppContext;
+
+// What is due at login (vehicle records within the notice days, students near the
+// three-year limit), and the main-window entries that list them.
+struct DueCounts {
+    int insurance = 0;
+    int inspection = 0;
+    int threeYear = 0;
+};
+struct DueReminder {
+    std::function<Result<DueCounts>(const AppContext &)> counts;
+    QString vehicleEntry;  // the window of the vehicle records due
+    QString studentEntry;  // the window of the students near the limit
+};
+
 struct AppContext {
     TGlobal &settings;
     Tdbhouse &dbhouse;
@@ -32,6 +48,8 @@ struct AppContext {
     // The spreadsheet export, put in where the program is assembled (the export lives
     // above the windows that use it).
     GridExporter exportGrid = {};
+    // The login reminder, put in where the program is assembled; empty: none.
+    DueReminder dueReminder = {};
 
     const Db &central() const { return dbhouse.central(); }
     const Db &local() const { return dbhouse.local(); }

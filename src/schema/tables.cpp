@@ -199,6 +199,8 @@ std::vector<Table> buildCentral() {
                      index({"jlxm"}),
                      index({"jlxm3"}),
                      index({"dabh"}),
+                     // The three-year reminder and the login count: no licence yet, by date.
+                     index({"sflq", "bmrq"}),
                  }});
 
     // Pick lists of the student editor.
@@ -468,7 +470,9 @@ std::vector<Table> buildCentral() {
                      // The reminder lists unhandled records ("否"); the insert leaves it out.
                      yesNo("sfcl", "'否'"),
                  },
-                 {index({"cphm"}), index({"njh"}), index({"njrq"}), index({"dqrq"})}});
+                 {index({"cphm"}), index({"njh"}), index({"njrq"}), index({"dqrq"}),
+                  // The reminder lists what is not handled yet, by expiry date.
+                  index({"sfcl", "dqrq"})}});
     t.push_back({"cl_bxjlb",
                  {
                      text("cphm", kCode),
@@ -486,7 +490,7 @@ std::vector<Table> buildCentral() {
                      text("fxmc", kBranch),
                      yesNo("sfcl", "'否'"),
                  },
-                 {index({"cphm"}), index({"tbrq"}), index({"dqrq"})}});
+                 {index({"cphm"}), index({"tbrq"}), index({"dqrq"}), index({"sfcl", "dqrq"})}});
     t.push_back({"cl_wbjlb",
                  {
                      text("cphm", kCode),

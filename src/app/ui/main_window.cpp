@@ -135,6 +135,40 @@ void TFormmainjx::buildStatusBar() {
         panels_[i]->setMinimumWidth(i % 2 ? 120 : 0);
         sb->addWidget(panels_[i]);
     }
+    dueNotice_ = new QLabel(sb);
+    dueNotice_->setObjectName(QStringLiteral("dueNotice"));
+    dueNotice_->setVisible(false);
+    dueNotice_->setTextFormat(Qt::RichText);
+    connect(dueNotice_, &QLabel::linkActivated, this, [this](const QString &entry) {
+        if (actions_.contains(entry))
+            openEntry(entry);
+        else
+            buttonClicked(entry);
+    });
+    sb->addPermanentWidget(dueNotice_);
+}
+
+void TFormmainjx::showDueReminder() {
+    dueNotice_->setVisible(false);
+    const DueReminder &due = ctx_.dueReminder;
+    if (!due.counts) return;
+    const auto counts = due.counts(ctx_);
+    // A reminder that cannot be counted must not stand in the way of the login.
+    if (!counts) return;
+    QStringList parts;
+    const QAction *vehicles = actions_.value(due.vehicleEntry);
+    if (vehicles && vehicles->isEnabled() && counts->insurance + counts->inspection > 0)
+        parts << QStringLiteral("<a href=\"%1\">保险到期%2条、年检到期%3条</a>")
+                     .arg(due.vehicleEntry)
+                     .arg(counts->insurance)
+                     .arg(counts->inspection);
+    if (counts->threeYear > 0)
+        parts << QStringLiteral("<a href=\"%1\">报名近3年未领证学员%2名</a>")
+                     .arg(due.studentEntry)
+                     .arg(counts->threeYear);
+    if (parts.isEmpty()) return;
+    dueNotice_->setText(QStringLiteral("到期提醒：") + parts.join(QStringLiteral("；")));
+    dueNotice_->setVisible(true);
 }
 
 void TFormmainjx::syncActions() {
@@ -194,6 +228,7 @@ bool TFormmainjx::runLogin() {
         close();
     } else {
         setPermissionLines(PermissionLines::fromList(ctx_.login().permissionList));
+        showDueReminder();
     }
     Q_EMIT loginFinished(ok);
     return ok;

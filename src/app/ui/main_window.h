@@ -45,6 +45,10 @@ public:
     void startUp();
     // Runs the login (what the login timer does); true when an operator got in.
     bool runLogin();
+    // The status-bar line saying what is due (nothing when nothing is); its links open
+    // the reminder windows.
+    void showDueReminder();
+    QLabel *dueNotice() const { return dueNotice_; }
 
 Q_SIGNALS:
     void loginFinished(bool succeeded);
@@ -73,6 +77,7 @@ private:
     QPlainTextEdit *memo2_ = nullptr;
     QTimer *loginTimer_ = nullptr;
     QLabel *panels_[4] = {};
+    QLabel *dueNotice_ = nullptr;
     bool firstShown_ = false;
 };
 

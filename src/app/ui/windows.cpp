@@ -6,6 +6,7 @@
 #include "printing/export/printing_windows.h"
 #include "printing/export/spreadsheet_export.h"
 #include "students/ui/student_windows.h"
+#include "vehicles/ui/vehicle_windows.h"
 
 #include "app/ui/audit_window.h"
 #include "app/ui/org_settings.h"
@@ -14,6 +15,7 @@ namespace qv {
 
 void installServices(AppContext &context) {
     installSpreadsheetExport(context);
+    vehicles::installDueReminder(context);
 }
 
 void registerWindows(WindowRegistry &registry) {
@@ -33,6 +35,7 @@ void registerWindows(WindowRegistry &registry) {
     finance::registerFinanceWindows(registry);
     finance::registerFeeQueryWindows(registry);
     admin::registerAdminWindows(registry);
+    vehicles::registerVehicleWindows(registry);
 }
 
 }  // namespace qv

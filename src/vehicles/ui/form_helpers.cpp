@@ -1,0 +1,69 @@
+#include "vehicles/ui/form_helpers.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "app/app_context.h"
+#include "app/paged_model.h"
+#include "app/ui/date_field.h"
+
+namespace qv::vehicles::ui {
+
+QLabel *makeLabel(QWidget *parent, const QString &text) {
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+void report(AppContext &ctx, QWidget *window, const Status &failure) {
+    ctx.ui.inform(window, failure.message);
+    if (failure.control.isEmpty()) return;
+    if (auto *w = window->findChild<QWidget *>(failure.control)) w->setFocus();
+}
+
+namespace {
+QWidget *focusTarget(QWidget *w) {
+    if (auto *d = qobject_cast<DateField *>(w)) return d->edit();
+    return w;
+}
+}  // namespace
+
+void chainEnter(const QList<QWidget *> &fields) {
+    for (int i = 0; i + 1 < fields.size(); ++i) {
+        QWidget *next = focusTarget(fields.at(i + 1));
+        QWidget::setTabOrder(focusTarget(fields.at(i)), next);
+        QLineEdit *edit = qobject_cast<QLineEdit *>(fields.at(i));
+        if (auto *box = qobject_cast<QComboBox *>(fields.at(i)); box && box->isEditable())
+            edit = box->lineEdit();
+        // A date field moves on by itself, along the tab order.
+        if (edit)
+            QObject::connect(edit, &QLineEdit::returnPressed, next,
+                             [next] { next->setFocus(Qt::TabFocusReason); });
+    }
+}
+
+int rowOfIid(const PagedTableModel &model, qint64 iid) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.iidAt(r) == iid) return r;
+    return -1;
+}
+
+void selectRow(QTableView *grid, int row) {
+    const QAbstractItemModel *m = grid->model();
+    if (row < 0 || row >= m->rowCount()) return;
+    grid->setCurrentIndex(m->index(row, m->columnCount() > 1 ? 1 : 0));
+}
+
+void fitColumns(QTableView *grid) {
+    constexpr int kRoom = 12;
+    const QAbstractItemView *view = grid;
+    QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(
+            c, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + kRoom);
+}
+
+}  // namespace qv::vehicles::ui

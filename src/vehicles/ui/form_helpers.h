@@ -1,0 +1,34 @@
+#pragma once
+// Small pieces the vehicle windows share: labels, a failed check told with its control
+// focused, Enter moving through a dialog's fields, and standing a list on a row.
+
+#include <QLabel>
+#include <QList>
+
+#include "app/result.h"
+
+class QTableView;
+
+namespace qv {
+struct AppContext;
+class PagedTableModel;
+}  // namespace qv
+
+namespace qv::vehicles::ui {
+
+QLabel *makeLabel(QWidget *parent, const QString &text);
+
+// Tells the failure and puts the focus on the control it names.
+void report(AppContext &ctx, QWidget *window, const Status &failure);
+
+// Enter in one field moves to the next, in this order (also the tab order).
+void chainEnter(const QList<QWidget *> &fields);
+
+// The grid row of a record (-1 when it is not listed), and standing on it.
+int rowOfIid(const PagedTableModel &model, qint64 iid);
+void selectRow(QTableView *grid, int row);
+
+// Columns as wide as their captions and the rows in view.
+void fitColumns(QTableView *grid);
+
+}  // namespace qv::vehicles::ui
