@@ -18,6 +18,7 @@
 #include "app/dbhouse.h"
 #include "app/home.h"
 #include "app/settings.h"
+#include "finance/integrity.h"
 
 using namespace qv;
 
@@ -37,7 +38,7 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 }
 
 int usage() {
-    err() << "usage: quorvel-admin init|demo|repinyin [options]\n"
+    err() << "usage: quorvel-admin init|demo|repinyin|backup|restore|check [options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
              "         home folder, keeping any file already there\n"
@@ -52,6 +53,9 @@ int usage() {
              "         default HOME/backup) and only the newest N are kept (setting\n"
              "         backup_keep, default 10)\n"
              "  restore --from FILE --force  replace the central database by a backup\n"
+             "  check [--repair-balances]  report every inconsistency of the central data,\n"
+             "         one per line; exit 0 when there is none, 1 when there are;\n"
+             "         --repair-balances recomputes the students' money columns found wrong\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
              "              --user U --password P --database NAME\n";
     return 2;
@@ -187,6 +191,31 @@ int main(int argc, char *argv[]) {
         }
         out() << "pinyin initials rewritten: " << changed << " rows\n";
         return 0;
+    }
+    if (command == QLatin1String("check")) {
+        auto db = admin::openCentral(config, QStringLiteral("quorvel_admin_check"));
+        if (!db) {
+            err() << db.message() << "\n";
+            return 2;
+        }
+        const auto report = finance::checkIntegrity(*db);
+        if (!report) {
+            err() << report.message() << "\n";
+            return 2;
+        }
+        for (const finance::Finding &f : report->findings) out() << f.line() << "\n";
+        out() << "inconsistencies found: " << report->findings.size() << "\n";
+        if (args.contains(QLatin1String("--repair-balances")) &&
+            !report->studentsOutOfBalance.isEmpty()) {
+            const auto repaired = finance::repairBalances(*db, report->studentsOutOfBalance);
+            if (!repaired) {
+                err() << "balances not repaired, nothing changed: " << repaired.message() << "\n";
+                return 1;
+            }
+            for (const QString &line : *repaired) out() << "repaired\t" << line << "\n";
+            out() << "balances repaired: " << repaired->size() << " students\n";
+        }
+        return report->findings.empty() ? 0 : 1;
     }
     if (command == QLatin1String("backup")) return backupCommand(args, home, settings, config);
     if (command == QLatin1String("restore")) return restoreCommand(args, config);

@@ -258,7 +258,7 @@ TEST_P(Biff2DatabaseGrid, VehicleListGivesTheSameRecordsOnBothBackends) {
     grid.setColumns({{"Cphm", "车牌号码"}, {"gmrq", "购买日期"}, {"iid", "编号"}});
     grid.setSourceModel(&source);
 
-    const auto all = cells(exportBytes(grid, {true, {}, {}}));
+    const auto all = cells(exportBytes(grid, {true, {}, {}, {}}));
     std::vector<std::pair<int, QString>> captions;
     for (const BiffCell &c : all)
         if (c.row == 0) captions.push_back({c.column, c.text});
