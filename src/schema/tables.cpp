@@ -905,6 +905,7 @@ std::vector<Table> buildLocal() {
     // Booking eligibility lists.
     t.push_back({"jx_yyksb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      text("dabh", kDocNo),
                      text("xyxm", kName),
                      text("bkcx", kCode),
@@ -916,7 +917,7 @@ std::vector<Table> buildLocal() {
                      text("xb", kCode),
                      dateText("scbkrq"),
                  },
-                 {}});
+                 {index({"gzz"})}});
     // Examination records, one row per attempt.
     t.push_back({"x_ksjgb",
                  {

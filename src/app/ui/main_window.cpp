@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/booking_subject.h"
 #include "app/helpers.h"
 #include "app/login_session.h"
 #include "app/ui/login_window.h"
@@ -223,6 +224,9 @@ void TFormmainjx::performEntry(const QString &entryName) {
             ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
         return;
     }
+    // The three booking entries open one list, each on its own subject.
+    if (const QString subject = bookingSubjectOfEntry(entryName); !subject.isEmpty())
+        setCurrentBookingSubject(subject);
     const WindowEntry *win = registry_.find(entryName);
     if (!win) {
         const QAction *a = actions_.value(entryName);

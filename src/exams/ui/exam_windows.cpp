@@ -1,0 +1,20 @@
+#include "exams/ui/exam_windows.h"
+
+#include "exams/ui/booking_windows.h"
+
+namespace qv::exams {
+
+void registerExamWindows(WindowRegistry &registry) {
+    // "学员约考管理(科目一通过10天后可约考管理)"
+    registry.add(QStringLiteral("N20"), {QStringLiteral("TFormyycx"), false, false,
+                                         [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                             return new TFormyycx(ctx, parent);
+                                         }});
+    // "学员科目二科目三考试补考没通过10天以后可约考管理"
+    registry.add(QStringLiteral("N101"), {QStringLiteral("TFormyycx2"), false, false,
+                                          [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                              return new TFormyycx2(ctx, parent);
+                                          }});
+}
+
+}  // namespace qv::exams
