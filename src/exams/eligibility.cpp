@@ -50,7 +50,8 @@ std::optional<int> subjectNumber(const QString &subject) {
 
 // The chosen subject's columns: first attempt, then make-ups 1 to 4.
 QString dateColumn(int n, int k) {
-    return k == 0 ? QStringLiteral("km%1yyksrq").arg(n) : QStringLiteral("km%1bkksrq%2").arg(n).arg(k);
+    return k == 0 ? QStringLiteral("km%1yyksrq").arg(n)
+                  : QStringLiteral("km%1bkksrq%2").arg(n).arg(k);
 }
 QString resultColumn(int n, int k) {
     return k == 0 ? QStringLiteral("km%1yyksjgf").arg(n)
@@ -156,7 +157,8 @@ Result<BookingRun> runBookingList(const Db &central, const Db &local, const Book
     if (!n) return Status::failure(eligibility::kSubjectEmpty, QStringLiteral("ComboBox1"));
     double days = 0;
     if (r.list != BookingList::BookedNotExamined) {
-        const QString text = r.days.trimmed().isEmpty() ? eligibility::kDefaultDays : r.days.trimmed();
+        const QString text =
+            r.days.trimmed().isEmpty() ? eligibility::kDefaultDays : r.days.trimmed();
         bool ok = false;
         days = text.toDouble(&ok);
         if (!ok) return Status::failure(eligibility::kDaysNotNumber, QStringLiteral("Edit1"));
@@ -169,7 +171,8 @@ Result<BookingRun> runBookingList(const Db &central, const Db &local, const Book
     const QSqlRecord rec = q.record();
     int copied[7];
     for (int i = 0; i < 7; ++i) copied[i] = rec.indexOf(copiedColumns()[i]);
-    int s1[3] = {rec.indexOf(QStringLiteral("km1yyksrq")), rec.indexOf(QStringLiteral("km1bkksrq1")),
+    int s1[3] = {rec.indexOf(QStringLiteral("km1yyksrq")),
+                 rec.indexOf(QStringLiteral("km1bkksrq1")),
                  rec.indexOf(QStringLiteral("km1bkksrq2"))};
     int dates[5], results[5];
     for (int k = 0; k < 5; ++k) {
@@ -228,19 +231,19 @@ Condition bookingRows() {
 
 const QList<GridColumn> &bookingColumns(BookingList list) {
     static const QList<GridColumn> first = {
-        {"dabh", "档案号"},     {"xyxm", "学员姓名"},       {"xb", "性别"},
-        {"bkcx", "报考车型"},   {"sfzh", "身份证号"},       {"lxdh", "联系电话"},
+        {"dabh", "档案号"},      {"xyxm", "学员姓名"},        {"xb", "性别"},
+        {"bkcx", "报考车型"},    {"sfzh", "身份证号"},        {"lxdh", "联系电话"},
         {"jlcph", "教练车牌号"}, {"km1gsj", "科目1通过时间"}, {"scbkrq", "上次补考日期"},
         {"sfbk", "是否补考"},
     };
     static const QList<GridColumn> retake = {
-        {"dabh", "档案号"},   {"xyxm", "学员姓名"}, {"xb", "性别"},
-        {"bkcx", "报考车型"}, {"sfzh", "身份证号"}, {"lxdh", "联系电话"},
+        {"dabh", "档案号"},      {"xyxm", "学员姓名"},       {"xb", "性别"},
+        {"bkcx", "报考车型"},    {"sfzh", "身份证号"},       {"lxdh", "联系电话"},
         {"jlcph", "教练车牌号"}, {"scbkrq", "上次考试日期"},
     };
     static const QList<GridColumn> booked = {
-        {"dabh", "档案号"},   {"xyxm", "学员姓名"},   {"xb", "性别"},
-        {"bkcx", "报考车型"}, {"sfzh", "身份证号"},   {"lxdh", "联系电话"},
+        {"dabh", "档案号"},      {"xyxm", "学员姓名"},   {"xb", "性别"},
+        {"bkcx", "报考车型"},    {"sfzh", "身份证号"},   {"lxdh", "联系电话"},
         {"jlcph", "教练车牌号"}, {"scbkrq", "约考日期"}, {"sfbk", "是否补考"},
     };
     switch (list) {

@@ -61,9 +61,9 @@ std::vector<Listing> listingsFor(BookingList list, const Progress &p, double day
 // What the window hands over: its boxes as they read.
 struct BookingRequest {
     BookingList list = BookingList::FirstBooking;
-    QString subject;                          // ComboBox1: "科目2" or "科目3"
+    QString subject;                           // ComboBox1: "科目2" or "科目3"
     QString days = eligibility::kDefaultDays;  // Edit1 as typed; empty counts as "10"
-    QString branch;                           // ComboBox8: a branch or "所有分校"
+    QString branch;                            // ComboBox8: a branch or "所有分校"
     QDate today = QDate::currentDate();
 };
 

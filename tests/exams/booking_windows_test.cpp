@@ -141,8 +141,8 @@ TEST_P(BookingWindows, BookedButNotExaminedRunsWhenTheSubjectChanges) {
 }
 
 TEST_P(BookingWindows, RetakeWindowStartsWithoutSubject) {
-    addStudent(env->db(), "110101199204050011",
-               {{"km2yyksrq", back(20)}, {"km2yyksjgf", "否"}}, QStringLiteral("王五"));
+    addStudent(env->db(), "110101199204050011", {{"km2yyksrq", back(20)}, {"km2yyksjgf", "否"}},
+               QStringLiteral("王五"));
     TFormyycx2 w(env->ctx());
     EXPECT_EQ(box(w, "ComboBox1")->currentIndex(), -1);
     click(w, "BitBtn1");

@@ -22,8 +22,8 @@ const QString kId = QStringLiteral("110101199003071234");
 
 // This workstation's rows as "sfbk|scbkrq|km1gsj", in list order.
 QStringList listed(const Db &local) {
-    const Statement s = bookingRows().select(QStringLiteral("sfbk,scbkrq,km1gsj,sfzh"),
-                                             QStringLiteral("jx_yyksb"));
+    const Statement s =
+        bookingRows().select(QStringLiteral("sfbk,scbkrq,km1gsj,sfzh"), QStringLiteral("jx_yyksb"));
     Query q(local, s);
     QStringList out;
     if (!q.exec()) return {q.error()};
@@ -54,68 +54,117 @@ const QString S2 = QStringLiteral("科目2");
 const QString S3 = QStringLiteral("科目3");
 
 std::vector<Case> cases() {
-    const QVariantMap km1MakeUp = {{"km1yyksjgf", N},          {"km1yyksrq", back(60)},
-                                   {"km1bkksrq1", back(30)},   {"km1bkksjgf1", N},
+    const QVariantMap km1MakeUp = {{"km1yyksjgf", N},
+                                   {"km1yyksrq", back(60)},
+                                   {"km1bkksrq1", back(30)},
+                                   {"km1bkksjgf1", N},
                                    {"km1bkksjgf2", Y}};
     auto with = [](QVariantMap m, const QVariantMap &more) {
         for (auto it = more.begin(); it != more.end(); ++it) m[it.key()] = it.value();
         return m;
     };
-    const QVariantMap failedTwice = {{"km2yyksrq", back(60)},  {"km2yyksjgf", N},
-                                     {"km2bkksrq1", back(40)}, {"km2bkksjgf1", N},
+    const QVariantMap failedTwice = {{"km2yyksrq", back(60)},
+                                     {"km2yyksjgf", N},
+                                     {"km2bkksrq1", back(40)},
+                                     {"km2bkksjgf1", N},
                                      {"km2bkksrq2", back(12)}};
-    const QVariantMap allFour = {{"km2yyksrq", back(100)}, {"km2yyksjgf", N},
-                                 {"km2bkksrq1", back(90)}, {"km2bkksjgf1", N},
-                                 {"km2bkksrq2", back(80)}, {"km2bkksjgf2", N},
-                                 {"km2bkksrq3", back(70)}, {"km2bkksjgf3", N},
-                                 {"km2bkksrq4", back(60)}, {"km2bkksjgf4", N}};
+    const QVariantMap allFour = {
+        {"km2yyksrq", back(100)}, {"km2yyksjgf", N},  {"km2bkksrq1", back(90)}, {"km2bkksjgf1", N},
+        {"km2bkksrq2", back(80)}, {"km2bkksjgf2", N}, {"km2bkksrq3", back(70)}, {"km2bkksjgf3", N},
+        {"km2bkksrq4", back(60)}, {"km2bkksjgf4", N}};
     return {
-        {"Subject1PassedOnMakeUpTenDaysBackIsNotYetDue", BookingList::FirstBooking, S2,
-         with(km1MakeUp, {{"km1bkksrq2", back(10)}}), {}},
-        {"Subject1PassedOnMakeUpElevenDaysBackIsDue", BookingList::FirstBooking, S2,
-         with(km1MakeUp, {{"km1bkksrq2", back(11)}}), {N + "||" + backText(11)}},
-        {"FirstBookingTakesTheFirstAttemptWithoutMakeUps", BookingList::FirstBooking, S2, {},
+        {"Subject1PassedOnMakeUpTenDaysBackIsNotYetDue",
+         BookingList::FirstBooking,
+         S2,
+         with(km1MakeUp, {{"km1bkksrq2", back(10)}}),
+         {}},
+        {"Subject1PassedOnMakeUpElevenDaysBackIsDue",
+         BookingList::FirstBooking,
+         S2,
+         with(km1MakeUp, {{"km1bkksrq2", back(11)}}),
+         {N + "||" + backText(11)}},
+        {"FirstBookingTakesTheFirstAttemptWithoutMakeUps",
+         BookingList::FirstBooking,
+         S2,
+         {},
          {N + "||2026-01-05"}},
-        {"BookedSubjectIsNeverAFirstBooking", BookingList::FirstBooking, S2,
-         {{"km2yyksrq", back(40)}, {"km2yyksjgf", N}}, {}},
-        {"BookedSubjectWithoutResultIsNeverAFirstBooking", BookingList::FirstBooking, S2,
-         {{"km2yyksrq", back(40)}}, {}},
-        {"BookingOfTheOtherSubjectDoesNotMatter", BookingList::FirstBooking, S3,
-         {{"km2yyksrq", back(5)}}, {N + "||2026-01-05"}},
-        {"BookedWithoutResultIsWaiting", BookingList::BookedNotExamined, S2,
-         {{"km2yyksrq", back(3)}}, {N + '|' + backText(3) + '|'}},
-        {"BookedWithResultIsNotWaiting", BookingList::BookedNotExamined, S2,
-         {{"km2yyksrq", back(3)}, {"km2yyksjgf", N}}, {}},
-        {"EveryAttemptWaitingForItsResultIsOneRow", BookingList::BookedNotExamined, S3,
+        {"BookedSubjectIsNeverAFirstBooking",
+         BookingList::FirstBooking,
+         S2,
+         {{"km2yyksrq", back(40)}, {"km2yyksjgf", N}},
+         {}},
+        {"BookedSubjectWithoutResultIsNeverAFirstBooking",
+         BookingList::FirstBooking,
+         S2,
+         {{"km2yyksrq", back(40)}},
+         {}},
+        {"BookingOfTheOtherSubjectDoesNotMatter",
+         BookingList::FirstBooking,
+         S3,
+         {{"km2yyksrq", back(5)}},
+         {N + "||2026-01-05"}},
+        {"BookedWithoutResultIsWaiting",
+         BookingList::BookedNotExamined,
+         S2,
+         {{"km2yyksrq", back(3)}},
+         {N + '|' + backText(3) + '|'}},
+        {"BookedWithResultIsNotWaiting",
+         BookingList::BookedNotExamined,
+         S2,
+         {{"km2yyksrq", back(3)}, {"km2yyksjgf", N}},
+         {}},
+        {"EveryAttemptWaitingForItsResultIsOneRow",
+         BookingList::BookedNotExamined,
+         S3,
          {{"km3yyksrq", back(50)},
           {"km3bkksrq1", back(30)},
           {"km3bkksrq2", back(20)},
           {"km3bkksjgf2", N},
           {"km3bkksrq3", back(5)}},
-         {N + '|' + backText(50) + '|', Y + '|' + backText(30) + '|',
-          Y + '|' + backText(5) + '|'}},
-        {"MakeUp2FailedTwelveDaysBackIsARetake", BookingList::Retake, S2,
-         with(failedTwice, {{"km2bkksjgf2", N}}), {Y + '|' + backText(12) + '|'}},
+         {N + '|' + backText(50) + '|', Y + '|' + backText(30) + '|', Y + '|' + backText(5) + '|'}},
+        {"MakeUp2FailedTwelveDaysBackIsARetake",
+         BookingList::Retake,
+         S2,
+         with(failedTwice, {{"km2bkksjgf2", N}}),
+         {Y + '|' + backText(12) + '|'}},
         {"MakeUp2WithoutResultIsNoRetake", BookingList::Retake, S2, failedTwice, {}},
-        {"FailedFirstAttemptTenDaysBackIsNotYetDue", BookingList::Retake, S2,
-         {{"km2yyksrq", back(10)}, {"km2yyksjgf", N}}, {}},
-        {"FailedFirstAttemptElevenDaysBackIsDue", BookingList::Retake, S3,
-         {{"km3yyksrq", back(11)}, {"km3yyksjgf", N}}, {Y + '|' + backText(11) + '|'}},
+        {"FailedFirstAttemptTenDaysBackIsNotYetDue",
+         BookingList::Retake,
+         S2,
+         {{"km2yyksrq", back(10)}, {"km2yyksjgf", N}},
+         {}},
+        {"FailedFirstAttemptElevenDaysBackIsDue",
+         BookingList::Retake,
+         S3,
+         {{"km3yyksrq", back(11)}, {"km3yyksjgf", N}},
+         {Y + '|' + backText(11) + '|'}},
         {"NoAttemptIsNoRetake", BookingList::Retake, S2, {}, {}},
         {"AllFourMakeUpsDatedIsNoRetake", BookingList::Retake, S2, allFour, {}},
-        {"AllFourMakeUpsDatedIsNoRetakeAfterFailure", BookingList::RetakeAfterFailure, S2,
-         allFour, {}},
-        {"FirstAttemptWithoutResultIsNoRetakeAfterFailure", BookingList::RetakeAfterFailure, S2,
-         {{"km2yyksrq", back(60)}, {"km2bkksrq1", back(40)}, {"km2bkksjgf1", N}}, {}},
+        {"AllFourMakeUpsDatedIsNoRetakeAfterFailure",
+         BookingList::RetakeAfterFailure,
+         S2,
+         allFour,
+         {}},
+        {"FirstAttemptWithoutResultIsNoRetakeAfterFailure",
+         BookingList::RetakeAfterFailure,
+         S2,
+         {{"km2yyksrq", back(60)}, {"km2bkksrq1", back(40)}, {"km2bkksjgf1", N}},
+         {}},
         {"RetakeAfterFailureTakesTheLatestDateWhateverItsResult",
-         BookingList::RetakeAfterFailure, S2,
+         BookingList::RetakeAfterFailure,
+         S2,
          {{"km2yyksrq", back(60)}, {"km2yyksjgf", N}, {"km2bkksrq1", back(40)}},
          {Y + '|' + backText(40) + '|'}},
-        {"RetakeAfterFailureTenDaysBackIsNotYetDue", BookingList::RetakeAfterFailure, S2,
-         {{"km2yyksrq", back(10)}, {"km2yyksjgf", N}}, {}},
+        {"RetakeAfterFailureTenDaysBackIsNotYetDue",
+         BookingList::RetakeAfterFailure,
+         S2,
+         {{"km2yyksrq", back(10)}, {"km2yyksjgf", N}},
+         {}},
         {"CollectedLicenceIsInNoList", BookingList::FirstBooking, S2, {{"sflq", Y}}, {}},
         {"Subject1NotPassedIsInNoList", BookingList::FirstBooking, S2, {{"km1yyksjgf", N}}, {}},
-        {"Subject1PassedOnMakeUp1IsACandidate", BookingList::FirstBooking, S2,
+        {"Subject1PassedOnMakeUp1IsACandidate",
+         BookingList::FirstBooking,
+         S2,
          {{"km1yyksjgf", N}, {"km1bkksrq1", back(20)}, {"km1bkksjgf1", Y}},
          {N + "||" + backText(20)}},
     };
@@ -159,8 +208,7 @@ TEST_P(BookingEligibility, PassedSubjectIsInNoListWhicheverAttemptPassed) {
         SCOPED_TRACE(column.toStdString());
         ASSERT_TRUE(execSql(env->db(), QStringLiteral("delete from xjx_xyb")));
         // Dated but unfinished everywhere, failed first: every list would take him.
-        QVariantMap cols = {{"km2yyksrq", back(60)}, {"km2yyksjgf", N},
-                            {"km2bkksrq1", back(30)}};
+        QVariantMap cols = {{"km2yyksrq", back(60)}, {"km2yyksjgf", N}, {"km2bkksrq1", back(30)}};
         cols[column] = Y;
         addStudent(env->db(), kId, cols);
         for (BookingList list : {BookingList::FirstBooking, BookingList::Retake,
@@ -182,11 +230,11 @@ TEST_P(BookingEligibility, BranchChosenLeavesOtherBranchesOut) {
 
 TEST_P(BookingEligibility, RowsFollowEnrolmentAndACandidateWithoutReferenceIsNeverListed) {
     // Enrolled last, written first; the one in the middle has no result-bearing attempt.
-    addStudent(env->db(), "C", {{"bmrq", QDate(2025, 12, 3)}, {"km2yyksrq", back(20)},
-                                {"km2yyksjgf", N}});
+    addStudent(env->db(), "C",
+               {{"bmrq", QDate(2025, 12, 3)}, {"km2yyksrq", back(20)}, {"km2yyksjgf", N}});
     addStudent(env->db(), "B", {{"bmrq", QDate(2025, 12, 2)}, {"km2yyksrq", back(20)}});
-    addStudent(env->db(), "A", {{"bmrq", QDate(2025, 12, 1)}, {"km2yyksrq", back(30)},
-                                {"km2yyksjgf", N}});
+    addStudent(env->db(), "A",
+               {{"bmrq", QDate(2025, 12, 1)}, {"km2yyksrq", back(30)}, {"km2yyksjgf", N}});
     auto r = run(BookingList::Retake, S2);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->candidates, 3);

@@ -152,8 +152,9 @@ TFormyycx::TFormyycx(AppContext &context, QWidget *parent)
     connect(booked, &QPushButton::clicked, this, &TFormyycx::showBooked);
     connect(exp, &QPushButton::clicked, this, &TFormyycx::exportList);
     connect(back, &QPushButton::clicked, this, &QWidget::close);
-    hint(QStringLiteral("提示：本模板功能主要用于查询科目1考试通过了，10天后可以预约考试的记录（"
-                        "包括补考没通过10天后可以约考的记录）！"));
+    hint(
+        QStringLiteral("提示：本模板功能主要用于查询科目1考试通过了，10天后可以预约考试的记录（"
+                       "包括补考没通过10天后可以约考的记录）！"));
     hint(QStringLiteral(
         "(显示出来的记录是那些没有填好考试日期的学员，已经填好预约考勤日期的学员不显示出来)"));
 

@@ -33,9 +33,9 @@ public:
     BookingListWindow(AppContext &context, const QString &className, BookingList columns,
                       QWidget *parent = nullptr);
 
-    void runQuery();    // "查询"
-    void exportList();  // "导出Excel"
-    void showStudent(); // "学员信息"
+    void runQuery();     // "查询"
+    void exportList();   // "导出Excel"
+    void showStudent();  // "学员信息"
 
     PagedTableModel &rows() { return rows_; }
     QComboBox *subjectBox() const { return subjectBox_; }
