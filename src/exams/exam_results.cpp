@@ -36,8 +36,8 @@ std::vector<AttemptColumn> attemptIndexes(const QSqlRecord &rec) {
     std::vector<AttemptColumn> out;
     for (int s = 1; s <= 4; ++s)
         for (int k = 0; k < attemptCount(s); ++k)
-            out.push_back({s, rec.indexOf(attemptDateColumn(s, k)),
-                           rec.indexOf(attemptResultColumn(s, k))});
+            out.push_back(
+                {s, rec.indexOf(attemptDateColumn(s, k)), rec.indexOf(attemptResultColumn(s, k))});
     return out;
 }
 
@@ -54,7 +54,8 @@ int attemptCount(int subject) {
 }
 
 QString attemptDateColumn(int s, int k) {
-    return k == 0 ? QStringLiteral("km%1yyksrq").arg(s) : QStringLiteral("km%1bkksrq%2").arg(s).arg(k);
+    return k == 0 ? QStringLiteral("km%1yyksrq").arg(s)
+                  : QStringLiteral("km%1bkksrq%2").arg(s).arg(k);
 }
 
 QString attemptResultColumn(int s, int k) {
@@ -70,8 +71,7 @@ Result<int> runExamRecords(const Db &central, const Db &local, const RecordFilte
     if (!to) return Status::failure(results::kBadPeriod, QStringLiteral("Edit3"));
 
     Statement s;
-    s.sql = QStringLiteral(
-        " select * from xjx_xyb where (xyxm like :xyxm or pyzjh like :pyzjh )");
+    s.sql = QStringLiteral(" select * from xjx_xyb where (xyxm like :xyxm or pyzjh like :pyzjh )");
     s.binds << qMakePair(QStringLiteral(":xyxm"), QVariant(f.name + QLatin1Char('%')))
             << qMakePair(QStringLiteral(":pyzjh"), QVariant(f.name.toLower() + QLatin1Char('%')));
     if (!f.dabh.isEmpty()) {
@@ -102,8 +102,10 @@ Result<int> runExamRecords(const Db &central, const Db &local, const RecordFilte
     if (!q.exec()) return q.status();
     const QSqlRecord rec = q.record();
     const auto attempts = attemptIndexes(rec);
-    const int cName = rec.indexOf(QStringLiteral("xyxm")), cDabh = rec.indexOf(QStringLiteral("dabh")),
-              cPhone = rec.indexOf(QStringLiteral("lxdh")), cCoach = rec.indexOf(QStringLiteral("jlxm")),
+    const int cName = rec.indexOf(QStringLiteral("xyxm")),
+              cDabh = rec.indexOf(QStringLiteral("dabh")),
+              cPhone = rec.indexOf(QStringLiteral("lxdh")),
+              cCoach = rec.indexOf(QStringLiteral("jlxm")),
               cCoach3 = rec.indexOf(QStringLiteral("jlxm3"));
     while (q.next()) {
         for (const AttemptColumn &a : attempts) {
@@ -136,7 +138,8 @@ Result<int> runExamRecords(const Db &central, const Db &local, const RecordFilte
         ins.bind(QStringLiteral(":czy"), f.operatorCode);
         ins.bind(QStringLiteral(":jlxm3"), r.jlxm3);
         if (!ins.exec()) return ins.status();
-        if (progress && (i % 256 == 0 || i + 1 == rows.size())) progress(int(i + 1), int(rows.size()));
+        if (progress && (i % 256 == 0 || i + 1 == rows.size()))
+            progress(int(i + 1), int(rows.size()));
     }
     if (auto st = tx->commit(); !st) return st;
     return int(rows.size());
@@ -163,8 +166,8 @@ Result<RecordFigures> examRecordFigures(const Db &local, const QString &subject)
         c.binds << qMakePair(QStringLiteral(":kmmc"), QVariant(subject + QLatin1Char('%')))
                 << qMakePair(QStringLiteral(":ksjg"),
                              QVariant(passed ? QStringLiteral("是") : QStringLiteral("否")));
-        Query q(local, c.select(QStringLiteral("count(*) as expr1001"), QStringLiteral("x_ksjgb"),
-                                false));
+        Query q(local,
+                c.select(QStringLiteral("count(*) as expr1001"), QStringLiteral("x_ksjgb"), false));
         if (!q.exec()) return q.status();
         (passed ? fig.passed : fig.failed) = q.next() ? q.value(0).toInt() : 0;
     }
@@ -174,9 +177,15 @@ Result<RecordFigures> examRecordFigures(const Db &local, const QString &subject)
 
 const QList<GridColumn> &examRecordColumns() {
     static const QList<GridColumn> c = {
-        {"xyxm", "学员姓名"},        {"dabh", "档案号"},           {"lxdh", "联系电话"},
-        {"jlxm", "教练姓名(科目二)"}, {"jlxm3", "教练姓名(科目三)"}, {"kmmc", "科目名称"},
-        {"ksrq", "考试日期"},        {"ksjg", "考试结果(是表示合格)"}, {"czy", "操作员"},
+        {"xyxm", "学员姓名"},
+        {"dabh", "档案号"},
+        {"lxdh", "联系电话"},
+        {"jlxm", "教练姓名(科目二)"},
+        {"jlxm3", "教练姓名(科目三)"},
+        {"kmmc", "科目名称"},
+        {"ksrq", "考试日期"},
+        {"ksjg", "考试结果(是表示合格)"},
+        {"czy", "操作员"},
     };
     return c;
 }
@@ -255,7 +264,8 @@ Result<int> runExamCounts(const Db &central, const Db &local, const CountFilter 
         ins.bind(QStringLiteral(":bmrq"), r.bmrq.isValid() ? QVariant(r.bmrq) : Dialect::null());
         for (int k = 0; k < 4; ++k) ins.bind(QStringLiteral(":km%1cs").arg(k + 1), r.counts[k]);
         if (!ins.exec()) return ins.status();
-        if (progress && (i % 256 == 0 || i + 1 == rows.size())) progress(int(i + 1), int(rows.size()));
+        if (progress && (i % 256 == 0 || i + 1 == rows.size()))
+            progress(int(i + 1), int(rows.size()));
     }
     if (auto st = tx->commit(); !st) return st;
     return int(rows.size());
@@ -269,7 +279,7 @@ Condition examCountRows() {
 
 const QList<GridColumn> &examCountColumns() {
     static const QList<GridColumn> c = {
-        {"xyxm", "学员姓名"},      {"sfzh", "身份证号"},      {"bkcx", "拷考车型"},
+        {"xyxm", "学员姓名"},       {"sfzh", "身份证号"},       {"bkcx", "拷考车型"},
         {"km1cs", "科目1考试次数"}, {"km2cs", "科目2考试次数"}, {"km3cs", "科目3考试次数"},
         {"km4cs", "科目4考试次数"}, {"bmrq", "报名日期"},
     };

@@ -24,17 +24,17 @@ inline const QString kCounted = QStringLiteral("统计成功！");
 // How many attempts each subject has: subjects 1 and 4 a first attempt and two
 // make-ups, subjects 2 and 3 a first attempt and four.
 int attemptCount(int subject);
-QString attemptDateColumn(int subject, int k);    // k = 0 first attempt, else make-up k
+QString attemptDateColumn(int subject, int k);  // k = 0 first attempt, else make-up k
 QString attemptResultColumn(int subject, int k);
 
 struct RecordFilter {
-    QString name;       // Edit1: beginning of the name or of the pinyin initials
-    QString from, to;   // Edit2, Edit3: the period, both days included
-    QString dabh;       // Edit4, exact
-    QString coach;      // Edit5: beginning of the subject-2 or subject-3 coach
-    QString subject;    // ComboBox1: beginning of the subject name, empty for all
+    QString name;      // Edit1: beginning of the name or of the pinyin initials
+    QString from, to;  // Edit2, Edit3: the period, both days included
+    QString dabh;      // Edit4, exact
+    QString coach;     // Edit5: beginning of the subject-2 or subject-3 coach
+    QString subject;   // ComboBox1: beginning of the subject name, empty for all
     QString interview = QStringLiteral("所有");  // ComboBox3
-    QString branch;     // ComboBox8
+    QString branch;                              // ComboBox8
     QString operatorCode;
 };
 

@@ -39,8 +39,8 @@ TEST(PassRate, RoundsToFourPlacesHalfToEvenAndShowsTheShortestForm) {
     const struct {
         qint64 num, den;
         const char *text;
-    } cases[] = {{2, 3, "66.67"}, {1, 2, "50"},    {3, 4, "75"},     {1, 32, "3.12"},
-                 {3, 32, "9.38"}, {0, 5, "0"},     {5, 4, "125"},    {-1, 4, "-25"},
+    } cases[] = {{2, 3, "66.67"}, {1, 2, "50"},    {3, 4, "75"},   {1, 32, "3.12"},
+                 {3, 32, "9.38"}, {0, 5, "0"},     {5, 4, "125"},  {-1, 4, "-25"},
                  {1, 3, "33.33"}, {10, 10, "100"}, {1, 80, "1.25"}};
     for (const auto &c : cases)
         EXPECT_EQ(rateText(c.num, c.den), QString::fromLatin1(c.text)) << c.num << "/" << c.den;
@@ -89,12 +89,18 @@ TEST_P(ExamResults, EveryAttemptInThePeriodIsARowAndTheFiguresCountThoseWithARes
 }
 
 TEST_P(ExamResults, FiltersNarrowTheStudents) {
-    addStudent(env->db(), "A", {{"km2yyksrq", QDate(2026, 3, 2)}, {"km2yyksjgf", Y},
-                                {"jlxm", QStringLiteral("王教练")}, {"sfmq", Y}});
+    addStudent(env->db(), "A",
+               {{"km2yyksrq", QDate(2026, 3, 2)},
+                {"km2yyksjgf", Y},
+                {"jlxm", QStringLiteral("王教练")},
+                {"sfmq", Y}});
     addStudent(env->db(), "B",
-               {{"km2yyksrq", QDate(2026, 3, 3)}, {"km2yyksjgf", N},
-                {"jlxm3", QStringLiteral("王师傅")}, {"fxmc", QStringLiteral("东区")},
-                {"pyzjh", QStringLiteral("ls")}, {"sfmq", N}},
+               {{"km2yyksrq", QDate(2026, 3, 3)},
+                {"km2yyksjgf", N},
+                {"jlxm3", QStringLiteral("王师傅")},
+                {"fxmc", QStringLiteral("东区")},
+                {"pyzjh", QStringLiteral("ls")},
+                {"sfmq", N}},
                QStringLiteral("李四"));
     const struct {
         const char *name;
@@ -134,11 +140,16 @@ TEST_P(ExamResults, APeriodThatIsNoDateIsRefusedAndTheLastListStays) {
 TEST_P(ExamResults, CountsTakeEveryDatedAttemptButTheZeroDate) {
     const QDate zero(1899, 12, 30);
     addStudent(env->db(), "A", {{"km1yyksrq", Dialect::null()}, {"km1yyksjgf", Dialect::null()}});
-    addStudent(env->db(), "B", {{"km1yyksrq", Dialect::null()}, {"km3yyksrq", QDate(2026, 3, 1)},
-                                {"km3bkksrq4", QDate(2026, 3, 9)}});
+    addStudent(env->db(), "B",
+               {{"km1yyksrq", Dialect::null()},
+                {"km3yyksrq", QDate(2026, 3, 1)},
+                {"km3bkksrq4", QDate(2026, 3, 9)}});
     addStudent(env->db(), "C",
-               {{"km1bkksrq1", zero}, {"km2yyksrq", zero}, {"km2bkksrq3", QDate(2026, 2, 1)},
-                {"km3bkksrq2", zero}, {"km4yyksrq", QDate(2026, 3, 1)},
+               {{"km1bkksrq1", zero},
+                {"km2yyksrq", zero},
+                {"km2bkksrq3", QDate(2026, 2, 1)},
+                {"km3bkksrq2", zero},
+                {"km4yyksrq", QDate(2026, 3, 1)},
                 {"km4bkksrq2", QDate(2026, 3, 20)}});
     CountFilter f;
     auto n = runExamCounts(env->db(), env->local(), f);

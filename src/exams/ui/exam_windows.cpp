@@ -1,6 +1,7 @@
 #include "exams/ui/exam_windows.h"
 
 #include "exams/ui/booking_windows.h"
+#include "exams/ui/result_windows.h"
 
 namespace qv::exams {
 
@@ -15,6 +16,17 @@ void registerExamWindows(WindowRegistry &registry) {
                                           [](AppContext &ctx, QWidget *parent) -> QWidget * {
                                               return new TFormyycx2(ctx, parent);
                                           }});
+    // "学员考试情况查询" (the toolbar button of the same name performs this entry).
+    registry.add(QStringLiteral("s_fpjl"), {QStringLiteral("TFormxyksqk"), false, true,
+                                            [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                                return new TFormxyksqk(ctx, parent);
+                                            }});
+    // The toolbar button "学员考试次数查询".
+    registry.add(QStringLiteral("spSkinSpeedButton11"),
+                 {QStringLiteral("TFormxycscx"), false, false,
+                  [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                      return new TFormxycscx(ctx, parent);
+                  }});
 }
 
 }  // namespace qv::exams
