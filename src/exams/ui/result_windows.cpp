@@ -63,8 +63,8 @@ TFormxyksqk::TFormxyksqk(AppContext &context, QWidget *parent)
                               {QStringLiteral("科目1"), QStringLiteral("科目2"),
                                QStringLiteral("科目3"), QStringLiteral("科目4")});
     subjectBox_->setCurrentIndex(-1);
-    interviewBox_ = editableBox(this, "ComboBox3",
-                                {QStringLiteral("所有"), QStringLiteral("是"), QStringLiteral("否")});
+    interviewBox_ = editableBox(
+        this, "ComboBox3", {QStringLiteral("所有"), QStringLiteral("是"), QStringLiteral("否")});
     branchBox_ = new BranchCombo(ctx_, QStringLiteral("ComboBox8"), this);
     branchBox_->setMinimumContentsLength(8);
     progress_ = progressBar(this);
