@@ -71,9 +71,8 @@ Result<PassRateTotals> passRateTotals(const Db &db, const Condition &rows) {
 
 const QList<GridColumn> &passRateColumns() {
     static const QList<GridColumn> c = {
-        {"jlxm", "教练姓名"},     {"kmmc", "科目名称"}, {"zrs", "总人数"},
-        {"hgrs", "合格人数"},     {"whgrs", "未合格人数"}, {"hgl", "合格率(%)"},
-        {"drq", "登录日期"},      {"fdmc", "驾校名称"},
+        {"jlxm", "教练姓名"},    {"kmmc", "科目名称"}, {"zrs", "总人数"},   {"hgrs", "合格人数"},
+        {"whgrs", "未合格人数"}, {"hgl", "合格率(%)"}, {"drq", "登录日期"}, {"fdmc", "驾校名称"},
     };
     return c;
 }
@@ -116,8 +115,9 @@ Result<Saved> savePassRate(const Db &db, const PassRateRecord &r) {
     del.bind(QStringLiteral(":djh"), r.djh);
     if (!del.exec()) return del.status();
     const Saved saved = del.numRowsAffected() > 0 ? Saved::Changed : Saved::Added;
-    Query ins(*tx, QStringLiteral("insert into jx_hgtjb(jlxm,zrs,hgrs,whgrs,hgl,drq,djh,kmmc,fdmc)") +
-                       QStringLiteral(" values(:jlxm,:zrs,:hgrs,:whgrs,:hgl,:drq,:djh,:kmmc,:fdmc)"));
+    Query ins(*tx,
+              QStringLiteral("insert into jx_hgtjb(jlxm,zrs,hgrs,whgrs,hgl,drq,djh,kmmc,fdmc)") +
+                  QStringLiteral(" values(:jlxm,:zrs,:hgrs,:whgrs,:hgl,:drq,:djh,:kmmc,:fdmc)"));
     ins.bind(QStringLiteral(":jlxm"), r.jlxm);
     ins.bind(QStringLiteral(":zrs"), *total);
     ins.bind(QStringLiteral(":hgrs"), *passed);

@@ -42,7 +42,8 @@ TEST(PassRateFigures, FailedAndRateFollowTheTotalAndPassedCounts) {
         {{"十", "3", "1", "75"}, std::nullopt},
         {{"4", "3x", "1", "75"}, std::nullopt},
     };
-    for (const auto &c : cases) EXPECT_EQ(recomputeFigures(c.typed), c.shown) << c.typed.total.toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(recomputeFigures(c.typed), c.shown) << c.typed.total.toStdString();
 }
 
 class PassRates : public BackendTest {};
@@ -73,11 +74,24 @@ TEST_P(PassRates, SavingChecksInOrderAndAcceptsMorePassedThanExamined) {
         QString message, control;
     } cases[] = {
         {[](PassRateRecord &r) { r.jlxm.clear(); }, passrate::kCoachEmpty, "Edit1"},
-        {[](PassRateRecord &r) { r.figures.total.clear(); r.kmmc.clear(); }, passrate::kTotalEmpty, "Edit2"},
-        {[](PassRateRecord &r) { r.figures.total = "0"; r.kmmc.clear(); }, passrate::kTotalZero, "Edit2"},
-        {[](PassRateRecord &r) { r.kmmc.clear(); r.fdmc.clear(); }, passrate::kSubjectEmpty, "ComboBox1"},
+        {[](PassRateRecord &r) {
+             r.figures.total.clear();
+             r.kmmc.clear();
+         },
+         passrate::kTotalEmpty, "Edit2"},
+        {[](PassRateRecord &r) {
+             r.figures.total = "0";
+             r.kmmc.clear();
+         },
+         passrate::kTotalZero, "Edit2"},
+        {[](PassRateRecord &r) {
+             r.kmmc.clear();
+             r.fdmc.clear();
+         },
+         passrate::kSubjectEmpty, "ComboBox1"},
         {[](PassRateRecord &r) { r.fdmc.clear(); }, passrate::kBranchEmpty, "ComboBox2"},
-        {[](PassRateRecord &r) { r.fdmc = QStringLiteral("所有分校"); }, passrate::kBranchAll, "ComboBox2"},
+        {[](PassRateRecord &r) { r.fdmc = QStringLiteral("所有分校"); }, passrate::kBranchAll,
+         "ComboBox2"},
         {[](PassRateRecord &r) { r.figures.passed = "x"; }, passrate::kNotNumber, "Edit3"},
         {[](PassRateRecord &r) { r.drq = "2026-02-30"; }, passrate::kBadDate, "Edit6"},
     };

@@ -1,6 +1,7 @@
 #include "exams/ui/exam_windows.h"
 
 #include "exams/ui/booking_windows.h"
+#include "exams/ui/pass_rate_windows.h"
 #include "exams/ui/result_windows.h"
 
 namespace qv::exams {
@@ -21,6 +22,11 @@ void registerExamWindows(WindowRegistry &registry) {
                                             [](AppContext &ctx, QWidget *parent) -> QWidget * {
                                                 return new TFormxyksqk(ctx, parent);
                                             }});
+    // "考试合格率管理"
+    registry.add(QStringLiteral("N15"), {QStringLiteral("TFormhggl"), false, true,
+                                         [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                             return new TFormhggl(ctx, parent);
+                                         }});
     // The toolbar button "学员考试次数查询".
     registry.add(QStringLiteral("spSkinSpeedButton11"),
                  {QStringLiteral("TFormxycscx"), false, false,
