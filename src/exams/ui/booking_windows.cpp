@@ -12,6 +12,7 @@
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/named_button.h"
+#include "exams/ui/fit_columns.h"
 #include "students/student_cursor.h"
 #include "students/ui/student_editor_launch.h"
 
@@ -67,6 +68,7 @@ QLabel *BookingListWindow::hint(const QString &text) {
 void BookingListWindow::showRows() {
     if (auto s = rows_.setQuery(bookingRows()); !s) ctx_.ui.warn(this, s.message);
     if (rows_.rowCount() > 0) grid()->setCurrentIndex(gridModel()->index(0, 1));
+    fitColumns(grid());
 }
 
 void BookingListWindow::runQuery() {

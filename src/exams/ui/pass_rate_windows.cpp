@@ -15,6 +15,7 @@
 #include "app/ui/named_button.h"
 #include "app/ui/pick_list.h"
 #include "exams/pass_rates.h"
+#include "exams/ui/fit_columns.h"
 
 namespace qv::exams {
 
@@ -34,7 +35,8 @@ QLabel *label(QWidget *parent, const QString &text) {
 
 QString decimalText(const QVariant &v) {
     QString t = QString::number(v.toDouble(), 'f', 4);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+    while (t.contains(QLatin1Char('.')) &&
+           (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
         t.chop(1);
     return t;
 }
@@ -142,6 +144,7 @@ void TFormhggl::runQuery() {
     statusPanel(5)->setText(t->whgrs);
     statusPanel(7)->setText(t->rate);
     if (rows_.rowCount() > 0) grid()->setCurrentIndex(gridModel()->index(0, 1));
+    fitColumns(grid());
 }
 
 void TFormhggl::chooseCoach() {
@@ -153,7 +156,8 @@ void TFormhggl::chooseCoach() {
 
 void TFormhggl::addRecord() {
     if (!allowed(QStringLiteral("新增保存"))) return;
-    TFormxzhgl editor(ctx_, [this] { runQuery(); }, this);
+    TFormxzhgl editor(
+        ctx_, [this] { runQuery(); }, this);
     editor.reset();
     ctx_.ui.exec(&editor);
     runQuery();
@@ -163,7 +167,8 @@ void TFormhggl::changeRecord() {
     if (!allowed(QStringLiteral("修改"))) return;
     if (!rows_.isOpen() || rows_.rowCount() == 0) return;
     const QModelIndex current = grid()->currentIndex();
-    TFormxzhgl editor(ctx_, [this] { runQuery(); }, this);
+    TFormxzhgl editor(
+        ctx_, [this] { runQuery(); }, this);
     editor.setRecord(rows_.rowValues(current.isValid() ? current.row() : 0));
     ctx_.ui.exec(&editor);
     runQuery();
@@ -210,6 +215,7 @@ TFormxzhgl::TFormxzhgl(AppContext &context, std::function<void()> saved, QWidget
 
     auto *grid = new QGridLayout;
     auto *choose = namedButton(this, "BitBtn4", QStringLiteral(">>>"));
+    choose->setMaximumWidth(48);
     const QString hintText = QStringLiteral("(没有的可以直接输入，输入过一次会自动保存)");
     int r = 0;
     grid->addWidget(label(this, QStringLiteral("教练姓名")), r, 0);

@@ -13,6 +13,7 @@
 #include "app/ui/date_field.h"
 #include "app/ui/named_button.h"
 #include "exams/exam_results.h"
+#include "exams/ui/fit_columns.h"
 
 namespace qv::exams {
 
@@ -147,6 +148,7 @@ void TFormxyksqk::runQuery() {
         ctx_.ui.warn(this, s.message);
         return;
     }
+    fitColumns(grid());
     for (int i = 3; i < 8; i += 2) statusPanel(i)->clear();
     auto fig = examRecordFigures(ctx_.local(), f.subject);
     if (!fig) {
@@ -218,6 +220,7 @@ void TFormxycscx::count() {
         ctx_.ui.warn(this, s.message);
         return;
     }
+    fitColumns(grid());
     ctx_.ui.inform(this, results::kCounted);
 }
 
