@@ -922,6 +922,7 @@ std::vector<Table> buildLocal() {
     // Booking eligibility lists.
     t.push_back({"jx_yyksb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      text("dabh", kDocNo),
                      text("xyxm", kName),
                      text("bkcx", kCode),
@@ -933,10 +934,11 @@ std::vector<Table> buildLocal() {
                      text("xb", kCode),
                      dateText("scbkrq"),
                  },
-                 {}});
+                 {index({"gzz"})}});
     // Examination records, one row per attempt.
     t.push_back({"x_ksjgb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      text("xyxm", kName),
                      text("dabh", kDocNo),
                      text("lxdh", kPhone),
@@ -947,10 +949,11 @@ std::vector<Table> buildLocal() {
                      text("czy", kCode),
                      text("jlxm3", kName),
                  },
-                 {}});
+                 {index({"gzz"})}});
     // Examination counts, one row per student.
     t.push_back({"x_kscsb",
                  {
+                     text("gzz", 64),  // workstation that filled the row
                      text("xyxm", kName),
                      text("sfzh", kIdNo),
                      text("bkcx", kCode),
@@ -960,7 +963,7 @@ std::vector<Table> buildLocal() {
                      integer("km3cs"),
                      integer("km4cs"),
                  },
-                 {index({"sfzh"})}});
+                 {index({"sfzh"}), index({"gzz"})}});
     // Coach commissions; sfxz is the grid's check mark (0/1).
     t.push_back({"x_jltcb",
                  {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/audit.h"
+#include "app/booking_subject.h"
 #include "app/helpers.h"
 #include "app/login_session.h"
 #include "app/ui/login_window.h"
@@ -270,6 +271,9 @@ void TFormmainjx::performEntry(const QString &entryName) {
         ctx_.ui.inform(this, QStringLiteral("您不是admin操作员不能使用本功能！"));
         return;
     }
+    // The three booking entries open one list, each on its own subject.
+    if (const QString subject = bookingSubjectOfEntry(entryName); !subject.isEmpty())
+        setCurrentBookingSubject(subject);
     const WindowEntry *win = registry_.find(entryName);
     if (!win) {
         const QAction *a = actions_.value(entryName);

@@ -1,6 +1,7 @@
 #include "app/ui/windows.h"
 
 #include "admin/ui/admin_windows.h"
+#include "exams/ui/exam_windows.h"
 #include "finance/ui/fee_query_windows.h"
 #include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
@@ -36,6 +37,7 @@ void registerWindows(WindowRegistry &registry) {
     finance::registerFeeQueryWindows(registry);
     admin::registerAdminWindows(registry);
     vehicles::registerVehicleWindows(registry);
+    exams::registerExamWindows(registry);
 }
 
 }  // namespace qv
