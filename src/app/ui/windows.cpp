@@ -1,5 +1,6 @@
 #include "app/ui/windows.h"
 
+#include "coaches/ui/coach_windows.h"
 #include "finance/ui/fee_query_windows.h"
 #include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
@@ -25,6 +26,7 @@ void registerWindows(WindowRegistry &registry) {
     registerPrintingWindows(registry);
     finance::registerFinanceWindows(registry);
     finance::registerFeeQueryWindows(registry);
+    coaches::registerCoachWindows(registry);
 }
 
 }  // namespace qv
