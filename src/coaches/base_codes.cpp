@@ -74,8 +74,9 @@ Status addSystemCode(const Db &db, const SystemCode &code) {
     if (code.bz.isEmpty()) return Status::failure(codes::kKindEmpty, QStringLiteral("ComboBox1"));
     return inTransaction(db, [&](Transaction &tx) -> Status {
         if (auto s = lockName(tx, LockSpace::SystemCode, code.bmmc); !s) return s;
-        auto n = countOf(db, QStringLiteral("select count(*) as expr1001 from jx_xtbmb where bmmc= :bmmc "),
-                         QStringLiteral(":bmmc"), code.bmmc);
+        auto n = countOf(
+            db, QStringLiteral("select count(*) as expr1001 from jx_xtbmb where bmmc= :bmmc "),
+            QStringLiteral(":bmmc"), code.bmmc);
         if (!n) return n.status();
         if (*n > 0) return Status::failure(codes::kDuplicate, QStringLiteral("Edit2"));
         return execOne(db,
@@ -141,8 +142,9 @@ Status addServiceType(const Db &db, const ServiceType &t) {
     if (!charge) return charge.status();
     return inTransaction(db, [&](Transaction &tx) -> Status {
         if (auto s = lockName(tx, LockSpace::ServiceType, t.lxmc); !s) return s;
-        auto n = countOf(db, QStringLiteral("select count(*) as expr1001 from jx_fwlxb where lxmc= :lxmc "),
-                         QStringLiteral(":lxmc"), t.lxmc);
+        auto n = countOf(
+            db, QStringLiteral("select count(*) as expr1001 from jx_fwlxb where lxmc= :lxmc "),
+            QStringLiteral(":lxmc"), t.lxmc);
         if (!n) return n.status();
         if (*n > 0) return Status::failure(codes::kDuplicate, QStringLiteral("Edit2"));
         Query q(db, QStringLiteral("insert into jx_fwlxb(Lxmc,pyzjh,Fwbz,Sfbz,bz )") +
@@ -160,8 +162,8 @@ Status changeServiceType(const Db &db, qint64 iid, const ServiceType &t) {
     if (auto s = checkServiceType(t); !s) return s;
     auto charge = parseAmount(t.sfbz, QStringLiteral("Edit4"));
     if (!charge) return charge.status();
-    Query q(db, QStringLiteral(
-                    "update jx_fwlxb set sfbz= :sfbz,fwbz= :fwbz,bz= :bz where iid= :iid "));
+    Query q(db,
+            QStringLiteral("update jx_fwlxb set sfbz= :sfbz,fwbz= :fwbz,bz= :bz where iid= :iid "));
     q.bindMoney(QStringLiteral(":sfbz"), *charge);
     q.bind(QStringLiteral(":fwbz"), t.fwbz);
     q.bind(QStringLiteral(":bz"), t.bz);
@@ -212,8 +214,8 @@ const QList<GridColumn> &classTypeColumns() {
 
 Status saveClassType(const Db &db, const QString &bjmc, const QString &amount) {
     if (bjmc.isEmpty()) return Status::failure(codes::kClassNameEmpty, QStringLiteral("Edit1"));
-    auto price = parseAmount(amount.isEmpty() ? QStringLiteral("0") : amount,
-                             QStringLiteral("Edit2"));
+    auto price =
+        parseAmount(amount.isEmpty() ? QStringLiteral("0") : amount, QStringLiteral("Edit2"));
     if (!price) return price.status();
     // The delete and the insert are one change: a failure keeps the old price.
     return inTransaction(db, [&](Transaction &tx) -> Status {
@@ -313,21 +315,23 @@ Result<QStringList> rowValues(const Db &db, const QString &sql, qint64 iid) {
 Result<CodeUsage> codeUsage(const Db &db, CodeTable table, qint64 iid) {
     switch (table) {
         case CodeTable::SystemCode: {
-            auto row = rowValues(db, QStringLiteral("select bmmc,bz from jx_xtbmb where iid= :iid"),
-                                 iid);
+            auto row =
+                rowValues(db, QStringLiteral("select bmmc,bz from jx_xtbmb where iid= :iid"), iid);
             if (!row) return row.status();
             if (row->isEmpty()) return CodeUsage{};
             return systemCodeUses(db, row->at(1), row->at(0));
         }
         case CodeTable::ServiceType: {
-            auto row = rowValues(db, QStringLiteral("select lxmc from jx_fwlxb where iid= :iid"), iid);
+            auto row =
+                rowValues(db, QStringLiteral("select lxmc from jx_fwlxb where iid= :iid"), iid);
             if (!row) return row.status();
             if (row->isEmpty()) return CodeUsage{};
             return countUses(db, row->at(0),
                              {{"学员", "jx_xyb", "fwlb"}, {"发卡记录", "jx_fkb", "fwlb"}});
         }
         case CodeTable::LicenceClass: {
-            auto row = rowValues(db, QStringLiteral("select bkcx from x_bkcxb where iid= :iid"), iid);
+            auto row =
+                rowValues(db, QStringLiteral("select bkcx from x_bkcxb where iid= :iid"), iid);
             if (!row) return row.status();
             if (row->isEmpty()) return CodeUsage{};
             // Entered twice, the class stays in the list after one of them goes.

@@ -48,12 +48,14 @@ Result<Columns> columnsOf(const CoachRecord &r) {
     auto sgrq = dateValue(r.sgrq, QStringLiteral("Edit3"));
     if (!sgrq) return sgrq.status();
     Columns c;
-    c.values = {{"jlbh", r.jlbh}, {"Jlxm", r.jlxm}, {"pyzjh", nameInitials(r.jlxm)}, {"Xb", r.xb},
-                {"Csrq", *csrq},  {"Sgrq", *sgrq},  {"Jg", r.jg},       {"Mz", r.mz},
-                {"Zzzt", r.zzzt}, {"Jzlx", r.jzlx}, {"Jzbh", r.jzbh},   {"Sfzh", r.sfzh},
-                {"Zw", r.zw},     {"Zc", r.zc},     {"Lxdh", r.lxdh},   {"Cphm", r.cphm},
-                {"Zsaddr", r.zsaddr}, {"Lxdz", r.lxdz}, {"bz", r.bz},   {"Sfjl", r.sfjl},
-                {"jlzh", r.jlzh}, {"fxmc", r.fxmc}};
+    c.values = {{"jlbh", r.jlbh}, {"Jlxm", r.jlxm},     {"pyzjh", nameInitials(r.jlxm)},
+                {"Xb", r.xb},     {"Csrq", *csrq},      {"Sgrq", *sgrq},
+                {"Jg", r.jg},     {"Mz", r.mz},         {"Zzzt", r.zzzt},
+                {"Jzlx", r.jzlx}, {"Jzbh", r.jzbh},     {"Sfzh", r.sfzh},
+                {"Zw", r.zw},     {"Zc", r.zc},         {"Lxdh", r.lxdh},
+                {"Cphm", r.cphm}, {"Zsaddr", r.zsaddr}, {"Lxdz", r.lxdz},
+                {"bz", r.bz},     {"Sfjl", r.sfjl},     {"jlzh", r.jlzh},
+                {"fxmc", r.fxmc}};
     return c;
 }
 
@@ -87,8 +89,7 @@ Result<CoachPicture> loadPictureFile(const QString &path) {
         return Status::failure(coach::kPictureTooBig.arg(coach::kMaxPictureBytes / (1024 * 1024)),
                                QStringLiteral("Edit13"));
     QImage image = reader.read();
-    if (image.isNull())
-        return Status::failure(coach::kPictureUnreadable, QStringLiteral("Edit13"));
+    if (image.isNull()) return Status::failure(coach::kPictureUnreadable, QStringLiteral("Edit13"));
     if (std::max(image.width(), image.height()) > coach::kStoredPictureSide)
         image = image.scaled(coach::kStoredPictureSide, coach::kStoredPictureSide,
                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -110,13 +111,15 @@ Status checkCoach(const CoachRecord &r) {
         const QString &value;
         const QString &message;
         const char *control;
-    } required[] = {{r.jlxm, coach::kNameEmpty, "Edit2"},   {r.xb, coach::kSexEmpty, "ComboBox1"},
-                    {r.sgrq, coach::kStartEmpty, "Edit3"},  {r.sfzh, coach::kIdEmpty, "Edit6"},
-                    {r.zzzt, coach::kStateEmpty, "ComboBox3"}, {r.fxmc, coach::kBranchEmpty, "ComboBox8"}};
+    } required[] = {
+        {r.jlxm, coach::kNameEmpty, "Edit2"},      {r.xb, coach::kSexEmpty, "ComboBox1"},
+        {r.sgrq, coach::kStartEmpty, "Edit3"},     {r.sfzh, coach::kIdEmpty, "Edit6"},
+        {r.zzzt, coach::kStateEmpty, "ComboBox3"}, {r.fxmc, coach::kBranchEmpty, "ComboBox8"}};
     for (const auto &f : required)
         if (f.value.trimmed().isEmpty())
             return Status::failure(f.message, QString::fromLatin1(f.control));
-    if (r.fxmc == kAllBranches) return Status::failure(coach::kBranchAll, QStringLiteral("ComboBox8"));
+    if (r.fxmc == kAllBranches)
+        return Status::failure(coach::kBranchAll, QStringLiteral("ComboBox8"));
     return Status::success();
 }
 
@@ -153,6 +156,18 @@ Status changeCoach(const Db &db, qint64 iid, const CoachRecord &r,
         if (!up.exec()) return up.status();
         return picture ? storePicture(tx, r, *picture) : Status::success();
     });
+}
+
+Result<QStringList> licenceTypes(const Db &db) {
+    Query q(db, QStringLiteral("select * from jx_xxcxb order by xxcx  "));
+    if (!q.exec()) return q.status();
+    QStringList out;
+    while (q.next()) out << q.text(QStringLiteral("xxcx"));
+    return out;
+}
+
+Statement vehiclesByPlate() {
+    return {QStringLiteral("select * from jx_clb  order by cphm"), {}};
 }
 
 Result<CoachRecord> readCoach(const Db &db, qint64 iid) {

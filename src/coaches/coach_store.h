@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,8 @@ inline const QString kChanged = QStringLiteral("修改成功！");
 inline const QString kInService = QStringLiteral("在职");
 // Pictures: a file that is no picture, or one too big to keep in the database.
 inline const QString kPictureUnreadable = QStringLiteral("无法读取这个图片文件，照片没有保存！");
-inline const QString kPictureTooBig = QStringLiteral("照片文件太大（不能超过%1MB），照片没有保存！");
+inline const QString kPictureTooBig =
+    QStringLiteral("照片文件太大（不能超过%1MB），照片没有保存！");
 constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
 constexpr int kMaxPictureSide = 6000;
 // A stored picture is at most this many pixels on its longer side.
@@ -38,8 +40,8 @@ constexpr int kStoredPictureSide = 1024;
 
 // The fields of the dialogs as typed (dates as text).
 struct CoachRecord {
-    QString jlbh, jlxm, pyzjh, xb, csrq, sgrq, jg, mz, zzzt, jzlx, jzbh, sfzh, zw, zc, lxdh,
-        cphm, zsaddr, lxdz, bz, sfjl, jlzh, fxmc;
+    QString jlbh, jlxm, pyzjh, xb, csrq, sgrq, jg, mz, zzzt, jzlx, jzbh, sfzh, zw, zc, lxdh, cphm,
+        zsaddr, lxdz, bz, sfjl, jlzh, fxmc;
 };
 
 // A picture ready to store: JPEG bytes.
@@ -64,16 +66,19 @@ Status addCoach(const Db &db, const CoachRecord &r, const std::optional<CoachPic
 // Rewrites the coach of iid; the stored picture is replaced only when one is given.
 Status changeCoach(const Db &db, qint64 iid, const CoachRecord &r,
                    const std::optional<CoachPicture> &picture);
+// The licence types a coach may hold (jx_xxcxb by xxcx) and the vehicles by plate.
+Result<QStringList> licenceTypes(const Db &db);
+Statement vehiclesByPlate();
 Result<CoachRecord> readCoach(const Db &db, qint64 iid);
 // The stored picture of a driving-licence number (trimmed); empty when none.
 Result<QByteArray> storedPicture(const Db &db, const QString &jzbh);
 
 // ---- the coach list ------------------------------------------------------------------
 struct CoachFilter {
-    QString name;     // Edit1
-    QString from;     // Edit2, yyyy-MM-dd or empty
-    QString to;       // Edit3
-    QString branch;   // ComboBox8
+    QString name;    // Edit1
+    QString from;    // Edit2, yyyy-MM-dd or empty
+    QString to;      // Edit3
+    QString branch;  // ComboBox8
 };
 Condition coachesOnShow();
 Condition coachesQuery(const CoachFilter &f);

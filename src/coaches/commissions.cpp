@@ -38,12 +38,18 @@ Result<CommissionAmounts> readCommissionAmounts(const Db &db) {
 }
 
 Status saveCommissionAmounts(const Db &db, const QString &subject2, const QString &subject3) {
-    if (subject2.isEmpty()) return Status::failure(commission::kAmount2Empty, QStringLiteral("Edit1"));
-    if (subject3.isEmpty()) return Status::failure(commission::kAmount3Empty, QStringLiteral("Edit2"));
+    if (subject2.isEmpty())
+        return Status::failure(commission::kAmount2Empty, QStringLiteral("Edit1"));
+    if (subject3.isEmpty())
+        return Status::failure(commission::kAmount3Empty, QStringLiteral("Edit2"));
     const auto a2 = Money::parse(subject2);
-    if (!a2) return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject2), QStringLiteral("Edit1"));
+    if (!a2)
+        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject2),
+                               QStringLiteral("Edit1"));
     const auto a3 = Money::parse(subject3);
-    if (!a3) return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject3), QStringLiteral("Edit2"));
+    if (!a3)
+        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject3),
+                               QStringLiteral("Edit2"));
     return inTransaction(db, [&](Transaction &tx) -> Status {
         for (const auto &[subject, amount] :
              {std::pair{commission::kSubject2, *a2}, std::pair{commission::kSubject3, *a3}}) {
@@ -107,9 +113,11 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
         };
         std::vector<Found> found;
         while (students.next())
-            found.push_back({students.text(QStringLiteral("jlxm")), students.text(QStringLiteral("xyxm")),
+            found.push_back({students.text(QStringLiteral("jlxm")),
+                             students.text(QStringLiteral("xyxm")),
                              students.text(QStringLiteral("sfzh")), students.text(flag)});
-        const Money amount = s.name == commission::kSubject2 ? amounts->subject2 : amounts->subject3;
+        const Money amount =
+            s.name == commission::kSubject2 ? amounts->subject2 : amounts->subject3;
         Query ins(*tx, QStringLiteral("insert into x_jltcb(jlxm,xyxm,kmmc,tcje,sfxz,tcjs,sfzh)") +
                            QStringLiteral(" values(:jlxm,:xyxm,:kmmc,:tcje,:sfxz,:tcjs,:sfzh) "));
         for (size_t i = 0; i < found.size(); ++i) {
@@ -122,7 +130,8 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
             ins.bind(QStringLiteral(":sfzh"), found[i].sfzh);
             if (!ins.exec()) return ins.status();
             ++written;
-            if (progress && (i % 500 == 0 || i + 1 == found.size())) progress(int(i + 1), int(found.size()));
+            if (progress && (i % 500 == 0 || i + 1 == found.size()))
+                progress(int(i + 1), int(found.size()));
         }
     }
     if (auto s = tx->commit(); !s) return s;
@@ -180,8 +189,8 @@ Result<Settlement> settleStudents(const Db &central, const std::vector<Commissio
     Settlement result;
     Status s = inTransaction(central, [&](Transaction &tx) -> Status {
         for (const CommissionRow &r : rows) {
-            const QString flag = r.kmmc == commission::kSubject2 ? QStringLiteral("tcjs2")
-                                                                 : QStringLiteral("tcjs3");
+            const QString flag =
+                r.kmmc == commission::kSubject2 ? QStringLiteral("tcjs2") : QStringLiteral("tcjs3");
             // Changed only from the other state: a row another workstation settled a
             // moment ago (its lock waited for) is not settled a second time. An empty
             // flag counts as unsettled.
@@ -261,7 +270,8 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
     if (!ratio)
         return Status::failure(QStringLiteral("“%1”不是正确的提成比例").arg(ratioText),
                                QStringLiteral("Edit1"));
-    QString sql = QStringLiteral("select jlxm,sum(je) as expr1001 from x_gmsjb where jlxm like :jlxm  ");
+    QString sql =
+        QStringLiteral("select jlxm,sum(je) as expr1001 from x_gmsjb where jlxm like :jlxm  ");
     Binds binds{{QStringLiteral(":jlxm"), f.coach + QLatin1Char('%')}};
     if (f.branch != QStringLiteral("所有分校")) {
         sql += QStringLiteral(" and fxmc= :fxmc ");
@@ -269,13 +279,17 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
     }
     if (!f.from.isEmpty()) {
         const auto d = parseDateText(f.from);
-        if (!d) return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(f.from), QStringLiteral("Edit2"));
+        if (!d)
+            return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(f.from),
+                                   QStringLiteral("Edit2"));
         sql += QStringLiteral(" and drq>= :rq0 ");
         binds << qMakePair(QStringLiteral(":rq0"), QVariant(*d));
     }
     if (!f.to.isEmpty()) {
         const auto d = parseDateText(f.to);
-        if (!d) return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(f.to), QStringLiteral("Edit3"));
+        if (!d)
+            return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(f.to),
+                                   QStringLiteral("Edit3"));
         sql += QStringLiteral(" and drq<= :rq1 ");
         binds << qMakePair(QStringLiteral(":rq1"), QVariant(*d));
     }
@@ -285,7 +299,8 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
     Query sales(central, Statement{sql, binds});
     if (!sales.exec()) return sales.status();
     std::vector<std::pair<QString, Money>> coaches;
-    while (sales.next()) coaches.emplace_back(sales.text(QStringLiteral("jlxm")), dbv::money(sales.value(1)));
+    while (sales.next())
+        coaches.emplace_back(sales.text(QStringLiteral("jlxm")), dbv::money(sales.value(1)));
 
     auto tx = Transaction::begin(local);
     if (!tx) return tx.status();

@@ -45,8 +45,8 @@ Status saveCommissionAmounts(const Db &db, const QString &subject2, const QStrin
 
 // ---- the commission list ------------------------------------------------------------------
 struct CommissionFilter {
-    QString coach;                           // Edit1
-    QString student;                         // Edit2
+    QString coach;                             // Edit1
+    QString student;                           // Edit2
     QString subject = QStringLiteral("所有");  // ComboBox1
     QString settled = QStringLiteral("所有");  // ComboBox2
 };

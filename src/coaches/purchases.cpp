@@ -36,8 +36,9 @@ Status remember(Transaction &tx, const QString &table, const QString &column,
     if (auto s = lockName(tx, LockSpace::Remembered, table + QLatin1Char('/') + value); !s)
         return s;
     const QString param = QLatin1Char(':') + column;
-    if (auto s = run(tx.db(), QStringLiteral("delete from %1 where %2= %3 ").arg(table, column, param),
-                     param, value);
+    if (auto s =
+            run(tx.db(), QStringLiteral("delete from %1 where %2= %3 ").arg(table, column, param),
+                param, value);
         !s)
         return s;
     return run(tx.db(), QStringLiteral("insert into %1(%2) values(%3)").arg(table, column, param),
@@ -78,25 +79,28 @@ Condition purchasesQuery(const PurchaseFilter &f) {
     }
     if (f.state != VoidState::Any) {
         c.where += QStringLiteral(" and sfzf= :sfzf ");
-        c.binds << bindOf(":sfzf", f.state == VoidState::Voided ? QStringLiteral("是")
-                                                                  : QStringLiteral("否"));
+        c.binds << bindOf(
+            ":sfzf", f.state == VoidState::Voided ? QStringLiteral("是") : QStringLiteral("否"));
     }
     c.orderBy = QStringLiteral("iid");
     return c;
 }
 
 Result<Money> purchasesTotal(const Db &db, const Condition &rows) {
-    Query q(db, rows.select(QStringLiteral("sum(je) as expr1001"), QStringLiteral("x_gmsjb"), false));
+    Query q(db,
+            rows.select(QStringLiteral("sum(je) as expr1001"), QStringLiteral("x_gmsjb"), false));
     if (!q.exec()) return q.status();
     return q.next() ? dbv::money(q.value(0)) : Money();
 }
 
 const QList<GridColumn> &purchaseColumns() {
     static const QList<GridColumn> columns = {
-        {"djh", "单据号"},   {"xybh", "学员编号"}, {"xyxm", "学员姓名"},
-        {"jlxm", "教练姓名"}, {"kmmc", "科目名称"}, {"bzsm", "缴款事由"},
-        {"fylx", "费用类型"}, {"je", "金额", GridFormat::Amount}, {"drq", "日期"},
-        {"czy", "收款人"},   {"fxmc", "驾校名称"}, {"sfzf", "作废否"},
+        {"djh", "单据号"},    {"xybh", "学员编号"},
+        {"xyxm", "学员姓名"}, {"jlxm", "教练姓名"},
+        {"kmmc", "科目名称"}, {"bzsm", "缴款事由"},
+        {"fylx", "费用类型"}, {"je", "金额", GridFormat::Amount},
+        {"drq", "日期"},      {"czy", "收款人"},
+        {"fxmc", "驾校名称"}, {"sfzf", "作废否"},
     };
     return columns;
 }
@@ -106,12 +110,14 @@ Result<QString> newPurchaseNumber(const Db &db, const QString &operatorId, const
 }
 
 Status checkPurchase(const Purchase &p, bool forPrint) {
-    if (p.jlxm.isEmpty()) return Status::failure(purchase::kCoachEmpty, QStringLiteral("ComboBox2"));
+    if (p.jlxm.isEmpty())
+        return Status::failure(purchase::kCoachEmpty, QStringLiteral("ComboBox2"));
     if (p.xyxm.isEmpty()) return Status::failure(purchase::kNameEmpty, QStringLiteral("Edit2"));
     if (p.je.isEmpty()) return Status::failure(purchase::kAmountEmpty, QStringLiteral("Edit5"));
     if (p.fylx.isEmpty()) return Status::failure(purchase::kKindEmpty, QStringLiteral("ComboBox4"));
     if (forPrint) return Status::success();
-    if (p.fxmc.isEmpty()) return Status::failure(purchase::kBranchEmpty, QStringLiteral("ComboBox8"));
+    if (p.fxmc.isEmpty())
+        return Status::failure(purchase::kBranchEmpty, QStringLiteral("ComboBox8"));
     if (p.fxmc == kAllBranches)
         return Status::failure(purchase::kBranchAll, QStringLiteral("ComboBox8"));
     return Status::success();
@@ -121,26 +127,30 @@ Result<Saved> savePurchase(const Db &db, const Purchase &p, const QString &cashi
     if (auto s = checkPurchase(p); !s) return s;
     const auto amount = Money::parse(p.je);
     if (!amount)
-        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(p.je), QStringLiteral("Edit5"));
+        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(p.je),
+                               QStringLiteral("Edit5"));
     const auto day = parseDateText(p.drq);
     if (!day)
-        return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(p.drq), QStringLiteral("Edit3"));
+        return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(p.drq),
+                               QStringLiteral("Edit3"));
     if (p.djh.isEmpty()) return Status::failure(QStringLiteral("没有单据号，不能保存！"));
 
     Saved saved = Saved::Inserted;
     Status s = inTransaction(db, [&](Transaction &tx) -> Status {
-        Query existing(tx, QStringLiteral("select count(*) as expr1001 from x_gmsjb where djh= :djh "));
+        Query existing(tx,
+                       QStringLiteral("select count(*) as expr1001 from x_gmsjb where djh= :djh "));
         existing.bind(QStringLiteral(":djh"), p.djh);
         if (!existing.exec()) return existing.status();
         saved = existing.next() && existing.value(0).toLongLong() > 0 ? Saved::Updated
-                                                                        : Saved::Inserted;
-        Query w(tx, saved == Saved::Updated
-                        ? QStringLiteral("update x_gmsjb set  xybh= :xybh,xyxm= :xyxm,jlxm= :jlxm,"
-                                         "bzsm= :bzsm,kmmc= :kmmc,drq= :drq,je= :je,qtsm= :qtsm,"
-                                         "fxmc= :fxmc,fylx= :fylx where djh= :djh ")
-                        : QStringLiteral("insert into x_gmsjb(djh,xybh,xyxm,jlxm,bzsm,kmmc,drq,je,czy,"
-                                         "fxmc,qtsm,fylx) values(:djh,:xybh,:xyxm,:jlxm,:bzsm,:kmmc,"
-                                         ":drq,:je,:czy,:fxmc,:qtsm,:fylx )"));
+                                                                      : Saved::Inserted;
+        Query w(tx,
+                saved == Saved::Updated
+                    ? QStringLiteral("update x_gmsjb set  xybh= :xybh,xyxm= :xyxm,jlxm= :jlxm,"
+                                     "bzsm= :bzsm,kmmc= :kmmc,drq= :drq,je= :je,qtsm= :qtsm,"
+                                     "fxmc= :fxmc,fylx= :fylx where djh= :djh ")
+                    : QStringLiteral("insert into x_gmsjb(djh,xybh,xyxm,jlxm,bzsm,kmmc,drq,je,czy,"
+                                     "fxmc,qtsm,fylx) values(:djh,:xybh,:xyxm,:jlxm,:bzsm,:kmmc,"
+                                     ":drq,:je,:czy,:fxmc,:qtsm,:fylx )"));
         w.bind(QStringLiteral(":djh"), p.djh);
         w.bind(QStringLiteral(":xybh"), p.xybh);
         w.bind(QStringLiteral(":xyxm"), p.xyxm);
@@ -188,31 +198,35 @@ Result<QStringList> purchaseReasons(const Db &db) {
 }
 
 Result<QStringList> purchaseSubjects(const Db &db) {
-    return values(db, QStringLiteral("select * from x_kmmcb order by kmmc "), QStringLiteral("kmmc"));
+    return values(db, QStringLiteral("select * from x_kmmcb order by kmmc "),
+                  QStringLiteral("kmmc"));
 }
 
 Status forgetReason(const Db &db, const QString &bzsm) {
     if (bzsm.isEmpty()) return Status::success();
-    return run(db, QStringLiteral("delete from x_bzb where bzsm= :bzsm "), QStringLiteral(":bzsm"), bzsm);
+    return run(db, QStringLiteral("delete from x_bzb where bzsm= :bzsm "), QStringLiteral(":bzsm"),
+               bzsm);
 }
 
 Status forgetSubject(const Db &db, const QString &kmmc) {
     if (kmmc.isEmpty()) return Status::success();
-    return run(db, QStringLiteral("delete from x_kmmcb where kmmc= :kmmc "), QStringLiteral(":kmmc"),
-               kmmc);
+    return run(db, QStringLiteral("delete from x_kmmcb where kmmc= :kmmc "),
+               QStringLiteral(":kmmc"), kmmc);
 }
 
 Status fillReceiptTable(const Db &local, const Purchase &p, const QString &cashier) {
     if (auto s = checkPurchase(p, true); !s) return s;
     const auto amount = Money::parse(p.je);
     if (!amount)
-        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(p.je), QStringLiteral("Edit5"));
+        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(p.je),
+                               QStringLiteral("Edit5"));
     return inTransaction(local, [&](Transaction &tx) -> Status {
         Query del(tx, QStringLiteral("delete from tb_xsb"));
         if (!del.exec()) return del.status();
-        Query ins(tx, QStringLiteral("insert into tb_xsb(djh,xybh,xyxm,jlxm,bzsm,kmmc,drq,je,czy,qtsm,"
-                                     "jedx) values(:djh,:xybh,:xyxm,:jlxm,:bzsm,:kmmc,:drq,:je,:czy,"
-                                     ":qtsm,:jedx)"));
+        Query ins(tx,
+                  QStringLiteral("insert into tb_xsb(djh,xybh,xyxm,jlxm,bzsm,kmmc,drq,je,czy,qtsm,"
+                                 "jedx) values(:djh,:xybh,:xyxm,:jlxm,:bzsm,:kmmc,:drq,:je,:czy,"
+                                 ":qtsm,:jedx)"));
         ins.bind(QStringLiteral(":djh"), p.djh);
         ins.bind(QStringLiteral(":xybh"), p.xybh);
         ins.bind(QStringLiteral(":xyxm"), p.xyxm);

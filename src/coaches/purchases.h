@@ -49,7 +49,7 @@ struct PurchaseFilter {
     QString text;  // Edit1: student number or name
     QString from, to;
     QString branch = QStringLiteral("所有分校");
-    QString coach;                            // empty: every coach
+    QString coach;  // empty: every coach
     QString feeKind = QStringLiteral("所有");
     VoidState state = VoidState::Any;
 };

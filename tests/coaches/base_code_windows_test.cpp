@@ -64,8 +64,9 @@ TEST_P(BaseCodeWindows, EntriesOfOneKindInARowKeepTheKindAndInitialsFollowTheNam
     EXPECT_EQ(kindsAfterSave, (QStringList{"职称", "职称"}));
     EXPECT_EQ(initialsAfterLeaving, QStringList{"abc"});
     EXPECT_EQ(env->ui().texts(), QStringList{codes::kNameEmpty});
-    EXPECT_EQ(column(db(), "select pyzjh from jx_xtbmb where bz='职称' "
-                           "and (bmmc='特级教练员' or bmmc='见习教练员') order by iid"),
+    EXPECT_EQ(column(db(),
+                     "select pyzjh from jx_xtbmb where bz='职称' "
+                     "and (bmmc='特级教练员' or bmmc='见习教练员') order by iid"),
               "tjjly|jxjly");
     EXPECT_EQ(recordCount(&w), QString::number(before + 2));
 }

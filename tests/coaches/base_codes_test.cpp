@@ -87,10 +87,13 @@ TEST_P(BaseCodes, ServiceTypesSaveChangeAndSearchInTheirOrders) {
     EXPECT_EQ(namesOf(serviceTypesOnShow(), "jx_fwlxb", "lxmc").count('|'), 2);
 
     const qint64 iid = count(db(), "select iid from jx_fwlxb where lxmc='陪练'");
-    EXPECT_EQ(changeServiceType(db(), iid, {"陪练", "pl", "", "x", ""}).message, codes::kChargeEmpty);
+    EXPECT_EQ(changeServiceType(db(), iid, {"陪练", "pl", "", "x", ""}).message,
+              codes::kChargeEmpty);
     ASSERT_TRUE(changeServiceType(db(), iid, {"陪练", "pl", "150", "两小时", "周末"}).ok);
-    EXPECT_EQ(column(db(), "select sfbz from jx_fwlxb where iid= :i", {{":i", iid}}).toDouble(), 150.0);
-    EXPECT_EQ(column(db(), "select fwbz||bz from jx_fwlxb where iid= :i", {{":i", iid}}), "两小时周末");
+    EXPECT_EQ(column(db(), "select sfbz from jx_fwlxb where iid= :i", {{":i", iid}}).toDouble(),
+              150.0);
+    EXPECT_EQ(column(db(), "select fwbz||bz from jx_fwlxb where iid= :i", {{":i", iid}}),
+              "两小时周末");
 }
 
 TEST_P(BaseCodes, LicenceClassesMayRepeat) {
@@ -122,20 +125,24 @@ TEST_P(BaseCodes, UsageCountsTheRecordsThatNameTheEntry) {
     ASSERT_TRUE(saveClassType(db(), "快班", "4000").ok);
     auto iidOf = [&](const char *sql) { return count(db(), sql); };
 
-    auto hui = codeUsage(db(), CodeTable::SystemCode, iidOf("select iid from jx_xtbmb where bmmc='回族'"));
+    auto hui =
+        codeUsage(db(), CodeTable::SystemCode, iidOf("select iid from jx_xtbmb where bmmc='回族'"));
     ASSERT_TRUE(hui.ok());
     EXPECT_EQ(hui->total(), 2);
     EXPECT_EQ(deleteQuestion(*hui, "回族", "您确定要删除回族记录吗？"),
               "“回族”正被2条记录使用（教练2条）。\n您确定要删除回族记录吗？");
-    auto han = codeUsage(db(), CodeTable::SystemCode, iidOf("select iid from jx_xtbmb where bmmc='汉族'"));
+    auto han =
+        codeUsage(db(), CodeTable::SystemCode, iidOf("select iid from jx_xtbmb where bmmc='汉族'"));
     EXPECT_EQ(deleteQuestion(*han, "汉族", "Q"), "Q");
 
     // B2 is used by a student, a receipt and a coach.
-    auto b2 = codeUsage(db(), CodeTable::LicenceClass, iidOf("select iid from x_bkcxb where bkcx='B2'"));
+    auto b2 =
+        codeUsage(db(), CodeTable::LicenceClass, iidOf("select iid from x_bkcxb where bkcx='B2'"));
     EXPECT_EQ(b2->total(), 3);
     // With B2 entered twice, deleting one row orphans nothing.
     ASSERT_TRUE(addLicenceClass(db(), "B2").ok);
-    b2 = codeUsage(db(), CodeTable::LicenceClass, iidOf("select min(iid) from x_bkcxb where bkcx='B2'"));
+    b2 = codeUsage(db(), CodeTable::LicenceClass,
+                   iidOf("select min(iid) from x_bkcxb where bkcx='B2'"));
     EXPECT_EQ(b2->total(), 0);
 
     auto fast = classTypeUsage(db(), "快班");

@@ -10,13 +10,15 @@
 
 namespace qv::test::coaches {
 
-inline void exec(const Db &db, const QString &sql, const QList<QPair<QString, QVariant>> &binds = {}) {
+inline void exec(const Db &db, const QString &sql,
+                 const QList<QPair<QString, QVariant>> &binds = {}) {
     Query q(db, sql);
     for (const auto &[n, v] : binds) q.bind(n, v);
     ASSERT_TRUE(q.exec()) << q.error().toStdString() << " in " << sql.toStdString();
 }
 
-inline qint64 count(const Db &db, const QString &sql, const QList<QPair<QString, QVariant>> &binds = {}) {
+inline qint64 count(const Db &db, const QString &sql,
+                    const QList<QPair<QString, QVariant>> &binds = {}) {
     Query q(db, sql);
     for (const auto &[n, v] : binds) q.bind(n, v);
     if (!q.exec() || !q.next()) {
@@ -27,7 +29,8 @@ inline qint64 count(const Db &db, const QString &sql, const QList<QPair<QString,
 }
 
 // One column of every row, in the statement's order, "|"-joined.
-inline QString column(const Db &db, const QString &sql, const QList<QPair<QString, QVariant>> &binds = {}) {
+inline QString column(const Db &db, const QString &sql,
+                      const QList<QPair<QString, QVariant>> &binds = {}) {
     Query q(db, sql);
     for (const auto &[n, v] : binds) q.bind(n, v);
     if (!q.exec()) {
@@ -50,9 +53,12 @@ struct PassedStudent {
 inline void addPassedStudent(const Db &db, const PassedStudent &s) {
     QString cols = QStringLiteral("xyxm,sfzh,jlxm,tcjs2,tcjs3");
     QString vals = QStringLiteral(":xyxm,:sfzh,:jlxm,:t2,:t3");
-    QList<QPair<QString, QVariant>> binds{{":xyxm", s.name}, {":sfzh", s.sfzh}, {":jlxm", s.coach},
-                                          {":t2", s.tcjs2.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.tcjs2)},
-                                          {":t3", s.tcjs3.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.tcjs3)}};
+    QList<QPair<QString, QVariant>> binds{
+        {":xyxm", s.name},
+        {":sfzh", s.sfzh},
+        {":jlxm", s.coach},
+        {":t2", s.tcjs2.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.tcjs2)},
+        {":t3", s.tcjs3.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.tcjs3)}};
     for (const QString &c : {s.km2Pass, s.km3Pass}) {
         if (c.isEmpty()) continue;
         cols += QLatin1Char(',') + c;

@@ -37,9 +37,8 @@ QPushButton *button(QWidget *parent, QLayout *layout, const char *name, const ch
 
 // ---- the list base -------------------------------------------------------------------
 
-CodeListWindow::CodeListWindow(AppContext &context, const QString &className,
-                               const QString &table, const QList<GridColumn> &columns,
-                               QWidget *parent)
+CodeListWindow::CodeListWindow(AppContext &context, const QString &className, const QString &table,
+                               const QList<GridColumn> &columns, QWidget *parent)
     : ListWindow(context, className, QStringLiteral("DBGrid1"), Lines::Copied, parent),
       rows_(context.central(), table, columns, this) {
     setModel(&rows_, {}, false);
@@ -110,7 +109,8 @@ void TFormxtbmcx::runQuery() {
 }
 
 void TFormxtbmcx::addCode() {
-    TFormxzxtbm dialog(ctx_, [this] { showAll(); }, this);
+    TFormxzxtbm dialog(
+        ctx_, [this] { showAll(); }, this);
     ctx_.ui.exec(&dialog);
 }
 
@@ -240,14 +240,16 @@ void TFormfwlx::runQuery() {
 }
 
 void TFormfwlx::addType() {
-    ServiceTypeDialog dialog(ctx_, -1, [this] { open(lastQuery_); }, this);
+    ServiceTypeDialog dialog(
+        ctx_, -1, [this] { open(lastQuery_); }, this);
     ctx_.ui.exec(&dialog);
 }
 
 void TFormfwlx::changeType() {
     const int row = currentRow();
     if (!hasRows() || row < 0) return;
-    ServiceTypeDialog dialog(ctx_, rows_.iidAt(row), [this] { open(lastQuery_); }, this);
+    ServiceTypeDialog dialog(
+        ctx_, rows_.iidAt(row), [this] { open(lastQuery_); }, this);
     dialog.setValues(rows_.rowValues(row));
     ctx_.ui.exec(&dialog);
     for (int r = 0; r < rows_.rowCount(); ++r)

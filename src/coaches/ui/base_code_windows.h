@@ -36,8 +36,8 @@ class TFormxtbmcx : public CodeListWindow {
     Q_OBJECT
 public:
     explicit TFormxtbmcx(AppContext &context, QWidget *parent = nullptr);
-    void runQuery();   // "查询"
-    void addCode();    // "新增"
+    void runQuery();    // "查询"
+    void addCode();     // "新增"
     void deleteCode();  // "删除"
     void reopen() { open(lastQuery_); }
     void showAll();
@@ -124,7 +124,7 @@ class TFormbjgl : public CodeListWindow {
     Q_OBJECT
 public:
     explicit TFormbjgl(AppContext &context, QWidget *parent = nullptr);
-    void save();        // BitBtn1 "保存"
+    void save();         // BitBtn1 "保存"
     void deleteClass();  // BitBtn2 "删除"
 
 private:

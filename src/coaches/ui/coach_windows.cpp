@@ -2,6 +2,8 @@
 
 #include "app/ui/window_registry.h"
 #include "coaches/ui/base_code_windows.h"
+#include "coaches/ui/coach_list_window.h"
+#include "coaches/ui/picture_board.h"
 
 namespace qv::coaches {
 
@@ -18,6 +20,9 @@ void registerCoachWindows(WindowRegistry &registry) {
     registry.add(QStringLiteral("s_fwlxsz"), child<TFormfwlx>("TFormfwlx"));
     registry.add(QStringLiteral("s_xxcx"), child<TFormxxcx>("TFormxxcx"));
     registry.add(QStringLiteral("N19"), child<TFormbjgl>("TFormbjgl"));
+    registry.add(QStringLiteral("s_jldj"), child<TFormjlcx>("TFormjlcx"));
+    // "教练信息图", the button of the main window.
+    registry.add(QStringLiteral("spSkinSpeedButton1"), child<TFormftgl>("TFormftgl"));
 }
 
 }  // namespace qv::coaches
