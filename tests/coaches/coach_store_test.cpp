@@ -106,7 +106,8 @@ TEST_P(CoachStore, SavesAndReadsBackWithAnEmptyBirthDateAndNameInitials) {
 TEST_P(CoachStore, PicturesAreStoredPerLicenceNumberAndReplacedOnlyWhenChosen) {
     auto first = loadPictureFile(writeImage(files, "a.png", {80, 100}, "PNG"));
     ASSERT_TRUE(first.ok()) << first.message().toStdString();
-    ASSERT_TRUE(addCoach(db(), validCoach(QStringLiteral("王一"), QStringLiteral(" JZ9 ")), *first).ok);
+    ASSERT_TRUE(
+        addCoach(db(), validCoach(QStringLiteral("王一"), QStringLiteral(" JZ9 ")), *first).ok);
     auto stored = storedPicture(db(), "JZ9");
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(decodePicture(*stored).size(), QSize(80, 100));
@@ -183,7 +184,8 @@ TEST_P(CoachStore, CardCountsTheCoachsFinishedAndOpenStudents) {
     r.mz = QStringLiteral("汉族"), r.jg = QStringLiteral("北京"), r.jzlx = QStringLiteral("C1");
     r.zc = QStringLiteral("中级教练员"), r.lxdh = QStringLiteral("13800000000");
     ASSERT_TRUE(addCoach(db(), r, std::nullopt).ok);
-    exec(db(), "insert into xjx_xyb(xyxm,sfzh,jlxm,jszcbrq) values('甲','1','王建国','2024-01-02')");
+    exec(db(),
+         "insert into xjx_xyb(xyxm,sfzh,jlxm,jszcbrq) values('甲','1','王建国','2024-01-02')");
     exec(db(), "insert into xjx_xyb(xyxm,sfzh,jlxm,jszcbrq) values('乙','2','王建国','')");
     exec(db(), "insert into xjx_xyb(xyxm,sfzh,jlxm,jszcbrq) values('丙','3','王建国','')");
     auto card = coachCard(db(), "王建国");

@@ -81,7 +81,8 @@ TEST_P(CoachWindows, AddDialogSavesOneCoachAfterAnotherWithNumbersAndAPicture) {
         return int(QDialog::Rejected);
     };
     click(&w, "spSkinButton3");
-    const QString stem = "JL" + QDate::currentDate().toString("yyMMdd") + env->ctx().login().operatorId;
+    const QString stem =
+        "JL" + QDate::currentDate().toString("yyMMdd") + env->ctx().login().operatorId;
     EXPECT_EQ(numbers, (QStringList{stem + "00001", stem + "00002", stem + "00003"}));
     EXPECT_TRUE(env->ui().texts().isEmpty()) << env->ui().texts().join('|').toStdString();
     EXPECT_EQ(w.coaches().rowCount(), 2);
@@ -102,8 +103,7 @@ TEST_P(CoachWindows, RefusalsKeepTheDialogOpenWithTheFocusOnTheField) {
     env->ui().files = {picture("huge.png", {coach::kMaxPictureSide + 10, 10})};
     click(&d, "BitBtn1");
     EXPECT_EQ(env->ui().texts(),
-              (QStringList{coach::kBranchAll,
-                           "照片文件太大（不能超过4MB），照片没有保存！"}));
+              (QStringList{coach::kBranchAll, "照片文件太大（不能超过4MB），照片没有保存！"}));
     EXPECT_FALSE(d.hasPicture());
     EXPECT_EQ(count(db(), "select count(*) from jx_jlb"), 0);
 }

@@ -9,11 +9,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/docnumber.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
 #include "app/ui/pick_list.h"
 #include "coaches/base_codes.h"
-#include "app/docnumber.h"
 #include "coaches/ui/form_parts.h"
 
 namespace qv::coaches {
@@ -98,8 +98,9 @@ void TFormjlcx::runQuery() {
             return;
         }
     }
-    const CoachFilter f{nameEdit_->text(), fromField_->date().toString(QStringLiteral("yyyy-MM-dd")),
-                        toField_->date().toString(QStringLiteral("yyyy-MM-dd")), branchBox_->branch()};
+    const CoachFilter f{
+        nameEdit_->text(), fromField_->date().toString(QStringLiteral("yyyy-MM-dd")),
+        toField_->date().toString(QStringLiteral("yyyy-MM-dd")), branchBox_->branch()};
     if (Status s = coaches_.setQuery(coachesQuery(f)); !s) ctx_.ui.warn(this, s.message);
     updateRecordCount();
     setCurrentRow(0);
@@ -111,7 +112,8 @@ void TFormjlcx::reopen() {
 }
 
 void TFormjlcx::addCoach() {
-    CoachDialog dialog(ctx_, -1, [this] { reopen(); }, this);
+    CoachDialog dialog(
+        ctx_, -1, [this] { reopen(); }, this);
     dialog.prepareNew();
     ctx_.ui.exec(&dialog);
 }
@@ -119,7 +121,8 @@ void TFormjlcx::addCoach() {
 void TFormjlcx::changeCoach() {
     const int row = currentRow();
     if (!coaches_.isOpen() || coaches_.rowCount() == 0 || row < 0) return;
-    CoachDialog dialog(ctx_, coaches_.iidAt(row), [this] { reopen(); }, this);
+    CoachDialog dialog(
+        ctx_, coaches_.iidAt(row), [this] { reopen(); }, this);
     if (Status s = dialog.load(); !s) {
         ctx_.ui.warn(this, s.message);
         return;
@@ -190,15 +193,16 @@ CoachDialog::CoachDialog(AppContext &context, qint64 changing, std::function<voi
 
     auto *grid = new QGridLayout;
     const std::pair<const char *, QWidget *> fields[] = {
-        {"教练编号", numberEdit_}, {"教练姓名", nameEdit_},      {"性别", sexBox_},
-        {"上岗日期", startField_}, {"籍    贯", originEdit_},   {"民族", nationBox_},
+        {"教练编号", numberEdit_}, {"教练姓名", nameEdit_},       {"性别", sexBox_},
+        {"上岗日期", startField_}, {"籍    贯", originEdit_},     {"民族", nationBox_},
         {"    状态", stateBox_},   {"驾照类型", licenceTypeBox_}, {"驾照编号", licenceEdit_},
-        {"身份证号", idEdit_},     {"职    务", positionBox_},  {"    职称", titleBox_},
-        {"联系电话", phoneEdit_},  {"车牌号码", plate},         {"出生日期", birthField_},
+        {"身份证号", idEdit_},     {"职    务", positionBox_},    {"    职称", titleBox_},
+        {"联系电话", phoneEdit_},  {"车牌号码", plate},           {"出生日期", birthField_},
         {"分校名称", branchBox_},
     };
     int i = 0;
-    for (const auto &[caption, w] : fields) ui::addField(grid, i++, 2, QString::fromUtf8(caption), w);
+    for (const auto &[caption, w] : fields)
+        ui::addField(grid, i++, 2, QString::fromUtf8(caption), w);
     int row = (i + 1) / 2;
     grid->addWidget(label(this, QStringLiteral("住所地址")), row, 0);
     grid->addWidget(homeEdit_, row++, 1, 1, 3);
@@ -233,10 +237,22 @@ CoachDialog::CoachDialog(AppContext &context, qint64 changing, std::function<voi
 
     plateEdit_->installEventFilter(this);
     const QList<QWidget *> order{nameEdit_->isReadOnly() ? nullptr : nameEdit_,
-                                 sexBox_,          startField_->edit(), originEdit_,  nationBox_,
-                                 stateBox_,        licenceTypeBox_,     licenceEdit_, idEdit_,
-                                 positionBox_,     titleBox_,           phoneEdit_,   plateEdit_,
-                                 pathEdit_,        birthField_->edit(), homeEdit_,    addressEdit_,
+                                 sexBox_,
+                                 startField_->edit(),
+                                 originEdit_,
+                                 nationBox_,
+                                 stateBox_,
+                                 licenceTypeBox_,
+                                 licenceEdit_,
+                                 idEdit_,
+                                 positionBox_,
+                                 titleBox_,
+                                 phoneEdit_,
+                                 plateEdit_,
+                                 pathEdit_,
+                                 birthField_->edit(),
+                                 homeEdit_,
+                                 addressEdit_,
                                  remarkEdit_};
     for (QWidget *w : order)
         if (w) w->installEventFilter(this);
@@ -401,8 +417,9 @@ CoachRecord CoachDialog::record() const {
 
 void CoachDialog::save() {
     const CoachRecord r = record();
-    const Status s = changing_ < 0 ? qv::coaches::addCoach(ctx_.central(), r, picture_)
-                                   : qv::coaches::changeCoach(ctx_.central(), changing_, r, picture_);
+    const Status s = changing_ < 0
+                         ? qv::coaches::addCoach(ctx_.central(), r, picture_)
+                         : qv::coaches::changeCoach(ctx_.central(), changing_, r, picture_);
     if (!s) {
         ui::report(ctx_, this, s);
         return;

@@ -32,10 +32,10 @@ class TFormjlcx : public ListWindow {
     Q_OBJECT
 public:
     explicit TFormjlcx(AppContext &context, QWidget *parent = nullptr);
-    void runQuery();      // "查询"
-    void addCoach();      // "新增"
-    void changeCoach();   // "修改"
-    void exportExcel();   // "导出Excel"
+    void runQuery();     // "查询"
+    void addCoach();     // "新增"
+    void changeCoach();  // "修改"
+    void exportExcel();  // "导出Excel"
     PagedTableModel &coaches() { return coaches_; }
     int currentRow() const;
     void setCurrentRow(int row);

@@ -4,6 +4,7 @@
 #include "coaches/ui/base_code_windows.h"
 #include "coaches/ui/coach_list_window.h"
 #include "coaches/ui/picture_board.h"
+#include "coaches/ui/purchase_windows.h"
 
 namespace qv::coaches {
 
@@ -21,6 +22,7 @@ void registerCoachWindows(WindowRegistry &registry) {
     registry.add(QStringLiteral("s_xxcx"), child<TFormxxcx>("TFormxxcx"));
     registry.add(QStringLiteral("N19"), child<TFormbjgl>("TFormbjgl"));
     registry.add(QStringLiteral("s_jldj"), child<TFormjlcx>("TFormjlcx"));
+    registry.add(QStringLiteral("s_gmxs"), child<TFormgmjscx>("TFormgmjscx"));
     // "教练信息图", the button of the main window.
     registry.add(QStringLiteral("spSkinSpeedButton1"), child<TFormftgl>("TFormftgl"));
 }
