@@ -1,6 +1,8 @@
 #include "coaches/commissions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "app/dates.h"
 #include "app/helpers.h"
@@ -139,7 +141,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
 }
 
 Result<std::vector<CommissionRow>> readCommissionList(const Db &local) {
-    Query q(local, QStringLiteral("select * from x_jltcb order by jlxm ,kmmc "));
+    Query q(local, QStringLiteral("select * from x_jltcb order by jlxm ,kmmc ,iid"));
     if (!q.exec()) return q.status();
     std::vector<CommissionRow> rows;
     while (q.next()) {
@@ -187,8 +189,18 @@ Result<Settlement> settleStudents(const Db &central, const std::vector<Commissio
                                   bool settle) {
     const QString to = settle ? kYes : kNo;
     Settlement result;
+    // Students in one order whatever the list's order: two workstations going through
+    // the same students lock them in the same sequence and never wait on each other
+    // in a circle.
+    std::vector<const CommissionRow *> ordered;
+    for (const CommissionRow &r : rows) ordered.push_back(&r);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const CommissionRow *a, const CommissionRow *b) {
+                         return std::tie(a->sfzh, a->kmmc) < std::tie(b->sfzh, b->kmmc);
+                     });
     Status s = inTransaction(central, [&](Transaction &tx) -> Status {
-        for (const CommissionRow &r : rows) {
+        for (const CommissionRow *row : ordered) {
+            const CommissionRow &r = *row;
             const QString flag =
                 r.kmmc == commission::kSubject2 ? QStringLiteral("tcjs2") : QStringLiteral("tcjs3");
             // Changed only from the other state: a row another workstation settled a

@@ -139,8 +139,8 @@ TEST_P(Purchases, TotalsFollowTheListsConditionsAndVoidedSalesDropOut) {
         PurchaseFilter f;
         int rows;
         QString total;
-    } cases[] = {{"all", all, 3, "1500.5"},      {"valid", valid, 2, "1300.5"},
-                 {"voided", voided, 1, "200"},   {"name", zhang, 2, "1200"},
+    } cases[] = {{"all", all, 3, "1500.5"},        {"valid", valid, 2, "1300.5"},
+                 {"voided", voided, 1, "200"},     {"name", zhang, 2, "1200"},
                  {"branch", eastOnly, 1, "300.5"}, {"kind", perLesson, 1, "300.5"},
                  {"dates", march, 2, "1200"}};
     for (const auto &c : cases) {
@@ -164,8 +164,9 @@ TEST_P(Purchases, ListWindowVoidsAfterAskingAndDrawsTheTotal) {
     click(&w, "spSkinButton5");
     EXPECT_EQ(env->ui().texts(), QStringList{"您确定要作废申请人(交款人)为：张三的费用记录吗？"});
     EXPECT_EQ(w.purchases().text(0, "sfzf"), "是");
-    EXPECT_EQ(w.purchases().data(w.purchases().index(0, 0), Qt::ForegroundRole).value<QBrush>().color(),
-              QColor(Qt::red));
+    EXPECT_EQ(
+        w.purchases().data(w.purchases().index(0, 0), Qt::ForegroundRole).value<QBrush>().color(),
+        QColor(Qt::red));
     w.findChild<QRadioButton *>("RadioButton1")->setChecked(true);
     click(&w, "spSkinButton1");
     EXPECT_EQ(w.purchases().rowCount(), 0);

@@ -3,6 +3,7 @@
 #include "app/ui/window_registry.h"
 #include "coaches/ui/base_code_windows.h"
 #include "coaches/ui/coach_list_window.h"
+#include "coaches/ui/commission_windows.h"
 #include "coaches/ui/picture_board.h"
 #include "coaches/ui/purchase_windows.h"
 
@@ -23,6 +24,9 @@ void registerCoachWindows(WindowRegistry &registry) {
     registry.add(QStringLiteral("N19"), child<TFormbjgl>("TFormbjgl"));
     registry.add(QStringLiteral("s_jldj"), child<TFormjlcx>("TFormjlcx"));
     registry.add(QStringLiteral("s_gmxs"), child<TFormgmjscx>("TFormgmjscx"));
+    registry.add(QStringLiteral("N22"), child<TFormkmtjgl>("TFormkmtjgl"));
+    registry.add(QStringLiteral("N24"), child<TFormjltcgl>("TFormjltcgl"));
+    registry.add(QStringLiteral("s_jlgz"), child<TFormjlgzcx>("TFormjlgzcx"));
     // "教练信息图", the button of the main window.
     registry.add(QStringLiteral("spSkinSpeedButton1"), child<TFormftgl>("TFormftgl"));
 }

@@ -68,8 +68,9 @@ TFormgmjscx::TFormgmjscx(AppContext &context, QWidget *parent)
     toField_ = new DateField(ctx_, QStringLiteral("Edit3"), this);
     branchBox_ = new BranchCombo(ctx_, QStringLiteral("ComboBox8"), this);
     coachBox_ = ui::combo(this, "ComboBox1", {}, true);
-    kindBox_ = ui::combo(this, "ComboBox2",
-                         {QStringLiteral("所有"), QStringLiteral("学时收费"), QStringLiteral("次数收费")});
+    kindBox_ =
+        ui::combo(this, "ComboBox2",
+                  {QStringLiteral("所有"), QStringLiteral("学时收费"), QStringLiteral("次数收费")});
     first->addWidget(label(this, QStringLiteral("学员编号或姓名")));
     first->addWidget(textEdit_);
     first->addWidget(label(this, QStringLiteral("缴费日期从")));
@@ -175,7 +176,8 @@ void TFormgmjscx::returnToClicked() {
 
 void TFormgmjscx::addPurchase() {
     if (!allowed(QStringLiteral("新增保存"))) return;
-    TFormxzjs dialog(ctx_, [this] { reopen(); }, this);
+    TFormxzjs dialog(
+        ctx_, [this] { reopen(); }, this);
     dialog.ini();
     ctx_.ui.exec(&dialog);
 }
@@ -189,7 +191,8 @@ void TFormgmjscx::changePurchase() {
         ctx_.ui.warn(this, p.message());
         return;
     }
-    TFormxzjs dialog(ctx_, [this] { reopen(); }, this);
+    TFormxzjs dialog(
+        ctx_, [this] { reopen(); }, this);
     dialog.load(*p);
     ctx_.ui.exec(&dialog);
     returnToClicked();
@@ -259,17 +262,20 @@ TFormxzjs::TFormxzjs(AppContext &context, std::function<void()> saved, QWidget *
         {"分校名称", branchBox_},
     };
     int i = 0;
-    for (const auto &[caption, w] : fields) ui::addField(grid, i++, 2, QString::fromUtf8(caption), w);
+    for (const auto &[caption, w] : fields)
+        ui::addField(grid, i++, 2, QString::fromUtf8(caption), w);
     grid->addWidget(label(this, QStringLiteral("其它说明")), 5, 0);
     grid->addWidget(remarkEdit_, 5, 1, 1, 3);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    connect(button(this, buttons, "BitBtn2", "保存"), &QPushButton::clicked, this, &TFormxzjs::save);
+    connect(button(this, buttons, "BitBtn2", "保存"), &QPushButton::clicked, this,
+            &TFormxzjs::save);
     connect(button(this, buttons, "BitBtn3", "打印预览"), &QPushButton::clicked, this,
             &TFormxzjs::preview);
     connect(button(this, buttons, "BitBtn4", "报表设计"), &QPushButton::clicked, this,
             &TFormxzjs::design);
-    connect(button(this, buttons, "BitBtn5", "返回"), &QPushButton::clicked, this, &QDialog::reject);
+    connect(button(this, buttons, "BitBtn5", "返回"), &QPushButton::clicked, this,
+            &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

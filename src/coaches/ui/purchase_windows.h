@@ -70,14 +70,14 @@ public:
     TFormxzjs(AppContext &context, std::function<void()> saved, QWidget *parent = nullptr);
     ~TFormxzjs() override;
 
-    void ini();                        // prepares a new receipt
-    void load(const Purchase &p);      // a stored receipt to change
-    void chooseStudent();              // "选择", Enter in Edit1
-    void save();                       // "保存"
-    void preview();                    // "打印预览"
-    void design();                     // "报表设计"
-    void forgetReason();               // "删除" beside the reason
-    void forgetSubject();              // "删除" beside the subject
+    void ini();                    // prepares a new receipt
+    void load(const Purchase &p);  // a stored receipt to change
+    void chooseStudent();          // "选择", Enter in Edit1
+    void save();                   // "保存"
+    void preview();                // "打印预览"
+    void design();                 // "报表设计"
+    void forgetReason();           // "删除" beside the reason
+    void forgetSubject();          // "删除" beside the subject
     Purchase purchase() const;
 
 protected:
