@@ -513,7 +513,8 @@ Status DemoGenerator::run(QString *report) {
     const Status result = inTransaction(db_, [this](Transaction &) {
         for (auto step : {&DemoGenerator::loadLicenceClasses, &DemoGenerator::writeBranches,
                           &DemoGenerator::writeOperators, &DemoGenerator::writeCatalogues,
-                          &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents})
+                          &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents,
+                          &DemoGenerator::writeCoachPay})
             if (Status s = (this->*step)(); !s) return s;
         return Status::success();
     });

@@ -175,6 +175,9 @@ private:
                                        const std::vector<int> &ops);
     Status writeStudents();
 
+    // demo_coaches.cpp
+    Status writeCoachPay();
+
     Db db_;
     DemoOptions options_;
     QDate today_;

@@ -88,7 +88,8 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
 
 TEST_P(Commissions, SettlingTheCheckedRowsTouchesOnlyThoseStudents) {
     for (int i = 1; i <= 5; ++i)
-        addPassedStudent(db(), {QStringLiteral("学员%1").arg(i), sfzh(i), "王教练", "km2yyksjgf", ""});
+        addPassedStudent(db(),
+                         {QStringLiteral("学员%1").arg(i), sfzh(i), "王教练", "km2yyksjgf", ""});
     ASSERT_TRUE(buildCommissionList(db(), local(), {}).ok());
     TFormjltcgl w(env->ctx());
     ASSERT_EQ(w.model().rowCount(), 5);
@@ -103,7 +104,8 @@ TEST_P(Commissions, SettlingTheCheckedRowsTouchesOnlyThoseStudents) {
     click(&w, "BitBtn4");
     EXPECT_EQ(env->ui().texts().mid(1),
               (QStringList{commission::kSettleQuestion, commission::kSettled}));
-    EXPECT_EQ(column(db(), "select xyxm from xjx_xyb where tcjs2='是' order by xyxm"), "学员2|学员4");
+    EXPECT_EQ(column(db(), "select xyxm from xjx_xyb where tcjs2='是' order by xyxm"),
+              "学员2|学员4");
     EXPECT_EQ(column(local(), "select xyxm from x_jltcb where tcjs='是' order by xyxm"),
               "学员2|学员4");
 
@@ -134,7 +136,7 @@ TEST_P(Commissions, AClickOnAColumnTitleSortsTheRowsShown) {
         for (const CommissionRow &r : w.model().rows()) out << r.xyxm + r.tcje.toText();
         return out.join('|');
     };
-    EXPECT_EQ(students(), "甲300|乙200|乙300");  // by coach, then subject
+    EXPECT_EQ(students(), "甲300|乙200|乙300");              // by coach, then subject
     Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);  // 提成金额
     EXPECT_EQ(students(), "乙200|甲300|乙300");
     Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);
@@ -149,26 +151,27 @@ TEST_P(Commissions, TwoWorkstationsSettlingTheSameRowsSettleEachOnce) {
     for (int r = 0; r < kRounds; ++r)
         for (int i = 0; i < kPerRound; ++i) {
             const int n = r * kPerRound + i;
-            addPassedStudent(db(), {QStringLiteral("学员%1").arg(n), sfzh(n), "王", "km2yyksjgf",
-                                    "km3yyksjgf"});
+            addPassedStudent(
+                db(), {QStringLiteral("学员%1").arg(n), sfzh(n), "王", "km2yyksjgf", "km3yyksjgf"});
             CommissionRow row;
             row.sfzh = sfzh(n);
             row.kmmc = i % 2 ? commission::kSubject2 : commission::kSubject3;
             rounds[size_t(r)].push_back(row);
         }
     std::atomic<int> changed{0}, already{0};
-    const auto errors = test::runTwoWorkstations(
-        env->dbhouse().centralConfig(env->server()), "settle", kRounds,
-        [&](const Db &db, int which, int round) -> QString {
-            // The second workstation goes through the rows the other way round.
-            auto rows = rounds[size_t(round)];
-            if (which == 1) std::reverse(rows.begin(), rows.end());
-            auto done = settleStudents(db, rows, true);
-            if (!done) return done.message();
-            changed += done->changed;
-            already += done->already;
-            return {};
-        });
+    const auto errors =
+        test::runTwoWorkstations(env->dbhouse().centralConfig(env->server()), "settle", kRounds,
+                                 [&](const Db &db, int which, int round) -> QString {
+                                     // The second workstation goes through the rows the other way
+                                     // round.
+                                     auto rows = rounds[size_t(round)];
+                                     if (which == 1) std::reverse(rows.begin(), rows.end());
+                                     auto done = settleStudents(db, rows, true);
+                                     if (!done) return done.message();
+                                     changed += done->changed;
+                                     already += done->already;
+                                     return {};
+                                 });
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
     EXPECT_EQ(changed.load(), kRounds * kPerRound);
@@ -181,9 +184,12 @@ TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {
     auto sale = [&](const char *coach, const char *amount, const char *day, const char *voided,
                     const char *branch = "总校区") {
         exec(db(), "insert into x_gmsjb(djh,jlxm,je,drq,sfzf,fxmc) values(:d,:j,:je,:drq,:z,:f)",
-             {{":d", QString("HK%1%2").arg(coach).arg(amount)}, {":j", coach},
-              {":je", QString(amount).toDouble()}, {":drq", QDate::fromString(day, Qt::ISODate)},
-              {":z", voided}, {":f", branch}});
+             {{":d", QString("HK%1%2").arg(coach).arg(amount)},
+              {":j", coach},
+              {":je", QString(amount).toDouble()},
+              {":drq", QDate::fromString(day, Qt::ISODate)},
+              {":z", voided},
+              {":f", branch}});
     };
     sale("王教练", "10000", "2024-03-01", "否");
     sale("王教练", "2000", "2024-03-20", "否");
@@ -210,7 +216,9 @@ TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {
 TEST_P(Commissions, WageWindowKeepsTheRatioInTheSettings) {
     exec(db(), "insert into jx_dwmcb(dwmc) values('总校区')");
     env->settings().setValue("strfgs", "所有分校");
-    exec(db(), "insert into x_gmsjb(djh,jlxm,je,drq,sfzf,fxmc) values('HK1','王教练',12000,:d,'否','总校区')",
+    exec(db(),
+         "insert into x_gmsjb(djh,jlxm,je,drq,sfzf,fxmc) "
+         "values('HK1','王教练',12000,:d,'否','总校区')",
          {{":d", QDate::currentDate()}});
     TFormjlgzcx w(env->ctx());
     EXPECT_EQ(w.findChild<QLineEdit *>("Edit1")->text(), "0.05");

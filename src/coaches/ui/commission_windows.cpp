@@ -63,7 +63,8 @@ TFormkmtjgl::TFormkmtjgl(AppContext &context, QWidget *parent) : QWidget(parent)
 }
 
 void TFormkmtjgl::save() {
-    if (Status s = saveCommissionAmounts(ctx_.central(), subject2Edit_->text(), subject3Edit_->text());
+    if (Status s =
+            saveCommissionAmounts(ctx_.central(), subject2Edit_->text(), subject3Edit_->text());
         !s) {
         ui::report(ctx_, this, s);
         return;
@@ -99,13 +100,20 @@ QVariant CommissionModel::data(const QModelIndex &index, int role) const {
         return r.sfxz ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
-        case Number: return index.row() + 1;
-        case Coach: return r.jlxm;
-        case Student: return r.xyxm;
-        case Subject: return r.kmmc;
-        case Amount: return r.tcje.toText();
-        case Settled: return r.tcjs;
-        default: return {};
+        case Number:
+            return index.row() + 1;
+        case Coach:
+            return r.jlxm;
+        case Student:
+            return r.xyxm;
+        case Subject:
+            return r.kmmc;
+        case Amount:
+            return r.tcje.toText();
+        case Settled:
+            return r.tcjs;
+        default:
+            return {};
     }
 }
 
@@ -132,19 +140,26 @@ QVariant CommissionModel::headerData(int section, Qt::Orientation o, int role) c
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char *const captions[] = {"序号",     "选择",     "教练姓名", "学员姓名",
                                            "科目名称", "提成金额", "结算否"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section])
+                                                 : QVariant();
 }
 
 void CommissionModel::sort(int column, Qt::SortOrder order) {
     if (column <= Number || column >= ColumnCount) return;
     auto key = [column](const CommissionRow &r) -> QString {
         switch (column) {
-            case Checked: return r.sfxz ? QStringLiteral("1") : QStringLiteral("0");
-            case Coach: return r.jlxm;
-            case Student: return r.xyxm;
-            case Subject: return r.kmmc;
-            case Settled: return r.tcjs;
-            default: return {};
+            case Checked:
+                return r.sfxz ? QStringLiteral("1") : QStringLiteral("0");
+            case Coach:
+                return r.jlxm;
+            case Student:
+                return r.xyxm;
+            case Subject:
+                return r.kmmc;
+            case Settled:
+                return r.tcjs;
+            default:
+                return {};
         }
     };
     Q_EMIT layoutAboutToBeChanged();
@@ -166,7 +181,8 @@ TFormjltcgl::TFormjltcgl(AppContext &context, QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(panel);
     coachEdit_ = edit(this, "Edit1", 90);
     studentEdit_ = edit(this, "Edit2", 90);
-    subjectBox_ = ui::combo(this, "ComboBox1", {kAll, commission::kSubject2, commission::kSubject3});
+    subjectBox_ =
+        ui::combo(this, "ComboBox1", {kAll, commission::kSubject2, commission::kSubject3});
     settledBox_ = ui::combo(this, "ComboBox2", {kAll, QStringLiteral("是"), QStringLiteral("否")});
     row->addWidget(label(this, QStringLiteral("教练姓名")));
     row->addWidget(coachEdit_);
@@ -180,8 +196,10 @@ TFormjltcgl::TFormjltcgl(AppContext &context, QWidget *parent) : QWidget(parent)
     allBox_->setObjectName(QStringLiteral("cb1"));
     row->addWidget(allBox_);
     connect(allBox_, &QCheckBox::clicked, this, &TFormjltcgl::checkAll);
-    connect(button(this, row, "BitBtn1", "查询"), &QPushButton::clicked, this, &TFormjltcgl::runQuery);
-    connect(button(this, row, "BitBtn4", "结算"), &QPushButton::clicked, this, &TFormjltcgl::settle);
+    connect(button(this, row, "BitBtn1", "查询"), &QPushButton::clicked, this,
+            &TFormjltcgl::runQuery);
+    connect(button(this, row, "BitBtn4", "结算"), &QPushButton::clicked, this,
+            &TFormjltcgl::settle);
     connect(button(this, row, "BitBtn5", "取消结算"), &QPushButton::clicked, this,
             &TFormjltcgl::cancelSettlement);
     connect(button(this, row, "BitBtn2", "导出Excel"), &QPushButton::clicked, this,
@@ -203,11 +221,11 @@ TFormjltcgl::TFormjltcgl(AppContext &context, QWidget *parent) : QWidget(parent)
     grid_->verticalHeader()->setVisible(false);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        const auto order = grid_->horizontalHeader()->sortIndicatorSection() == column &&
-                                   grid_->horizontalHeader()->sortIndicatorOrder() ==
-                                       Qt::AscendingOrder
-                               ? Qt::DescendingOrder
-                               : Qt::AscendingOrder;
+        const auto order =
+            grid_->horizontalHeader()->sortIndicatorSection() == column &&
+                    grid_->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
         grid_->horizontalHeader()->setSortIndicator(column, order);
         model_->sort(column, order);
     });

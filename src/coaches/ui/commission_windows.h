@@ -67,11 +67,11 @@ class TFormjltcgl : public QWidget {
     Q_OBJECT
 public:
     explicit TFormjltcgl(AppContext &context, QWidget *parent = nullptr);
-    void runQuery();       // BitBtn1 "查询"
+    void runQuery();              // BitBtn1 "查询"
     void checkAll(bool checked);  // cb1 "全选"
-    void settle();         // BitBtn4 "结算"
-    void cancelSettlement();  // BitBtn5 "取消结算"
-    void exportExcel();    // BitBtn2 "导出Excel"
+    void settle();                // BitBtn4 "结算"
+    void cancelSettlement();      // BitBtn5 "取消结算"
+    void exportExcel();           // BitBtn2 "导出Excel"
     CommissionModel &model() { return *model_; }
     QTableView *grid() const { return grid_; }
     QString countText() const;
