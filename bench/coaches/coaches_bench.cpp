@@ -80,9 +80,8 @@ Status fill(School &s) {
         if (auto st = sales.add({QStringLiteral("HK%1").arg(i, 12, 10, QLatin1Char('0')),
                                  QStringLiteral("学员%1").arg(i), coach(i % kCoaches),
                                  Dialect(b).money(Money::fromCents(5000 + (i % 40) * 1000)),
-                                 dbv::date(b, kToday.addDays(-(i % 3650))),
-                                 chance(0.02) ? yes : no, QStringLiteral("总校区"),
-                                 QStringLiteral("学时收费")});
+                                 dbv::date(b, kToday.addDays(-(i % 3650))), chance(0.02) ? yes : no,
+                                 QStringLiteral("总校区"), QStringLiteral("学时收费")});
             !st)
             return st;
     if (auto st = sales.finish(); !st) return st;
@@ -142,15 +141,18 @@ void commissionListRaw(benchmark::State &state, Backend b, bool unsettledOnly) {
     for (auto _ : state) {
         rows = 0;
         for (const char *km : {"km2", "km3"}) {
-            QString sql = QStringLiteral("select jlxm,xyxm,sfzh,tcjs%1 from xjx_xyb where (%2yyksjgf= "
-                                         ":a or %2bkksjgf1= :b1 or %2bkksjgf2= :b2 or %2bkksjgf3= :b3 "
-                                         "or %2bkksjgf4= :b4)")
+            QString sql = QStringLiteral(
+                              "select jlxm,xyxm,sfzh,tcjs%1 from xjx_xyb where (%2yyksjgf= "
+                              ":a or %2bkksjgf1= :b1 or %2bkksjgf2= :b2 or %2bkksjgf3= :b3 "
+                              "or %2bkksjgf4= :b4)")
                               .arg(QString::fromLatin1(km).right(1), QString::fromLatin1(km));
-            if (unsettledOnly) sql += QStringLiteral(" and tcjs%1= :t").arg(QString::fromLatin1(km).right(1));
+            if (unsettledOnly)
+                sql += QStringLiteral(" and tcjs%1= :t").arg(QString::fromLatin1(km).right(1));
             sql += QStringLiteral(" order by xyxm");
             QSqlQuery q(s.central().handle());
             q.prepare(sql);
-            for (const char *p : {":a", ":b1", ":b2", ":b3", ":b4"}) q.bindValue(p, QStringLiteral("是"));
+            for (const char *p : {":a", ":b1", ":b2", ":b3", ":b4"})
+                q.bindValue(p, QStringLiteral("是"));
             if (unsettledOnly) q.bindValue(QStringLiteral(":t"), QStringLiteral("否"));
             q.exec();
             while (q.next()) ++rows;
@@ -184,8 +186,9 @@ void wagesRaw(benchmark::State &state, Backend b) {
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery q(s.central().handle());
-        q.prepare(QStringLiteral("select jlxm,sum(je) from x_gmsjb where jlxm like :jlxm and drq>= "
-                                 ":rq0 and drq<= :rq1 and sfzf= :sfzf group by jlxm order by jlxm"));
+        q.prepare(
+            QStringLiteral("select jlxm,sum(je) from x_gmsjb where jlxm like :jlxm and drq>= "
+                           ":rq0 and drq<= :rq1 and sfzf= :sfzf group by jlxm order by jlxm"));
         q.bindValue(QStringLiteral(":jlxm"), QStringLiteral("%"));
         q.bindValue(QStringLiteral(":rq0"), dbv::date(b, kToday.addDays(-30)));
         q.bindValue(QStringLiteral(":rq1"), dbv::date(b, kToday));
@@ -202,7 +205,8 @@ void registerAll() {
     if (bench::postgresConfigured()) backends.push_back(Backend::Postgres);
     for (Backend b : backends) {
         const std::string n = b == Backend::Sqlite ? "sqlite" : "postgres";
-        benchmark::RegisterBenchmark(("commission_list_month/" + n).c_str(), commissionList, b, true)
+        benchmark::RegisterBenchmark(("commission_list_month/" + n).c_str(), commissionList, b,
+                                     true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("commission_list_month_raw/" + n).c_str(), commissionListRaw,
                                      b, true)

@@ -79,9 +79,10 @@ Status DemoGenerator::writeCoachPay() {
     const std::vector<QString> reasons = {QStringLiteral("加练学时"), QStringLiteral("考前模拟"),
                                           QStringLiteral("夜间练车"), QStringLiteral("补考练车")};
     const std::vector<QString> subjects = {QStringLiteral("科目二"), QStringLiteral("科目三")};
-    BulkInsert sales(db_, QStringLiteral("x_gmsjb"),
-                     QString::fromLatin1("djh,xybh,xyxm,jlxm,bzsm,kmmc,drq,je,czy,fxmc,qtsm,fylx,sfzf")
-                         .split(QLatin1Char(',')));
+    BulkInsert sales(
+        db_, QStringLiteral("x_gmsjb"),
+        QString::fromLatin1("djh,xybh,xyxm,jlxm,bzsm,kmmc,drq,je,czy,fxmc,qtsm,fylx,sfzf")
+            .split(QLatin1Char(',')));
     std::map<std::pair<int, qint64>, int> counters;  // (operator, day) -> last number
     for (const Buyer &b : buyers) {
         if (!b.enrolled.isValid()) continue;
@@ -98,13 +99,13 @@ Status DemoGenerator::writeCoachPay() {
             const int hours = uniform(2, 10);
             const Money amount =
                 lessons ? yuan(200.0 * uniform(1, 4)) : yuan(hours * (chance(0.5) ? 120.0 : 150.0));
-            if (auto s = sales.add({djh, b.dabh, b.name, b.coach, pick(reasons), pick(subjects),
-                                    values_.date(day), values_.money(amount),
-                                    operators_[size_t(op)].name, b.branch,
-                                    lessons ? QStringLiteral("%1次").arg(amount.cents() / 20000)
-                                            : QStringLiteral("%1学时").arg(hours),
-                                    lessons ? QStringLiteral("次数收费") : QStringLiteral("学时收费"),
-                                    chance(0.03) ? kYes : kNo});
+            if (auto s = sales.add(
+                    {djh, b.dabh, b.name, b.coach, pick(reasons), pick(subjects), values_.date(day),
+                     values_.money(amount), operators_[size_t(op)].name, b.branch,
+                     lessons ? QStringLiteral("%1次").arg(amount.cents() / 20000)
+                             : QStringLiteral("%1学时").arg(hours),
+                     lessons ? QStringLiteral("次数收费") : QStringLiteral("学时收费"),
+                     chance(0.03) ? kYes : kNo});
                 !s)
                 return s;
         }

@@ -118,7 +118,7 @@ TFormftgl::TFormftgl(AppContext &context, QWidget *parent) : QWidget(parent), ct
     view_->setObjectName(QStringLiteral("ImageEnMView1"));
     view_->setViewMode(QListView::IconMode);
     view_->setIconSize(QSize(kThumbSide, kThumbSide));
-    view_->setGridSize(QSize(kThumbSide + 40, kThumbSide + 36));
+    view_->setGridSize(QSize(kThumbSide + 86, kThumbSide + 36));
     view_->setResizeMode(QListView::Adjust);
     view_->setMovement(QListView::Static);
     view_->setUniformItemSizes(true);
@@ -163,7 +163,7 @@ QPixmap TFormftgl::standIn() const {
 
 void TFormftgl::showInService() {
     if (Status s = branchBox_->check(); !s) {
-        show({});
+        showCoaches({});
         return;
     }
     auto rows = boardOnShow(ctx_.central(), branchBox_->branch());
@@ -171,7 +171,7 @@ void TFormftgl::showInService() {
         ctx_.ui.warn(this, rows.message());
         return;
     }
-    show(*rows);
+    showCoaches(*rows);
 }
 
 void TFormftgl::runQuery() {
@@ -186,10 +186,10 @@ void TFormftgl::runQuery() {
         ctx_.ui.warn(this, rows.message());
         return;
     }
-    show(*rows);
+    showCoaches(*rows);
 }
 
-void TFormftgl::show(const std::vector<BoardCoach> &coaches) {
+void TFormftgl::showCoaches(const std::vector<BoardCoach> &coaches) {
     ++generation_;
     toast_->hide();
     coaches_ = coaches;

@@ -72,7 +72,7 @@ Q_SIGNALS:
     void progressRequested(const QString &coach);
 
 private:
-    void show(const std::vector<BoardCoach> &coaches);
+    void showCoaches(const std::vector<BoardCoach> &coaches);
     void readNextBatch();
     void thumbnailReady(int generation, int index, const QImage &image);
     QPixmap standIn() const;
