@@ -514,7 +514,7 @@ Status DemoGenerator::run(QString *report) {
         for (auto step : {&DemoGenerator::loadLicenceClasses, &DemoGenerator::writeBranches,
                           &DemoGenerator::writeOperators, &DemoGenerator::writeCatalogues,
                           &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents,
-                          &DemoGenerator::writeVehicleUpkeep})
+                          &DemoGenerator::writeVehicleUpkeep, &DemoGenerator::writeCoachPay})
             if (Status s = (this->*step)(); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;

@@ -180,6 +180,8 @@ private:
     // demo_arrears.cpp
     Status writeArrears();
     Status writeExpenses();
+    // demo_coaches.cpp
+    Status writeCoachPay();
 
     Db db_;
     DemoOptions options_;

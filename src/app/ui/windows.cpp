@@ -2,6 +2,7 @@
 
 #include "admin/ui/admin_windows.h"
 #include "exams/ui/exam_windows.h"
+#include "coaches/ui/coach_windows.h"
 #include "finance/ui/fee_query_windows.h"
 #include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
@@ -38,6 +39,7 @@ void registerWindows(WindowRegistry &registry) {
     admin::registerAdminWindows(registry);
     vehicles::registerVehicleWindows(registry);
     exams::registerExamWindows(registry);
+    coaches::registerCoachWindows(registry);
 }
 
 }  // namespace qv

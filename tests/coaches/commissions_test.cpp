@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <atomic>
+
+#include "coach_support.h"
+#include "coaches/commissions.h"
+#include "coaches/ui/commission_windows.h"
+#include "support/workstations.h"
+
+using namespace qv;
+using namespace qv::coaches;
+using namespace qv::test::coaches;
+using qv::test::BackendTest;
+
+namespace {
+void click(QWidget *w, const char *name) {
+    auto *b = w->findChild<QPushButton *>(name);
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+QString sfzh(int i) {
+    return QStringLiteral("1101011990%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+}  // namespace
+
+class Commissions : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (!env) return;
+        env->loginAs("admin");
+        ASSERT_TRUE(saveCommissionAmounts(db(), "300", "200").ok);
+    }
+    const Db &db() { return env->db(); }
+    const Db &local() { return env->local(); }
+    QString list() {
+        QStringList out;
+        const auto rows = readCommissionList(local());
+        for (const CommissionRow &r : *rows)
+            out << r.xyxm + "/" + r.kmmc + "/" + r.tcje.toText() + "/" + r.tcjs;
+        return out.join('|');
+    }
+};
+
+TEST_P(Commissions, AmountsAreCheckedBeforeEitherIsStored) {
+    EXPECT_EQ(saveCommissionAmounts(db(), "", "1").message, commission::kAmount2Empty);
+    EXPECT_EQ(saveCommissionAmounts(db(), "1", "").message, commission::kAmount3Empty);
+    // A bad subject-3 amount leaves the subject-2 amount as it was.
+    EXPECT_FALSE(saveCommissionAmounts(db(), "500", "x").ok);
+    auto a = readCommissionAmounts(db());
+    EXPECT_EQ(a->subject2.toText(), "300");
+    EXPECT_EQ(a->subject3.toText(), "200");
+}
+
+TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
+    addPassedStudent(db(), {"张三", sfzh(1), "王教练", "km2bkksjgf1", "km3yyksjgf"});
+    addPassedStudent(db(), {"李四", sfzh(2), "王教练", "km2yyksjgf", ""});
+    addPassedStudent(db(), {"赵五", sfzh(3), "刘教练", "", ""});  // passed nothing
+    PassedStudent unset{"钱六", sfzh(4), "刘教练", "km2bkksjgf4", ""};
+    unset.tcjs2 = QString();  // no flag at all
+    addPassedStudent(db(), unset);
+
+    ASSERT_EQ(*buildCommissionList(db(), local(), {}), 4);
+    // By coach and subject as the database orders the text (三 before 二), then as written.
+    EXPECT_EQ(list(), "钱六/科目二/300/|张三/科目三/200/否|张三/科目二/300/否|李四/科目二/300/否");
+    EXPECT_EQ(commissionTotal(local())->toText(), "1100");
+
+    const struct {
+        CommissionFilter f;
+        QString rows;
+    } cases[] = {
+        {{"", "", "科目三", "所有"}, "张三/科目三/200/否"},
+        {{"", "", "所有", "否"}, "张三/科目三/200/否|张三/科目二/300/否|李四/科目二/300/否"},
+        {{"刘", "", "所有", "所有"}, "钱六/科目二/300/"},
+        {{"", "张", "科目二", "所有"}, "张三/科目二/300/否"},
+    };
+    for (const auto &c : cases) {
+        buildCommissionList(db(), local(), c.f);
+        EXPECT_EQ(list(), c.rows) << c.f.coach.toStdString() << c.f.subject.toStdString();
+    }
+}
+
+TEST_P(Commissions, SettlingTheCheckedRowsTouchesOnlyThoseStudents) {
+    for (int i = 1; i <= 5; ++i)
+        addPassedStudent(db(),
+                         {QStringLiteral("学员%1").arg(i), sfzh(i), "王教练", "km2yyksjgf", ""});
+    ASSERT_TRUE(buildCommissionList(db(), local(), {}).ok());
+    TFormjltcgl w(env->ctx());
+    ASSERT_EQ(w.model().rowCount(), 5);
+    EXPECT_EQ(w.countText(), "5");
+    EXPECT_EQ(w.totalText(), "1500");
+
+    click(&w, "BitBtn4");
+    EXPECT_EQ(env->ui().texts(), QStringList{commission::kNothingChecked});
+    for (int row : {1, 3})
+        ASSERT_TRUE(w.model().setData(w.model().index(row, 1), Qt::Checked, Qt::CheckStateRole));
+    env->ui().answers = {true};
+    click(&w, "BitBtn4");
+    EXPECT_EQ(env->ui().texts().mid(1),
+              (QStringList{commission::kSettleQuestion, commission::kSettled}));
+    EXPECT_EQ(column(db(), "select xyxm from xjx_xyb where tcjs2='是' order by xyxm"),
+              "学员2|学员4");
+    EXPECT_EQ(column(local(), "select xyxm from x_jltcb where tcjs='是' order by xyxm"),
+              "学员2|学员4");
+
+    // Cancel one of them.
+    ASSERT_TRUE(w.model().setData(w.model().index(1, 1), Qt::Unchecked, Qt::CheckStateRole));
+    env->ui().answers = {true};
+    click(&w, "BitBtn5");
+    EXPECT_EQ(env->ui().lastText(), commission::kCancelled);
+    EXPECT_EQ(column(db(), "select xyxm from xjx_xyb where tcjs2='是' order by xyxm"), "学员2");
+
+    // "全选", then the list follows a new query.
+    w.findChild<QCheckBox *>("cb1")->click();
+    EXPECT_EQ(*checkedCount(local()), 5);
+    w.findChild<QComboBox *>("ComboBox2")->setCurrentText("否");
+    click(&w, "BitBtn1");
+    EXPECT_EQ(w.countText(), "4");
+    EXPECT_EQ(w.totalText(), "1200");
+    EXPECT_EQ(*checkedCount(local()), 0);
+}
+
+TEST_P(Commissions, AClickOnAColumnTitleSortsTheRowsShown) {
+    addPassedStudent(db(), {"乙", sfzh(1), "王", "km2yyksjgf", "km3yyksjgf"});
+    addPassedStudent(db(), {"甲", sfzh(2), "刘", "km2yyksjgf", ""});
+    ASSERT_TRUE(buildCommissionList(db(), local(), {}).ok());
+    TFormjltcgl w(env->ctx());
+    auto students = [&] {
+        QStringList out;
+        for (const CommissionRow &r : w.model().rows()) out << r.xyxm + r.tcje.toText();
+        return out.join('|');
+    };
+    EXPECT_EQ(students(), "甲300|乙200|乙300");              // by coach, then subject
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);  // 提成金额
+    EXPECT_EQ(students(), "乙200|甲300|乙300");
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);
+    EXPECT_EQ(students(), "甲300|乙300|乙200");
+}
+
+// Two workstations settle the same rows at the same moment: every commission ends up
+// settled, and exactly one of them settled each.
+TEST_P(Commissions, TwoWorkstationsSettlingTheSameRowsSettleEachOnce) {
+    constexpr int kRounds = 6, kPerRound = 30;
+    std::vector<std::vector<CommissionRow>> rounds(kRounds);
+    for (int r = 0; r < kRounds; ++r)
+        for (int i = 0; i < kPerRound; ++i) {
+            const int n = r * kPerRound + i;
+            addPassedStudent(
+                db(), {QStringLiteral("学员%1").arg(n), sfzh(n), "王", "km2yyksjgf", "km3yyksjgf"});
+            CommissionRow row;
+            row.sfzh = sfzh(n);
+            row.kmmc = i % 2 ? commission::kSubject2 : commission::kSubject3;
+            rounds[size_t(r)].push_back(row);
+        }
+    std::atomic<int> changed{0}, already{0};
+    const auto errors =
+        test::runTwoWorkstations(env->dbhouse().centralConfig(env->server()), "settle", kRounds,
+                                 [&](const Db &db, int which, int round) -> QString {
+                                     // The second workstation goes through the rows the other way
+                                     // round.
+                                     auto rows = rounds[size_t(round)];
+                                     if (which == 1) std::reverse(rows.begin(), rows.end());
+                                     auto done = settleStudents(db, rows, true);
+                                     if (!done) return done.message();
+                                     changed += done->changed;
+                                     already += done->already;
+                                     return {};
+                                 });
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
+    EXPECT_EQ(changed.load(), kRounds * kPerRound);
+    EXPECT_EQ(already.load(), kRounds * kPerRound);
+    EXPECT_EQ(count(db(), "select count(*) from xjx_xyb where (tcjs2='是') <> (tcjs3='是')"),
+              kRounds * kPerRound);
+}
+
+TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {
+    auto sale = [&](const char *coach, const char *amount, const char *day, const char *voided,
+                    const char *branch = "总校区") {
+        exec(db(), "insert into x_gmsjb(djh,jlxm,je,drq,sfzf,fxmc) values(:d,:j,:je,:drq,:z,:f)",
+             {{":d", QString("HK%1%2").arg(coach).arg(amount)},
+              {":j", coach},
+              {":je", QString(amount).toDouble()},
+              {":drq", QDate::fromString(day, Qt::ISODate)},
+              {":z", voided},
+              {":f", branch}});
+    };
+    sale("王教练", "10000", "2024-03-01", "否");
+    sale("王教练", "2000", "2024-03-20", "否");
+    sale("王教练", "5000", "2024-03-21", "是");  // voided
+    sale("刘教练", "333.33", "2024-03-02", "否", "东区");
+    sale("刘教练", "800", "2024-01-02", "否");  // before the period
+    WageFilter f;
+    f.from = "2024-03-01", f.to = "2024-03-31";
+    ASSERT_EQ(*buildWageList(db(), local(), f), 2);
+    auto rows = readWageList(local());
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->at(0).jlxm + rows->at(0).sales.toText() + "/" + rows->at(0).share,
+              "刘教练333.33/16.6665");  // unrounded
+    EXPECT_EQ(rows->at(1).jlxm + rows->at(1).sales.toText() + "/" + rows->at(1).share,
+              "王教练12000/600");
+    EXPECT_EQ(*wageTotal(local()), "616.6665");
+    f.branch = "东区", f.ratio = "0.1";
+    ASSERT_EQ(*buildWageList(db(), local(), f), 1);
+    EXPECT_EQ(readWageList(local())->at(0).share, "33.333");
+    f.ratio = "abc";
+    EXPECT_FALSE(buildWageList(db(), local(), f).ok());
+}
+
+TEST_P(Commissions, WageWindowKeepsTheRatioInTheSettings) {
+    exec(db(), "insert into jx_dwmcb(dwmc) values('总校区')");
+    env->settings().setValue("strfgs", "所有分校");
+    exec(db(),
+         "insert into x_gmsjb(djh,jlxm,je,drq,sfzf,fxmc) "
+         "values('HK1','王教练',12000,:d,'否','总校区')",
+         {{":d", QDate::currentDate()}});
+    TFormjlgzcx w(env->ctx());
+    EXPECT_EQ(w.findChild<QLineEdit *>("Edit1")->text(), "0.05");
+    EXPECT_EQ(w.totalText(), "600");
+    w.findChild<QLineEdit *>("Edit1")->setText("0.08");
+    click(&w, "spSkinButton1");
+    EXPECT_EQ(w.totalText(), "960");
+    EXPECT_EQ(w.wages().text(0, "je"), "960");
+    EXPECT_EQ(env->settings().str("strjlbl"), "0.08");
+}
+
+QV_BOTH_BACKENDS(Commissions);
