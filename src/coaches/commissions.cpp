@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "app/audit.h"
 #include "app/dates.h"
 #include "app/helpers.h"
 
@@ -199,6 +200,7 @@ Result<Settlement> settleStudents(const Db &central, const std::vector<Commissio
                          return std::tie(a->sfzh, a->kmmc) < std::tie(b->sfzh, b->kmmc);
                      });
     Status s = inTransaction(central, [&](Transaction &tx) -> Status {
+        QStringList before, after;
         for (const CommissionRow *row : ordered) {
             const CommissionRow &r = *row;
             const QString flag =
@@ -213,12 +215,22 @@ Result<Settlement> settleStudents(const Db &central, const std::vector<Commissio
             up.bind(QStringLiteral(":sfzh"), r.sfzh);
             up.bind(QStringLiteral(":t1"), to);
             if (!up.exec()) return up.status();
-            if (up.numRowsAffected() > 0)
+            if (up.numRowsAffected() > 0) {
                 ++result.changed;
-            else
+                const QString what = QStringLiteral("sfzh=%1; kmmc=%2; jlxm=%3; tcje=%4; %5=")
+                                         .arg(r.sfzh, r.kmmc, r.jlxm, r.tcje.toText(), flag);
+                before << what + (settle ? kNo : kYes);
+                after << what + to;
+            } else {
                 ++result.already;
+            }
         }
-        return Status::success();
+        if (before.isEmpty()) return Status::success();
+        // One entry per settlement, a line per commission it changed.
+        return audit::record(
+            tx, {settle ? QStringLiteral("提成结算") : QStringLiteral("提成取消结算"),
+                 QStringLiteral("%1条").arg(before.size()), before.join(QLatin1Char('\n')),
+                 after.join(QLatin1Char('\n'))});
     });
     if (!s) return s;
     return result;

@@ -42,8 +42,8 @@ QStringList differences(const Columns &have, const Columns &want) {
     QStringList out;
     const auto cmp = [&](const char *name, const Money &h, const Money &w) {
         if (h != w)
-            out << QStringLiteral("%1 %2 -> %3").arg(QString::fromLatin1(name), h.toText(),
-                                                     w.toText());
+            out << QStringLiteral("%1 %2 -> %3")
+                       .arg(QString::fromLatin1(name), h.toText(), w.toText());
     };
     cmp("yfkje", have.paid, want.paid);
     cmp("qkje", have.owed, want.owed);
@@ -64,8 +64,7 @@ Result<IntegrityReport> checkIntegrity(const Db &db) {
         const Columns have{stored(q.value(2)), stored(q.value(3)), stored(q.value(4)),
                            stored(q.value(5))};
         const Money paid = stored(q.value(6));
-        const Columns want{paid, stored(q.value(1)) - paid, stored(q.value(7)),
-                           stored(q.value(8))};
+        const Columns want{paid, stored(q.value(1)) - paid, stored(q.value(7)), stored(q.value(8))};
         const QStringList diff = differences(have, want);
         if (diff.isEmpty()) return;
         const QString sfzh = q.text(QStringLiteral("sfzh"));
@@ -75,16 +74,16 @@ Result<IntegrityReport> checkIntegrity(const Db &db) {
     });
     if (!s) return s;
 
-    s = eachRow(db,
-                QStringLiteral("select f.djh, f.zje, sum(m.je) from jx_fyb f join jx_fymxb m on "
-                               "m.djh=f.djh group by f.iid, f.djh, f.zje order by f.djh"),
-                [&](Query &q) {
-                    const Money total = stored(q.value(1)), lines = stored(q.value(2));
-                    if (total != lines)
-                        add(QStringLiteral("receipt-total"), q.text(QStringLiteral("djh")),
-                            QStringLiteral("total %1, lines %2").arg(total.toText(),
-                                                                     lines.toText()));
-                });
+    s = eachRow(
+        db,
+        QStringLiteral("select f.djh, f.zje, sum(m.je) from jx_fyb f join jx_fymxb m on "
+                       "m.djh=f.djh group by f.iid, f.djh, f.zje order by f.djh"),
+        [&](Query &q) {
+            const Money total = stored(q.value(1)), lines = stored(q.value(2));
+            if (total != lines)
+                add(QStringLiteral("receipt-total"), q.text(QStringLiteral("djh")),
+                    QStringLiteral("total %1, lines %2").arg(total.toText(), lines.toText()));
+        });
     if (!s) return s;
 
     const struct {
@@ -113,8 +112,8 @@ Result<IntegrityReport> checkIntegrity(const Db &db) {
     // Document numbers of every kind are unique within their table.
     const struct {
         const char *table, *column;
-    } numbers[] = {{"jx_fyb", "djh"}, {"jx_fybzc", "djh"}, {"x_khqkmxb", "zddh"},
-                   {"x_hkb", "zddh"}};
+    } numbers[] = {
+        {"jx_fyb", "djh"}, {"jx_fybzc", "djh"}, {"x_khqkmxb", "zddh"}, {"x_hkb", "zddh"}};
     for (const auto &n : numbers) {
         s = eachRow(db,
                     QStringLiteral("select %2, count(*) from %1 where %2 is not null and %2<>'' "

@@ -115,6 +115,12 @@ TEST_P(Commissions, SettlingTheCheckedRowsTouchesOnlyThoseStudents) {
     click(&w, "BitBtn5");
     EXPECT_EQ(env->ui().lastText(), commission::kCancelled);
     EXPECT_EQ(column(db(), "select xyxm from xjx_xyb where tcjs2='是' order by xyxm"), "学员2");
+    // Both steps are in the audit trail, one entry each with a line per commission.
+    EXPECT_EQ(column(db(), "select lx from jx_czjl order by iid"), "提成结算|提成取消结算");
+    EXPECT_EQ(column(db(), "select dx from jx_czjl order by iid"), "2条|1条");
+    const QString settled = column(db(), "select hz from jx_czjl where lx='提成结算'");
+    EXPECT_TRUE(settled.contains("tcjs2=是")) << settled.toStdString();
+    EXPECT_TRUE(settled.contains(sfzh(2))) << settled.toStdString();
 
     // "全选", then the list follows a new query.
     w.findChild<QCheckBox *>("cb1")->click();

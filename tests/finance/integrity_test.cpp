@@ -38,8 +38,8 @@ protected:
         auto makeUp = validReceipt("CW2", "120.50");
         makeUp.feeKind = "是";
         ASSERT_TRUE(finance::saveFeeReceipt(db, makeUp, newReceipt()));
-        ASSERT_TRUE(finance::saveFeeReceipt(
-            db, validReceipt("CW3", "1000", "110101199003071111"), newReceipt()));
+        ASSERT_TRUE(finance::saveFeeReceipt(db, validReceipt("CW3", "1000", "110101199003071111"),
+                                            newReceipt()));
         ASSERT_TRUE(finance::addOpening(db, {kStudentId, "张三", "200", "总校区", "否"}));
         finance::Debt d;
         d.zddh = "QK1";
@@ -68,8 +68,7 @@ TEST_P(Integrity, EachKindOfDamageIsFoundByItsRecord) {
     } cases[] = {
         {"update xjx_xyb set yfkje=900 where sfzh='110101199003071234'",
          "balance 110101199003071234"},
-        {"update xjx_xyb set bkje=0 where sfzh='110101199003071234'",
-         "balance 110101199003071234"},
+        {"update xjx_xyb set bkje=0 where sfzh='110101199003071234'", "balance 110101199003071234"},
         {"update jx_fymxb set je=999 where djh='CW3'", "receipt-total CW3"},
         {"delete from jx_fymxb where djh='CW2'", "receipt-without-lines CW2"},
         {"insert into jx_fymxb(djh,mc,je) values('CW9','学费',10)", "lines-without-receipt CW9"},

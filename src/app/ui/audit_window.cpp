@@ -46,7 +46,8 @@ const QStringList &TFormczjl::kinds() {
                                   QStringLiteral("学员登记"),     QStringLiteral("学员资料修改"),
                                   QStringLiteral("学员删除"),     QStringLiteral("欠款登记"),
                                   QStringLiteral("欠款修改"),     QStringLiteral("欠款删除"),
-                                  QStringLiteral("还款保存"),     QStringLiteral("还款删除")};
+                                  QStringLiteral("还款保存"),     QStringLiteral("还款删除"),
+                                  QStringLiteral("提成结算"),     QStringLiteral("提成取消结算")};
     return k;
 }
 

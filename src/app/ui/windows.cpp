@@ -1,8 +1,8 @@
 #include "app/ui/windows.h"
 
 #include "admin/ui/admin_windows.h"
-#include "exams/ui/exam_windows.h"
 #include "coaches/ui/coach_windows.h"
+#include "exams/ui/exam_windows.h"
 #include "finance/ui/fee_query_windows.h"
 #include "finance/ui/finance_windows.h"
 #include "printing/export/printing_windows.h"
