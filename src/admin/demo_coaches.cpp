@@ -13,7 +13,7 @@ namespace qv::admin::demo {
 
 namespace {
 
-// A plain portrait: a coloured background with the coach's surname.
+// A plain portrait: a head and shoulders in colours of the coach's own.
 QByteArray portrait(const QString &name, int seed) {
     QImage image(120, 150, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 47) % 360, 60, 230));
@@ -23,11 +23,10 @@ QByteArray portrait(const QString &name, int seed) {
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRect(30, 20, 60, 60));
     p.drawRoundedRect(QRect(15, 90, 90, 70), 30, 30);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(26);
-    p.setFont(f);
-    p.drawText(QRect(30, 20, 60, 60), Qt::AlignCenter, name.left(1));
+    // No text: quorvel-admin runs without a window system, where fonts cannot be used.
+    // The board writes the coach's name under the picture.
+    p.setBrush(QColor::fromHsv((qHash(name) % 360 + 180) % 360, 90, 200));
+    p.drawRect(QRect(52, 100, 16, 40));
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

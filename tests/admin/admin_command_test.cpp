@@ -68,4 +68,20 @@ TEST_P(AdminCommand, DatedBackupsKeepTheNewestN) {
     EXPECT_TRUE(inspectBackup(QDir(folder).filePath(left.back()), GetParam()).ok());
 }
 
+// The demo school, made by the command line program (no window system), checks clean
+// in every subsystem; damage is reported with exit 1 and repaired.
+TEST_P(AdminCommand, DemoDataChecksCleanAndADamagedBalanceIsRepaired) {
+    QString out;
+    ASSERT_EQ(run({"demo", "--students", "40"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(run({"check"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("inconsistencies found: 0")) << out.toStdString();
+
+    test::exec(env->db(), "update xjx_xyb set qtje=12.34 where iid=(select min(iid) from xjx_xyb)");
+    EXPECT_EQ(run({"check"}, &out), 1);
+    EXPECT_TRUE(out.contains("balance\t")) << out.toStdString();
+    EXPECT_EQ(run({"check", "--repair-balances"}, &out), 1);  // found, then repaired
+    EXPECT_TRUE(out.contains("balances repaired: 1 students")) << out.toStdString();
+    EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
+}
+
 QV_BOTH_BACKENDS(AdminCommand);
