@@ -29,6 +29,10 @@ PickSource PickSource::students() {
     return p;
 }
 
+Statement allStudents() {
+    return {QStringLiteral("select * from xjx_xyb   order by iid "), {}};
+}
+
 PickSource PickSource::coaches() {
     PickSource p;
     p.shown_ = Statement{QStringLiteral("select * from jx_jlb  order by iid "), {}};

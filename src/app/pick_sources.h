@@ -49,6 +49,8 @@ private:
 // The students whose name or pinyin initials start with the typed text (the fee
 // window's name search), and the catalogue items whose name starts with it.
 Statement studentsByNameOrInitials(const QString &typed);
+// Every student in registration order: the student pick list opened from a dialog.
+Statement allStudents();
 Statement feeItemsStartingWith(const QString &typed);
 
 }  // namespace qv

@@ -191,7 +191,7 @@ void TFormxzxtbm::save() {
     const SystemCode code{codeEdit_->text(), nameEdit_->text(), initialsEdit_->text(),
                           kindBox_->currentText()};
     if (Status s = addSystemCode(ctx_.central(), code); !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();
@@ -346,7 +346,7 @@ void ServiceTypeDialog::save() {
     const Status s = changing_ < 0 ? addServiceType(ctx_.central(), t)
                                    : changeServiceType(ctx_.central(), changing_, t);
     if (!s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();
@@ -431,7 +431,7 @@ TFormxzcx::TFormxzcx(AppContext &context, QWidget *parent) : QDialog(parent), ct
 
 void TFormxzcx::save() {
     if (Status s = addLicenceClass(ctx_.central(), edit_->text()); !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     edit_->clear();
@@ -466,7 +466,7 @@ void TFormbjgl::save() {
     if (amountEdit_->text().isEmpty() && !nameEdit_->text().isEmpty())
         amountEdit_->setText(QStringLiteral("0"));
     if (Status s = saveClassType(ctx_.central(), nameEdit_->text(), amountEdit_->text()); !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     nameEdit_->clear();

@@ -421,7 +421,7 @@ void CoachDialog::save() {
                          ? qv::coaches::addCoach(ctx_.central(), r, picture_)
                          : qv::coaches::changeCoach(ctx_.central(), changing_, r, picture_);
     if (!s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();

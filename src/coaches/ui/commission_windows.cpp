@@ -66,7 +66,7 @@ void TFormkmtjgl::save() {
     if (Status s =
             saveCommissionAmounts(ctx_.central(), subject2Edit_->text(), subject3Edit_->text());
         !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     ctx_.ui.inform(this, commission::kSaved);
@@ -396,7 +396,7 @@ void TFormjlgzcx::runQuery() {
     f.ratio = ratioEdit_->text();
     auto built = buildWageList(ctx_.central(), ctx_.local(), f);
     if (!built) {
-        ui::report(ctx_, this, built.status());
+        reportRefusal(ctx_, this, built.status());
         return;
     }
     if (Status s = wages_.setQuery({QString(), {}, QStringLiteral("jlxm")}); !s)

@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/result.h"
 #include "app/ui/named_button.h"
+#include "app/ui/refusal.h"
 
 namespace qv::coaches::ui {
 
@@ -42,13 +43,6 @@ inline void addField(QGridLayout *grid, int index, int pairs, const QString &cap
     const int row = index / pairs, col = (index % pairs) * 2;
     grid->addWidget(label(field->parentWidget(), caption), row, col);
     grid->addWidget(field, row, col + 1);
-}
-
-// A refusal: the message, then the focus on the control it names.
-inline void report(AppContext &ctx, QWidget *window, const Status &failure) {
-    ctx.ui.inform(window, failure.message);
-    if (failure.control.isEmpty()) return;
-    if (auto *w = window->findChild<QWidget *>(failure.control)) w->setFocus();
 }
 
 }  // namespace qv::coaches::ui

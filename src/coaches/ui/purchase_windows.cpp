@@ -11,6 +11,7 @@
 
 #include "app/docnumber.h"
 #include "app/lookups.h"
+#include "app/pick_sources.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
 #include "app/ui/numeric_keys.h"
@@ -362,8 +363,7 @@ bool TFormxzjs::eventFilter(QObject *watched, QEvent *event) {
 
 void TFormxzjs::chooseStudent() {
     Tformdcxyxx pick(ctx_, this);
-    const auto outcome =
-        pick.pick(Statement{QStringLiteral("select * from xjx_xyb   order by iid "), {}});
+    const auto outcome = pick.pick(allStudents());
     if (outcome != PickList::Outcome::Chosen) return;
     nameEdit_->setText(pick.text(QStringLiteral("xyxm")));
     studentNoEdit_->setText(pick.text(QStringLiteral("dabh")));
@@ -373,7 +373,7 @@ void TFormxzjs::chooseStudent() {
 void TFormxzjs::save() {
     auto saved = savePurchase(ctx_.central(), purchase(), ctx_.login().operatorName);
     if (!saved) {
-        ui::report(ctx_, this, saved.status());
+        reportRefusal(ctx_, this, saved.status());
         return;
     }
     drawnNumber_.clear();  // the receipt holds its number now
@@ -388,7 +388,7 @@ void TFormxzjs::save() {
 
 void TFormxzjs::preview() {
     if (Status s = fillReceiptTable(ctx_.local(), purchase(), ctx_.login().operatorName); !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     report::previewTemplate(ctx_, this, purchase::kTemplate, report::IfMissing::Refuse);

@@ -13,10 +13,12 @@
 
 #include "app/app_context.h"
 #include "app/docnumber.h"
+#include "app/pick_sources.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
 #include "app/ui/grid.h"
 #include "app/ui/pick_list.h"
+#include "app/ui/refusal.h"
 #include "app/workstation.h"
 #include "finance/ui/query_controls.h"
 
@@ -33,12 +35,6 @@ QLineEdit *makeEdit(QWidget *parent, const char *name, bool readOnly = false) {
     e->setMinimumWidth(160);
     e->setReadOnly(readOnly);
     return e;
-}
-
-void report(AppContext &ctx, QWidget *dialog, const Status &failure) {
-    ctx.ui.inform(dialog, failure.message);
-    if (failure.control.isEmpty()) return;
-    if (auto *w = dialog->findChild<QWidget *>(failure.control)) w->setFocus();
 }
 
 QString today() {
@@ -225,7 +221,7 @@ void TFormkhqkcx::runQuery() {
                                          : DebtState::All;
     auto query = debtQuery(f);
     if (!query) {
-        report(ctx_, this, query.status());
+        reportRefusal(ctx_, this, query.status());
         return;
     }
     quiet_ = true;
@@ -460,7 +456,7 @@ void TFormqkdj::save() {
     d.fxmc = branchBox_->branch();
     auto saved = saveDebt(ctx_.central(), d, ctx_.login().operatorCode);
     if (!saved) {
-        report(ctx_, this, saved.status());
+        reportRefusal(ctx_, this, saved.status());
         return;
     }
     if (d.zddh == unsaved_) unsaved_.clear();  // the debt holds it now
@@ -481,8 +477,7 @@ void TFormqkdj::save() {
 
 void TFormqkdj::chooseDebtor() {
     Tformdcxyxx picker(ctx_, this);
-    const Statement all{QStringLiteral("select * from xjx_xyb   order by iid "), {}};
-    if (!PickList::taken(picker.pick(all))) return;
+    if (!PickList::taken(picker.pick(allStudents()))) return;
     nameEdit_->setText(picker.text(QStringLiteral("xyxm")));
     phoneEdit_->setText(picker.text(QStringLiteral("lxdh")));
     idEdit_->setText(picker.text(QStringLiteral("sfzh")));
@@ -594,7 +589,7 @@ void TFormxzhk::save() {
     auto saved =
         saveRepayment(ctx_.central(), r, ctx_.login().operatorCode, ctx_.settings.str("str_jxmc"));
     if (!saved) {
-        report(ctx_, this, saved.status());
+        reportRefusal(ctx_, this, saved.status());
         return;
     }
     if (r.zddh == unsaved_) unsaved_.clear();
@@ -681,7 +676,7 @@ void TFormqktj::runQuery() {
                                                 });
     progress_->setValue(0);
     if (!filled) {
-        report(ctx_, this, filled);
+        reportRefusal(ctx_, this, filled);
         return;
     }
     if (auto s = rows_.setQuery(statisticsRows(workstationId(), branchName)); !s) {

@@ -15,6 +15,7 @@
 #include "app/ui/date_field.h"
 #include "app/ui/numeric_keys.h"
 #include "app/ui/org_settings.h"
+#include "app/ui/refusal.h"
 #include "finance/ui/query_controls.h"
 #include "printing/report/report_printing.h"
 
@@ -47,13 +48,6 @@ void setBoxItems(QComboBox *box, const QStringList &items) {
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(typed);
-}
-
-// A failed check is told and its control gets the focus.
-void tell(AppContext &ctx, QWidget *window, const Status &failure) {
-    ctx.ui.inform(window, failure.message);
-    if (failure.control.isEmpty()) return;
-    if (auto *w = window->findChild<QWidget *>(failure.control)) w->setFocus();
 }
 
 }  // namespace
@@ -137,7 +131,7 @@ void TFormfymcgl::addItem() {
     if (auto s = addFeeItem(ctx_.central(),
                             {nameEdit_->text(), unitBox_->currentText(), priceEdit_->text()});
         !s) {
-        tell(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     nameEdit_->clear();
@@ -316,7 +310,7 @@ void TFormfyzcgl::runQuery() {
     f.kind = kindBox_->currentText();
     auto query = expenseQuery(f);
     if (!query) {
-        tell(ctx_, this, query.status());
+        reportRefusal(ctx_, this, query.status());
         return;
     }
     if (auto s = vouchers_.setQuery(*query); !s) {
@@ -521,7 +515,7 @@ void TFormxzfy::save() {
     const Voucher v = voucher();
     auto saved = saveVoucher(ctx_.central(), v);
     if (!saved) {
-        tell(ctx_, this, saved.status());
+        reportRefusal(ctx_, this, saved.status());
         return;
     }
     if (v.djh == unsaved_) unsaved_.clear();  // the voucher holds it now
@@ -539,7 +533,7 @@ void TFormxzfy::save() {
 
 void TFormxzfy::print() {
     if (auto s = fillVoucherPrint(ctx_.local(), voucher()); !s) {
-        tell(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     report::printTemplate(ctx_, this, kVoucherTemplate, report::IfMissing::Refuse);

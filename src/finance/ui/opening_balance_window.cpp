@@ -11,6 +11,7 @@
 #include "app/ui/branch_combo.h"
 #include "app/ui/numeric_keys.h"
 #include "app/ui/pick_list.h"
+#include "app/ui/refusal.h"
 #include "finance/opening_balances.h"
 #include "finance/ui/query_controls.h"
 
@@ -26,13 +27,6 @@ QLineEdit *makeEdit(QWidget *parent, const char *name) {
     e->setObjectName(QString::fromLatin1(name));
     e->setMinimumWidth(200);
     return e;
-}
-
-// A failed check is told and its control gets the focus.
-void report(AppContext &ctx, QWidget *dialog, const Status &failure) {
-    ctx.ui.inform(dialog, failure.message);
-    if (failure.control.isEmpty()) return;
-    if (auto *w = dialog->findChild<QWidget *>(failure.control)) w->setFocus();
 }
 
 }  // namespace
@@ -258,7 +252,7 @@ void TFormxzqcje::save() {
     e.fdmc = branchEdit_->text();
     e.kind = kindBox_->currentText();
     if (auto s = addOpening(ctx_.central(), e); !s) {
-        report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();
@@ -320,7 +314,7 @@ void TFormxgqcje::setValues(const QString &sfzh, const QString &xm, const QStrin
 void TFormxgqcje::save() {
     OpeningChange c{idEdit_->text(), nameEdit_->text(), amountEdit_->text(), branchEdit_->text()};
     if (auto s = changeOpening(ctx_.central(), c); !s) {
-        report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();

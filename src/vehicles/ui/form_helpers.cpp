@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/paged_model.h"
 #include "app/ui/date_field.h"
+#include "app/ui/refusal.h"
 
 namespace qv::vehicles::ui {
 
@@ -16,12 +17,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text) {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-void report(AppContext &ctx, QWidget *window, const Status &failure) {
-    ctx.ui.inform(window, failure.message);
-    if (failure.control.isEmpty()) return;
-    if (auto *w = window->findChild<QWidget *>(failure.control)) w->setFocus();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include "app/result.h"
+#include "app/ui/refusal.h"
 
 class QTableView;
 
@@ -17,9 +18,6 @@ class PagedTableModel;
 namespace qv::vehicles::ui {
 
 QLabel *makeLabel(QWidget *parent, const QString &text);
-
-// Tells the failure and puts the focus on the control it names.
-void report(AppContext &ctx, QWidget *window, const Status &failure);
 
 // Enter in one field moves to the next, in this order (also the tab order).
 void chainEnter(const QList<QWidget *> &fields);

@@ -111,7 +111,7 @@ void RecordListWindow::runQuery() {
     RecordFilter f{plateEdit_->text(), fromField_->text(), toField_->text(), branchBox_->branch()};
     auto query = recordQuery(kind_, mode_, f);
     if (!query) {
-        ui::report(ctx_, this, query.status());
+        reportRefusal(ctx_, this, query.status());
         return;
     }
     if (auto s = records_.setQuery(*query); !s) {
@@ -362,7 +362,7 @@ void RecordDialog::save() {
     const QString op = ctx_.login().operatorCode;
     if (change_) {
         if (auto s = vehicles::changeRecord(ctx_.central(), kind_, mode_, v, iid_, op); !s) {
-            ui::report(ctx_, this, s);
+            reportRefusal(ctx_, this, s);
             return;
         }
         if (saved_) saved_();
@@ -371,7 +371,7 @@ void RecordDialog::save() {
         return;
     }
     if (auto s = vehicles::addRecord(ctx_.central(), kind_, mode_, v, op); !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();

@@ -126,7 +126,7 @@ void TFormclcx::runQuery() {
     VehicleFilter f{plateEdit_->text(), fromField_->text(), toField_->text(), branchBox_->branch()};
     auto query = vehicleQuery(f);
     if (!query) {
-        ui::report(ctx_, this, query.status());
+        reportRefusal(ctx_, this, query.status());
         return;
     }
     if (auto s = vehicles_.setQuery(*query); !s) {
@@ -291,7 +291,7 @@ void VehicleDialog::save() {
     v.fxmc = branchBox_->branch();
     if (mode_ == Mode::Add) {
         if (auto s = vehicles::addVehicle(ctx_.central(), v, QDate::currentDate()); !s) {
-            ui::report(ctx_, this, s);
+            reportRefusal(ctx_, this, s);
             return;
         }
         if (saved_) saved_();
@@ -300,7 +300,7 @@ void VehicleDialog::save() {
         return;
     }
     if (auto s = vehicles::changeVehicle(ctx_.central(), v); !s) {
-        ui::report(ctx_, this, s);
+        reportRefusal(ctx_, this, s);
         return;
     }
     if (saved_) saved_();
