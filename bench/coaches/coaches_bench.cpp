@@ -1,6 +1,8 @@
 // Coach pay on a large school: 500 coaches, 200,000 students over ten years (about
 // 70% of them through subject 2 and 60% through subject 3, all settled except those
-// of the last month) and 150,000 training-hour sales. Each program operation runs
+// of the last month), 150,000 training-hour sales and 1,000,000 fee receipt lines
+// (which the pay lists never read, but which a school's database holds beside them).
+// Each program operation runs
 // beside the same SQL sent directly, so the program's own share reads as a ratio:
 //   - the commission list of the month: the unsettled commissions written into the
 //     local work table (TFormjltcgl "查询" with "是否结算" = "否"), and the whole list;
@@ -29,6 +31,7 @@ namespace {
 constexpr int kCoaches = 500;
 constexpr int kStudents = 200000;
 constexpr int kSales = 150000;
+constexpr int kReceiptLines = 1000000;
 const QDate kToday(2025, 6, 30);
 
 struct School {
@@ -85,6 +88,21 @@ Status fill(School &s) {
             !st)
             return st;
     if (auto st = sales.finish(); !st) return st;
+    admin::BulkInsert lines(db, QStringLiteral("jx_fymxb"),
+                            {"djh", "xyxm", "mc", "sl", "dj", "je", "drq", "sfzh", "sfzf"});
+    for (int i = 0; i < kReceiptLines; ++i) {
+        const int student = i / 5;
+        const QVariant amount = Dialect(b).money(Money::fromCents(10000 + (i % 30) * 5000));
+        if (auto st = lines.add(
+                {QStringLiteral("SK%1").arg(i / 3, 12, 10, QLatin1Char('0')),
+                 QStringLiteral("学员%1").arg(student % kStudents), QStringLiteral("培训费"), 1,
+                 amount, amount, dbv::date(b, kToday.addDays(-(i % 3650))),
+                 QStringLiteral("1101011990%1").arg(student % kStudents, 8, 10, QLatin1Char('0')),
+                 no});
+            !st)
+            return st;
+    }
+    if (auto st = lines.finish(); !st) return st;
     if (auto st = t->commit(); !st) return st;
     for (const QString &sql : db.dialect().afterBulkFill()) execSql(db, sql);
     return Status::success();

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "app/db.h"
@@ -43,6 +44,9 @@ struct DemoOptions {
     int students = 1000;  // up to 200,000
     unsigned seed = 20240305;
     QDate today;  // the day the school's ten years end; invalid = the current date
+    // How far the fill is: a step of the fill, and the students written of all of them.
+    // Stopping the process on the way loses nothing: the fill is one transaction.
+    std::function<void(const QString &step, int students, int total)> progress;
 };
 // Fills believable demo data into an initialised central database, in one
 // transaction. Refuses a database that already holds students, receipts, coaches or

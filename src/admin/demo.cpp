@@ -510,7 +510,7 @@ Status DemoGenerator::run(QString *report) {
     const Dialect dialect = db_.dialect();
     for (const QString &sql : dialect.beforeBulkFill())
         if (auto s = execSql(db_, sql); !s) return s;
-    const Status result = inTransaction(db_, [this](Transaction &) {
+    const Status result = inTransaction(db_, [this](Transaction &tx) {
         for (auto step : {&DemoGenerator::loadLicenceClasses, &DemoGenerator::writeBranches,
                           &DemoGenerator::writeOperators, &DemoGenerator::writeCatalogues,
                           &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents,
@@ -518,6 +518,8 @@ Status DemoGenerator::run(QString *report) {
             if (Status s = (this->*step)(); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;
+        if (Status s = writeAuditTrail(tx); !s) return s;
+        progress(QStringLiteral("写入完成"), options_.students);
         return Status::success();
     });
     for (const QString &sql : dialect.afterBulkFill())

@@ -141,6 +141,9 @@ private:
     int uniform(int lo, int hi) { return people_.uniform(lo, hi); }
     bool chance(double p) { return people_.chance(p); }
     double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); }
+    void progress(const QString &step, int students) {
+        if (options_.progress) options_.progress(step, students, options_.students);
+    }
     template <typename T>
     const T &pick(const std::vector<T> &v) {
         return v[size_t(uniform(0, int(v.size()) - 1))];
@@ -182,6 +185,8 @@ private:
     Status writeExpenses();
     // demo_coaches.cpp
     Status writeCoachPay();
+    // demo_audit.cpp
+    Status writeAuditTrail(Transaction &tx);
 
     Db db_;
     DemoOptions options_;

@@ -449,7 +449,9 @@ Status DemoGenerator::writeStudents() {
     QSet<QPair<QString, QString>> remembered;
     std::map<int, int> filesPerYear;
 
+    int enrolled = 0;
     for (const Enrolment &e : planEnrolments()) {
+        if (enrolled++ % 5000 == 0) progress(QStringLiteral("学员及其收款"), enrolled - 1);
         const QDate bmrq = e.date;
         // The person.
         const bool male = chance(0.62);

@@ -44,7 +44,8 @@ int usage() {
              "         home folder, keeping any file already there\n"
              "         --force       replace existing databases\n"
              "         --if-missing  only copy missing shipped files when both databases exist\n"
-             "  demo   fill demo data: --students N (up to 200000) [--seed S]\n"
+             "  demo   fill demo data: --students N (up to 200000) [--seed S];\n"
+             "         progress on stderr, Ctrl-C stops it and writes nothing\n"
              "         into a database fresh from init (refused once it holds students)\n"
              "  repinyin  recompute the stored pinyin initials of people's names once\n"
              "         after an upgrade (one transaction); reports the rows changed\n"
@@ -159,6 +160,13 @@ int main(int argc, char *argv[]) {
         admin::DemoOptions d;
         d.students = n;
         d.seed = option(args, "--seed", "20240305").toUInt();
+        // One line every tenth of the students; Ctrl-C stops the fill and writes nothing.
+        d.progress = [tenth = -1](const QString &step, int done, int total) mutable {
+            const int now = total > 0 ? done * 10 / total : 10;
+            if (now == tenth) return;
+            tenth = now;
+            err() << step << " " << done << "/" << total << Qt::endl;
+        };
         auto db = admin::openCentral(config, QStringLiteral("quorvel_admin_demo"));
         if (!db) {
             err() << db.message() << "\n";

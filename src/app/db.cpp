@@ -89,13 +89,30 @@ Query &Query::bindMoney(const QString &name, const Money &value) {
 }
 
 bool Query::exec() {
+    columns_.clear();
     if (!prepared_) return false;
     return q_.exec();
 }
 
 QVariant Query::value(const QString &column) const {
-    const int i = q_.record().indexOf(column);  // case-insensitive
-    return i < 0 ? QVariant() : q_.value(i);
+    if (columns_.isEmpty()) {
+        const QSqlRecord r = q_.record();
+        for (int i = r.count() - 1; i >= 0; --i) columns_.insert(r.fieldName(i).toLower(), i);
+    }
+    auto it = columns_.constFind(column);
+    if (it == columns_.constEnd()) {
+        // Names are matched without regard to case, as the record matches them.
+        const QString lower = column.toLower();
+        it = columns_.constFind(lower);
+        if (it == columns_.constEnd()) {
+            const int i = q_.record().indexOf(column);  // e.g. "table.column"
+            if (i < 0) return QVariant();
+            it = columns_.insert(column, i);
+        } else if (lower != column) {
+            it = columns_.insert(column, *it);
+        }
+    }
+    return q_.value(*it);
 }
 
 QString Query::text(const QString &column) const {

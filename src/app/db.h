@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -80,6 +81,9 @@ private:
     QSqlQuery q_;
     QString sql_;
     bool prepared_ = false;
+    // Column positions by name, filled on the first lookup after exec(): building the
+    // row's record for every value read by name cost more than reading the rows.
+    mutable QHash<QString, int> columns_;
 };
 
 // A transaction on one connection. Begun only through begin(), whose result says

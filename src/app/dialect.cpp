@@ -6,6 +6,10 @@
 
 namespace qv {
 
+namespace {
+const QString kPageCache = QStringLiteral("PRAGMA cache_size=-65536");
+}  // namespace
+
 std::optional<Backend> Dialect::fromSettingsName(const QString &name) {
     const QString t = name.trimmed().toLower();
     if (t == QLatin1String("postgres") || t == QLatin1String("postgresql") ||
@@ -58,6 +62,10 @@ Status Dialect::afterOpen(QSqlDatabase &handle) const {
     if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
         !pragma.exec(QStringLiteral("select count(*) from sqlite_master")))
         return Status::failure(pragma.lastError().text());
+    // Up to 64 MB of pages in memory (SQLite's default is 2 MB): a list of a whole
+    // school and the work table it fills stay in memory instead of going back and
+    // forth to the file.
+    pragma.exec(kPageCache);
     return Status::success();
 }
 
@@ -183,7 +191,7 @@ QStringList Dialect::beforeBulkFill() const {
 
 QStringList Dialect::afterBulkFill() const {
     // Fresh statistics, so the server plans the first queries on the new rows well.
-    if (embedded()) return {QStringLiteral("PRAGMA cache_size=-2000")};
+    if (embedded()) return {kPageCache};
     return {QStringLiteral("analyze")};
 }
 

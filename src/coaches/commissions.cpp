@@ -142,19 +142,20 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
 }
 
 Result<std::vector<CommissionRow>> readCommissionList(const Db &local) {
-    Query q(local, QStringLiteral("select * from x_jltcb order by jlxm ,kmmc ,iid"));
+    Query q(local, QStringLiteral("select iid,jlxm,xyxm,kmmc,tcje,sfxz,tcjs,sfzh from x_jltcb "
+                                  "order by jlxm ,kmmc ,iid"));
     if (!q.exec()) return q.status();
     std::vector<CommissionRow> rows;
     while (q.next()) {
         CommissionRow r;
-        r.iid = q.value(QStringLiteral("iid")).toLongLong();
-        r.jlxm = q.text(QStringLiteral("jlxm"));
-        r.xyxm = q.text(QStringLiteral("xyxm"));
-        r.kmmc = q.text(QStringLiteral("kmmc"));
-        r.tcje = q.money(QStringLiteral("tcje"));
-        r.sfxz = q.value(QStringLiteral("sfxz")).toInt() != 0;
-        r.tcjs = q.text(QStringLiteral("tcjs"));
-        r.sfzh = q.text(QStringLiteral("sfzh"));
+        r.iid = q.value(0).toLongLong();
+        r.jlxm = q.value(1).toString();
+        r.xyxm = q.value(2).toString();
+        r.kmmc = q.value(3).toString();
+        r.tcje = dbv::money(q.value(4));
+        r.sfxz = q.value(5).toInt() != 0;
+        r.tcjs = q.value(6).toString();
+        r.sfzh = q.value(7).toString();
         rows.push_back(std::move(r));
     }
     return rows;

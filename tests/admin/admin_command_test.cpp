@@ -73,6 +73,9 @@ TEST_P(AdminCommand, DatedBackupsKeepTheNewestN) {
 TEST_P(AdminCommand, DemoDataChecksCleanAndADamagedBalanceIsRepaired) {
     QString out;
     ASSERT_EQ(run({"demo", "--students", "40"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("学员及其收款 0/40\n")) &&
+                out.contains(QStringLiteral("写入完成 40/40\n")))
+        << "progress as it goes: " << out.toStdString();
     ASSERT_EQ(run({"check"}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("inconsistencies found: 0")) << out.toStdString();
 

@@ -201,6 +201,44 @@ TEST_P(DemoTest, ReceiptLinesAddUpToTheirReceipt) {
               (QSet<QString>{QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("其它")}));
 }
 
+// The audit window has something to show, and what it shows is what the books hold:
+// every receipt entry names a receipt, carries its lines and its operator.
+TEST_P(DemoTest, AuditTrailDescribesRowsThatExist) {
+    struct Entry {
+        QString at, op, kind, subject, before, after;
+    };
+    std::vector<Entry> entries;  // read first: the server runs one query at a time
+    Query q(db(), QStringLiteral("select czsj,czy,lx,dx,qz,hz from jx_czjl"));
+    ASSERT_TRUE(q.exec());
+    while (q.next())
+        entries.push_back({q.text(QStringLiteral("czsj")), q.text(QStringLiteral("czy")),
+                           q.text(QStringLiteral("lx")), q.text(QStringLiteral("dx")),
+                           q.text(QStringLiteral("qz")), q.text(QStringLiteral("hz"))});
+    std::map<QString, int> kinds;
+    for (const Entry &e : entries) {
+        ++kinds[e.kind];
+        EXPECT_FALSE(e.op.isEmpty()) << e.subject.toStdString();
+        EXPECT_LE(QDate::fromString(e.at.left(10), Qt::ISODate), kToday);
+        if (e.kind == QStringLiteral("收款单据保存")) {
+            Query r(db(), QStringLiteral("select jsr from jx_fyb where djh= :djh"));
+            r.bind(QStringLiteral(":djh"), e.subject);
+            ASSERT_TRUE(r.exec() && r.next()) << "no receipt " << e.subject.toStdString();
+            EXPECT_TRUE(e.after.contains(QStringLiteral("djh=") + e.subject));
+            EXPECT_TRUE(e.after.contains(QStringLiteral("\ndjh=") + e.subject)) << "and its lines";
+            EXPECT_EQ(e.op, r.text(QStringLiteral("jsr")));
+        } else if (e.kind == QStringLiteral("学员资料修改")) {
+            Query r(db(), QStringLiteral("select lxdh from xjx_xyb where sfzh= :sfzh"));
+            r.bind(QStringLiteral(":sfzh"), e.subject);
+            ASSERT_TRUE(r.exec() && r.next());
+            EXPECT_EQ(e.after, QStringLiteral("lxdh=") + r.text(QStringLiteral("lxdh")));
+            EXPECT_NE(e.before, e.after);
+        }
+    }
+    EXPECT_EQ(kinds[QStringLiteral("收款单据保存")], 80);
+    EXPECT_GT(kinds[QStringLiteral("学员资料修改")], 5);
+    EXPECT_GT(kinds[QStringLiteral("还款保存")], 0);
+}
+
 TEST_P(DemoTest, ReceiptNumbersFollowTheOperatorAndDay) {
     std::map<QString, QString> userIdOf;
     Query ops(db(), QStringLiteral("select dm,userid from userk"));
