@@ -55,10 +55,11 @@ const Person kPeople[] = {
     {"", "", "440106199001010111", "", "", ""},
 };
 
-const char *const kTyped[] = {"zs",  "ZS",  "Zs", "z",    "Z",    "张",    "张_", "_",
-                              "%",   "50%", "1",  "100",  "13800000000", "110101",
-                              "11010119900307123x", "da", "DA", "曾", "x", "X", "长孙",
-                              "ｚｓ", "Ｚｓ", ""};
+const char *const kTyped[] = {"zs",   "ZS",   "Zs",          "z",      "Z",
+                              "张",   "张_",  "_",           "%",      "50%",
+                              "1",    "100",  "13800000000", "110101", "11010119900307123x",
+                              "da",   "DA",   "曾",          "x",      "X",
+                              "长孙", "ｚｓ", "Ｚｓ",        ""};
 
 // The statement as it reads without any index: every searched column is wrapped in an
 // expression of the same value, so both backends read the whole table.
@@ -109,17 +110,18 @@ const std::vector<Search> &searches() {
          }},
         {"student list, name or initials, by name",
          [](const QString &t) {
-             return ids(*students::conditionQuery({0, t, QStringLiteral("ad"),
-                                                   QStringLiteral("所有分校"),
-                                                   students::SortOrder::ByName}),
-                        "xjx_xyb");
+             return ids(
+                 *students::conditionQuery({0, t, QStringLiteral("ad"), QStringLiteral("所有分校"),
+                                            students::SortOrder::ByName}),
+                 "xjx_xyb");
          }},
         {"student list, telephone",
          [](const QString &t) {
              return ids(*students::conditionQuery({3, t, {}, QStringLiteral("所有分校")}),
                         "xjx_xyb");
          }},
-        {"fee window, name or initials", [](const QString &t) { return studentsByNameOrInitials(t); }},
+        {"fee window, name or initials",
+         [](const QString &t) { return studentsByNameOrInitials(t); }},
         {"student pick list", [](const QString &t) { return *PickSource::students().search(t); }},
         {"student number pick list",
          [](const QString &t) { return *PickSource::studentNumbers().search(t); },
@@ -268,7 +270,7 @@ TEST_P(SearchIndexes, PlansSearchAnIndex) {
             QStringLiteral("^\\s*SCAN (xjx_xyb|jx_fyb|jx_fymxb)\\b|Seq Scan"),
             QRegularExpression::MultilineOption);
         EXPECT_FALSE(wholeTable.match(text).hasMatch()) << search.what << ":\n"
-                                                         << text.toStdString();
+                                                        << text.toStdString();
     }
 }
 
