@@ -499,6 +499,46 @@ void BM_ReceiptListByName_Sql(benchmark::State &state, Backend b) {
 void BM_ReceiptListAll_Sql(benchmark::State &state, Backend b) {
     directReceiptList(state, b, {});
 }
+// What the first screen of the list is measured against: the whole result, every
+// column of every receipt, read as a client that fetches all rows would.
+void wholeReceiptList(benchmark::State &state, Backend backend, const ReceiptFilter &filter) {
+    School *s = need(state, backend);
+    if (!s) return;
+    const Condition q = *receiptQuery(filter);
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = runDirect(*s, q.select(QStringLiteral("*"), QStringLiteral("jx_fyb")).sql, q.binds,
+                         int(receiptColumns().size()));
+    state.counters["rows"] = double(rows);
+}
+// The first screen alone: the list's identities and the rows the screen shows; the
+// totals and the first receipt's lines follow it.
+void firstScreenReceiptList(benchmark::State &state, Backend backend, const ReceiptFilter &filter) {
+    School *s = need(state, backend);
+    if (!s) return;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        PagedTableModel list(s->db, QStringLiteral("jx_fyb"), receiptGrid());
+        list.setQuery(*receiptQuery(filter));
+        for (int r = 0; r < std::min(40, list.rowCount()); ++r)
+            for (int c = 0; c < list.columnCount(); ++c)
+                benchmark::DoNotOptimize(list.data(list.index(r, c)));
+        rows = list.rowCount();
+    }
+    state.counters["rows"] = double(rows);
+}
+void BM_ReceiptListYear_FirstScreen(benchmark::State &state, Backend b) {
+    firstScreenReceiptList(state, b, yearFilter());
+}
+void BM_ReceiptListAll_FirstScreen(benchmark::State &state, Backend b) {
+    firstScreenReceiptList(state, b, {});
+}
+void BM_ReceiptListYear_WholeResult(benchmark::State &state, Backend b) {
+    wholeReceiptList(state, b, yearFilter());
+}
+void BM_ReceiptListAll_WholeResult(benchmark::State &state, Backend b) {
+    wholeReceiptList(state, b, {});
+}
 
 void BM_PaymentStatistics_Program(benchmark::State &state, Backend backend) {
     School *s = need(state, backend);
@@ -825,6 +865,10 @@ void registerAll() {
         add("ReceiptListAll_Sql", BM_ReceiptListAll_Sql);
         add("ReceiptListByName_Program", BM_ReceiptListByName_Program);
         add("ReceiptListByName_Sql", BM_ReceiptListByName_Sql);
+        add("ReceiptListYear_FirstScreen", BM_ReceiptListYear_FirstScreen);
+        add("ReceiptListAll_FirstScreen", BM_ReceiptListAll_FirstScreen);
+        add("ReceiptListYear_WholeResult", BM_ReceiptListYear_WholeResult);
+        add("ReceiptListAll_WholeResult", BM_ReceiptListAll_WholeResult);
         add("PaymentStatistics_Program", BM_PaymentStatistics_Program)->Arg(180)->Arg(365);
         add("PaymentStatistics_Sql", BM_PaymentStatistics_Sql)->Arg(180)->Arg(365);
         add("LineQuery_Program", BM_LineQuery_Program);

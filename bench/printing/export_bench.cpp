@@ -6,12 +6,15 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "printing/export/biff2_writer.h"
 #include "printing/export/sheet.h"
 #include "printing/export/xlsx_writer.h"
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -78,6 +81,42 @@ void BM_AutomationExportXlsx(benchmark::State &state) {
     exportBench(state, &qv::sheets::writeXlsx, "grid.xlsx");
 }
 BENCHMARK(BM_AutomationExportXlsx)->Unit(benchmark::kMillisecond);
+
+// The floor for the export above: the same cells, read from the same model as the grid
+// shows them, written straight through libxlsxwriter in constant-memory mode, every cell
+// text in the text format, with none of the export's column handling or checks.
+qv::Status writeRawXlsx(const QAbstractItemModel &grid, const qv::sheets::GridExportOptions &,
+                        const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) return qv::Status::failure(QStringLiteral("workbook_new_opt"));
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *text = workbook_add_format(wb);
+    format_set_num_format_index(text, 49);
+    const int columns = grid.columnCount();
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c),
+                               grid.headerData(c, Qt::Horizontal).toString().toUtf8().constData(),
+                               text);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = grid.index(r, c).data(Qt::DisplayRole);
+            if (v.isNull())
+                worksheet_write_blank(ws, lxw_row_t(r + 1), lxw_col_t(c), text);
+            else
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c),
+                                       v.toString().toUtf8().constData(), text);
+        }
+    return workbook_close(wb) == LXW_NO_ERROR ? qv::Status::success()
+                                              : qv::Status::failure(QStringLiteral("close"));
+}
+
+void BM_RawXlsxWriter(benchmark::State &state) {
+    exportBench(state, &writeRawXlsx, "raw.xlsx");
+}
+BENCHMARK(BM_RawXlsxWriter)->Unit(benchmark::kMillisecond);
 
 // Reading the exported workbook back, as an import of that size would.
 void BM_ReadXlsx(benchmark::State &state) {

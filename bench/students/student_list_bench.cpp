@@ -1,6 +1,8 @@
 // The student list at school size: the start list and three typical conditions over
 // 200,000 demo students (QUORVEL_BENCH_DEMO_STUDENTS to change), each beside the same
-// SQL run directly. The list keeps row identities and reads one page for the screen.
+// SQL run directly. The list keeps row identities and reads one page for the screen;
+// the direct SQL reads every column of the whole result, so BM_StudentList/N against
+// BM_StudentListDirectSql/N is the first screen against reading everything.
 //
 //   build/bench/students/student_list_bench
 
@@ -42,12 +44,26 @@ Condition queryFor(int which) {
         case 2:  // subject 2 passed, licence class prefix
             return *conditionQuery(
                 {20, QStringLiteral("C1"), {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
-        default:  // one branch, enrolment date order, no condition
+        case 3:  // one branch, enrolment date order, no condition
             return *conditionQuery({-1, {}, {}, QStringLiteral("总校区"), SortOrder::ByEnrolment});
+        case 4: {  // telephone, the number of a listed student
+            Query q(home().db(), QStringLiteral("select lxdh from xjx_xyb where iid = 1000"));
+            q.exec();
+            const QString phone = q.next() ? q.value(0).toString() : QString();
+            return *conditionQuery(
+                {3, phone, {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
+        }
+        default:  // ID number containing a birth date: no index serves "%...%"
+            return *conditionQuery({4,
+                                    QStringLiteral("19900307"),
+                                    {},
+                                    QStringLiteral("所有分校"),
+                                    SortOrder::ByEnrolment});
     }
 }
 
-const char *kNames[] = {"start list", "name zs%", "subject 2 passed C1", "branch 总校区"};
+const char *kNames[] = {"start list",    "name zs%",  "subject 2 passed C1",
+                        "branch 总校区", "telephone", "ID number contains 19900307"};
 
 void BM_StudentList(benchmark::State &state) {
     const Db &db = home().db();
@@ -86,8 +102,8 @@ void BM_StudentListDirectSql(benchmark::State &state) {
                        .toStdString());
 }
 
-BENCHMARK(BM_StudentList)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudentList)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

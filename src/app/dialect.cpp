@@ -161,6 +161,15 @@ QString Dialect::columnType(SqlType type, int length) const {
     return QStringLiteral("text");
 }
 
+QString Dialect::prefixSearchIndexColumn(const QString &column) const {
+    // SQLite's like ignores the case of ASCII letters; it narrows a search to a range of
+    // an index only when that index ignores the case too. PostgreSQL's like compares
+    // characters as they are, which the pattern operators do whatever the database's
+    // collation.
+    if (embedded()) return column + QStringLiteral(" collate nocase");
+    return column + QStringLiteral(" text_pattern_ops");
+}
+
 QString Dialect::columnTypesStatement() const {
     return QStringLiteral(
         "select column_name, udt_name from information_schema.columns "

@@ -93,6 +93,9 @@ public:
     QString tableExistsStatement() const;  // :n the lower-case table name; one count
     QString identityColumn() const;
     QString columnType(SqlType type, int length) const;
+    // The indexed expression that lets "column like 'zs%'" search an index with the
+    // backend's own like semantics.
+    QString prefixSearchIndexColumn(const QString &column) const;
 
     // Bulk fills: PostgreSQL takes whole columns as arrays through unnest(), typed by
     // the table's own column types (:t the lower-case table name; name, type).

@@ -96,11 +96,16 @@ const PagedTableModel::Page *PagedTableModel::page(int pageNo) const {
     for (int i = first; i < last; ++i) q.bind(QStringLiteral(":i%1").arg(i - first), ids_[i]);
     QHash<qint64, QVariantMap> byId;
     if (q.exec()) {
+        // The column names once for the page, not once per row.
+        const QSqlRecord r = q.record();
+        QStringList names;
+        for (int c = 0; c < r.count(); ++c) names << r.fieldName(c).toLower();
+        const int iid = int(names.indexOf(QStringLiteral("iid")));
+        byId.reserve(last - first);
         while (q.next()) {
-            const QSqlRecord r = q.record();
             QVariantMap m;
-            for (int c = 0; c < r.count(); ++c) m.insert(r.fieldName(c).toLower(), q.value(c));
-            byId.insert(m.value(QStringLiteral("iid")).toLongLong(), m);
+            for (int c = 0; c < names.size(); ++c) m.insert(names.at(c), q.value(c));
+            byId.insert(q.value(iid).toLongLong(), std::move(m));
         }
     }
     Page p;

@@ -84,9 +84,12 @@ PickSource PickSource::summaries() {
 
 PickSource PickSource::studentNumbers() {
     PickSource p;
+    // The rows of any of the three searches, each served by its own index (the same
+    // rows as "xyxm like :xyxm or lxdh like :lxdh or dabh like :dabh").
     p.searchSql_ = QStringLiteral(
-        "select * from xjx_xyb where xyxm like :xyxm or lxdh like :lxdh or dabh like :dabh    "
-        "order by iid ");
+        "select * from xjx_xyb where iid in (select iid from xjx_xyb where xyxm like :xyxm "
+        "union select iid from xjx_xyb where lxdh like :lxdh "
+        "union select iid from xjx_xyb where dabh like :dabh) order by iid ");
     p.parameters_ = {QStringLiteral("xyxm"), QStringLiteral("lxdh"), QStringLiteral("dabh")};
     return p;
 }

@@ -264,8 +264,13 @@ Result<std::vector<StatisticsRow>> paymentStatistics(const Db &db, const Statist
 
 Condition positionQuery(const PositionFilter &f) {
     Condition q;
+    // The students any of the four searches finds, each served by its own index (the same
+    // rows as "xyxm like :xyxm or sfzh like :sfzh or lxdh like :lxdh or gddh like :gddh").
     q.where = QStringLiteral(
-        "(xyxm like :xyxm or sfzh like :sfzh or lxdh like :lxdh or gddh like :gddh ) ");
+        "iid in (select iid from xjx_xyb where xyxm like :xyxm "
+        "union select iid from xjx_xyb where sfzh like :sfzh "
+        "union select iid from xjx_xyb where lxdh like :lxdh "
+        "union select iid from xjx_xyb where gddh like :gddh) ");
     for (const char *name : {":xyxm", ":sfzh", ":lxdh", ":gddh"})
         q.binds << qMakePair(QString::fromLatin1(name), QVariant(prefix(f.text)));
     if (f.branch != kAllBranches) {

@@ -57,12 +57,18 @@ QStringList createStatements(const Table &table, Backend backend) {
     for (const Index &ix : table.indexes) {
         QStringList lc;
         for (const QString &c : ix.columns) lc << c.toLower();
-        const QString ixName = QStringLiteral("%1_%2_%3")
-                                   .arg(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"),
-                                        name, lc.join(QLatin1Char('_')));
+        QStringList indexed = lc;
+        QString prefix = ix.unique ? QStringLiteral("ux") : QStringLiteral("ix");
+        if (ix.prefixSearch) {
+            indexed.clear();
+            for (const QString &c : lc) indexed << dialect.prefixSearchIndexColumn(c);
+            prefix = QStringLiteral("sx");
+        }
+        const QString ixName =
+            QStringLiteral("%1_%2_%3").arg(prefix, name, lc.join(QLatin1Char('_')));
         out << QStringLiteral("create %1index %2 on %3(%4)")
                    .arg(ix.unique ? QStringLiteral("unique ") : QString(), ixName, name,
-                        lc.join(QLatin1Char(',')));
+                        indexed.join(QLatin1Char(',')));
     }
     return out;
 }

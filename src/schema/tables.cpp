@@ -57,6 +57,12 @@ Index index(std::initializer_list<const char *> columns) {
 Index unique(std::initializer_list<const char *> columns) {
     return makeIndex(columns, true);
 }
+// A column that lists search by its beginning ("like :x" with x = typed + "%").
+Index prefixSearch(const char *column) {
+    Index result = makeIndex({column}, false);
+    result.prefixSearch = true;
+    return result;
+}
 
 std::vector<Table> buildCentral() {
     std::vector<Table> t;
@@ -201,6 +207,17 @@ std::vector<Table> buildCentral() {
                      index({"dabh"}),
                      // The three-year reminder and the login count: no licence yet, by date.
                      index({"sflq", "bmrq"}),
+                     // Lookups by telephone, and the searches by the beginning of the name,
+                     // initials, ID number, telephones or file number.
+                     index({"lxdh"}),
+                     // One branch's students by enrolment date.
+                     index({"fxmc", "bmrq"}),
+                     prefixSearch("xyxm"),
+                     prefixSearch("pyzjh"),
+                     prefixSearch("sfzh"),
+                     prefixSearch("lxdh"),
+                     prefixSearch("gddh"),
+                     prefixSearch("dabh"),
                  }});
 
     // Pick lists of the student editor.
@@ -245,7 +262,11 @@ std::vector<Table> buildCentral() {
                      yesNo("sffd"),
                      text("skbz", kAddress),
                  },
-                 {unique({"djh"}), index({"djrq"}), index({"sfzh"})}});
+                 // By date: the list of a period reads its receipt numbers from the index.
+                 {unique({"djh"}), index({"djrq", "djh"}), index({"sfzh"}),
+                  // The receipt list by ID number, name or licence class; the statistics
+                  // by the beginning of the name or ID number.
+                  index({"sqr"}), index({"bkcx"}), prefixSearch("sqr"), prefixSearch("sfzh")}});
     t.push_back({"jx_fymxb",
                  {
                      text("djh", kDocNo),
@@ -264,7 +285,7 @@ std::vector<Table> buildCentral() {
                      yesNo("sfzf"),
                      text("fxmc", kBranch),
                  },
-                 {index({"djh"}), index({"drq"}), index({"xyxm"})}});
+                 {index({"djh"}), index({"drq"}), index({"xyxm"}), prefixSearch("xyxm")}});
     // The catalogue window may store a name twice; the fee window keeps one row per name it saves.
     t.push_back({"jx_fymcb",
                  {text("mc", 100), text("dw", kCode), amount("dj"), text("pyzjh", kName)},

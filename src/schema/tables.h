@@ -29,6 +29,9 @@ struct Column {
 struct Index {
     QStringList columns;
     bool unique = false;
+    // Serves prefix searches (like 'zs%') with the backend's like semantics, beside the
+    // plain index that equality and ordering use.
+    bool prefixSearch = false;
 };
 
 struct Table {
