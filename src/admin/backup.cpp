@@ -61,27 +61,43 @@ private:
     int rc_ = SQLITE_ERROR;
 };
 
-// Copies one database into another with the online backup: all pages in one step,
-// under one read transaction of the source, so writers elsewhere never tear the copy.
-// Into a live destination it is one write transaction: the data is replaced at once.
-Status sqliteCopy(const QString &from, const QString &to, bool createTarget) {
+// Copies one database into another with the online backup. With no progress to show,
+// all pages go in one step, under one read transaction of the source, so writers
+// elsewhere never tear the copy; into a live destination it is one write transaction:
+// the data is replaced at once. With progress, the pages go over in chunks; a write to
+// the source between two chunks makes SQLite start the copy again, so it is still one
+// consistent state.
+Status sqliteCopy(const QString &from, const QString &to, bool createTarget,
+                  const BackupProgress &progress = {}) {
     Sqlite src(from, SQLITE_OPEN_READONLY);
     if (!src.ok()) return Status::failure(src.error());
     Sqlite dst(to, SQLITE_OPEN_READWRITE | (createTarget ? SQLITE_OPEN_CREATE : 0));
     if (!dst.ok()) return Status::failure(dst.error());
     sqlite3_backup *b = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
     if (!b) return Status::failure(dst.error());
+    const int pagesPerStep = progress ? 256 : -1;
     int rc = SQLITE_OK;
     // A writer elsewhere may hold its lock for a moment; wait for it (up to a minute).
-    for (int tries = 0; tries < 1200; ++tries) {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
-        sqlite3_sleep(50);
+    for (int busy = 0; busy < 1200;) {
+        rc = sqlite3_backup_step(b, pagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            ++busy;
+            sqlite3_sleep(50);
+            continue;
+        }
+        if (rc != SQLITE_OK) break;  // done, or failed
+        const int all = sqlite3_backup_pagecount(b);
+        const int left = sqlite3_backup_remaining(b);
+        if (progress && !progress(all > 0 ? int(qint64(all - left) * 100 / all) : 0)) {
+            sqlite3_backup_finish(b);
+            return Status::failure(kBackupCancelled);
+        }
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         return Status::failure(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" ") +
                                dst.error());
+    if (progress) progress(100);
     return Status::success();
 }
 
@@ -126,7 +142,10 @@ struct ToolRun {
     QString error;
 };
 
-ToolRun runTool(const QString &program, const QStringList &args, const DbConfig &c) {
+// progress, when given, is asked every tenth of a second whether to go on (the tool
+// does not say how far it is: -1); no stops the tool.
+ToolRun runTool(const QString &program, const QStringList &args, const DbConfig &c,
+                const BackupProgress &progress = {}) {
     QProcess p;
     p.setProcessEnvironment(toolEnvironment(c));
     p.start(program, args);
@@ -135,7 +154,15 @@ ToolRun runTool(const QString &program, const QStringList &args, const DbConfig 
         r.error = QStringLiteral("无法运行 %1（请安装 postgresql-client）").arg(program);
         return r;
     }
-    p.waitForFinished(-1);
+    while (!p.waitForFinished(progress ? 100 : -1)) {
+        if (p.state() == QProcess::NotRunning) break;
+        if (progress && !progress(-1)) {
+            p.kill();
+            p.waitForFinished(-1);
+            r.error = kBackupCancelled;
+            return r;
+        }
+    }
     r.output = QString::fromUtf8(p.readAllStandardOutput());
     r.error = QString::fromUtf8(p.readAllStandardError()).trimmed();
     r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -227,7 +254,7 @@ Status extractPayload(QFile &f, qint64 at, const QString &target) {
 
 }  // namespace
 
-Status backupCentral(const DbConfig &config, const QString &file) {
+Status backupCentral(const DbConfig &config, const QString &file, const BackupProgress &progress) {
     const Dialect dialect(config.backend);
     QTemporaryDir work(QFileInfo(file).absolutePath() + QStringLiteral("/.qvbackup-XXXXXX"));
     if (!work.isValid())
@@ -237,14 +264,17 @@ Status backupCentral(const DbConfig &config, const QString &file) {
     if (dialect.embedded()) {
         if (!QFileInfo::exists(config.file))
             return Status::failure(QStringLiteral("数据库文件不存在：%1").arg(config.file));
-        if (Status s = sqliteCopy(config.file, payload, true); !s)
-            return Status::failure(QStringLiteral("数据备份出错：") + s.message);
+        if (Status s = sqliteCopy(config.file, payload, true, progress); !s)
+            return s.message == kBackupCancelled
+                       ? s
+                       : Status::failure(QStringLiteral("数据备份出错：") + s.message);
     } else {
         const ToolRun dump =
             runTool(QStringLiteral("pg_dump"),
                     {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
                      QStringLiteral("--no-privileges"), QStringLiteral("--file"), payload},
-                    config);
+                    config, progress);
+        if (dump.error == kBackupCancelled) return Status::failure(kBackupCancelled);
         if (!dump.ok) return Status::failure(QStringLiteral("数据备份出错：") + dump.error);
     }
     if (Status s = writeContainer(payload, config.backend, file); !s)

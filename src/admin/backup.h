@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "app/db.h"
 #include "app/result.h"
@@ -28,9 +29,15 @@ struct BackupInfo {
     qint64 size = 0;
 };
 
+// How far a backup is, in percent (-1: still working, how far unknown); false stops it.
+using BackupProgress = std::function<bool(int percent)>;
+inline const QString kBackupCancelled = QStringLiteral("数据备份已取消，没有写入备份文件。");
+
 // Writes a backup of the central database described by config into file. The file
-// appears only when complete; an existing file of that name is replaced.
-Status backupCentral(const DbConfig &config, const QString &file);
+// appears only when complete; an existing file of that name is replaced. A backup
+// stopped through progress leaves no file and fails with kBackupCancelled.
+Status backupCentral(const DbConfig &config, const QString &file,
+                     const BackupProgress &progress = {});
 
 // Reads and checks a backup file for a database of the given backend.
 Result<BackupInfo> inspectBackup(const QString &file, Backend backend);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,6 +232,42 @@ TEST_P(AdminWindows, BackupWindowBacksUpAndRestoresTheCentralData) {
     EXPECT_EQ(env->ui().lastText(), "数据已经恢复!");
     EXPECT_EQ(rowsIn(env->db(), "jx_fyb"), 1);
     EXPECT_EQ(test::studentMoney(env->db(), "yfkje"), "800");
+}
+
+// A backup of some size shows how far it is; stopped on the way it leaves no file, and
+// the backups already made stay as they were.
+TEST_P(AdminWindows, BackupShowsProgressAndAStoppedOneLeavesNoFile) {
+    for (int i = 0; i < 3; ++i) {  // photos: a few megabytes to copy
+        QByteArray photo(1 << 20, char(i));
+        for (int k = 0; k < photo.size(); k += 97) photo[k] = char(k * 31 + i);
+        Query q(env->db(), QStringLiteral("insert into x_xpb(sfzh,xp) values(:sfzh,:xp)"));
+        q.bind(QStringLiteral(":sfzh"), QStringLiteral("11010119900101000%1").arg(i));
+        q.bind(QStringLiteral(":xp"), photo);
+        ASSERT_TRUE(q.exec()) << q.error().toStdString();
+    }
+    const QDir folder(QDir(env->home()).filePath("backup"));
+    TFormxtbf w(env->ctx());
+    child<QRadioButton>(&w, "RadioButton1")->setChecked(true);
+    click(&w, "BitBtn1");
+    ASSERT_EQ(env->ui().lastText(), "数据备份完毕");
+    const QStringList made =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    if (!env->db().dialect().embedded()) return;  // the dump says only that it is working
+
+    const std::vector<int> steps = env->ui().progressSteps;
+    ASSERT_GE(steps.size(), 3u) << "a step every megabyte";
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), 100);
+
+    env->ui().cancelAt = 40;
+    TFormxtbf again(env->ctx());
+    child<QRadioButton>(&again, "RadioButton1")->setChecked(true);
+    click(&again, "BitBtn1");
+    EXPECT_EQ(env->ui().lastText(), kBackupCancelled);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+              made)
+        << "no file and no half-written work folder";
 }
 
 TEST_P(AdminWindows, RestoringADamagedFileIsRefusedAndChangesNothing) {

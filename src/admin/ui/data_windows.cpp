@@ -232,9 +232,19 @@ void TFormxtbf::backup() {
         return;
     }
     const QString target = datedBackupPath(folder, QDateTime::currentDateTime());
-    const Status s = backupCentral(centralConfig(ctx_), target);
+    const DbConfig config = centralConfig(ctx_);
+    // The embedded copy says how far it is; the server's dump only that it is working.
+    const bool counted = Dialect(config.backend).embedded();
+    const auto progress =
+        ctx_.ui.progress(this, QStringLiteral("正在备份数据……"), counted ? 100 : 0);
+    const Status s = backupCentral(config, target, [&progress](int percent) {
+        return progress->step(percent < 0 ? 0 : percent);
+    });
     if (!s) {
-        ctx_.ui.warn(this, s.message, QStringLiteral("提示"));
+        if (s.message == kBackupCancelled)
+            ctx_.ui.inform(this, s.message, QStringLiteral("提示"));
+        else
+            ctx_.ui.warn(this, s.message, QStringLiteral("提示"));
         return;
     }
     lastBackup_ = target;
