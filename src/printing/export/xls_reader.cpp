@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "printing/export/sheet.h"
@@ -13,6 +15,8 @@
 namespace qv::sheets {
 
 namespace {
+
+constexpr int kBiff2Columns = 256;
 
 struct FreexlCloser {
     void operator()(const void *h) const { freexl_close(h); }
@@ -82,13 +86,17 @@ Result<Sheet> readXlsWithFreexl(const QString &path) {
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK)
         return Status::failure(QStringLiteral("无法读取第一个工作表：%1").arg(path));
+    if (rows > unsigned(Sheet::kMaxRows) || columns > Sheet::kMaxColumns)
+        return Status::failure(
+            Sheet::refusal(int(std::min(rows, unsigned(INT_MAX))) - 1, columns - 1));
     Sheet sheet;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(raw, r, c, &v) != FREEXL_OK) continue;
             SheetCell cell = fromFreexl(v);
-            if (cell.kind != SheetCell::Kind::Empty) sheet.set(int(r), int(c), std::move(cell));
+            if (cell.kind != SheetCell::Kind::Empty && !sheet.set(int(r), int(c), std::move(cell)))
+                return Status::failure(Sheet::refusal(int(r), c));
         }
     }
     return sheet;
@@ -108,15 +116,24 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
     };
     QStringList formats;  // FORMAT records in file order; a cell names one by index
     Sheet sheet;
+    // A BIFF2 worksheet has 256 columns (A to IV), whatever the 16 bits of a record say.
+    int refusedRow = -1, refusedColumn = -1;
+    auto put = [&](int row, int col, SheetCell cell) {
+        if (col < kBiff2Columns && sheet.set(row, col, std::move(cell))) return;
+        if (refusedRow < 0) {
+            refusedRow = row;
+            refusedColumn = col;
+        }
+    };
     auto store = [&](quint16 row, quint16 col, quint8 formatByte, double value) {
         const int format = formatByte & 0x3f;
         if (format < formats.size() && isDateFormatCode(formats.at(format))) {
             if (const QDateTime d = dateFromSerial(value); d.isValid()) {
-                sheet.set(row, col, SheetCell::makeDate(d));
+                put(row, col, SheetCell::makeDate(d));
                 return;
             }
         }
-        sheet.set(row, col, SheetCell::makeNumber(value));
+        put(row, col, SheetCell::makeNumber(value));
     };
     int pendingStringRow = -1, pendingStringCol = -1;  // a FORMULA whose text follows
 
@@ -129,6 +146,9 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
         if (body + length > size) return damaged;
         if (first && type != 0x0009) return damaged;
         first = false;
+        if (refusedRow >= 0)
+            return Status::failure(
+                Sheet::refusal(refusedRow, refusedColumn, Sheet::kMaxRows, kBiff2Columns));
         switch (type) {
             case 0x000A:  // EOF
                 return sheet;
@@ -136,7 +156,8 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                 if (length >= 2) decoder = QStringDecoder(codecFor(u16(body)).constData());
                 break;
             case 0x001E:  // FORMAT
-                if (length >= 1 && 1 + p[body] <= length) formats << decode(p + body + 1, p[body]);
+                if (length >= 1 && 1 + p[body] > length) return damaged;
+                if (length >= 1) formats << decode(p + body + 1, p[body]);
                 break;
             case 0x0002:  // INTEGER
                 if (length >= 9) store(u16(body), u16(body + 2), p[body + 5], u16(body + 7));
@@ -147,18 +168,19 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                           qFromLittleEndian<double>(p + body + 7));
                 break;
             case 0x0004:  // LABEL
-                if (length >= 8 && 8 + p[body + 7] <= length)
-                    sheet.set(u16(body), u16(body + 2),
-                              SheetCell::makeText(decode(p + body + 8, p[body + 7])));
+                if (length >= 8 && 8 + p[body + 7] > length) return damaged;
+                if (length >= 8)
+                    put(u16(body), u16(body + 2),
+                        SheetCell::makeText(decode(p + body + 8, p[body + 7])));
                 break;
             case 0x0005:  // BOOLERR
                 if (length >= 9) {
                     if (p[body + 8])
-                        sheet.set(u16(body), u16(body + 2),
-                                  {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
+                        put(u16(body), u16(body + 2),
+                            {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
                     else
-                        sheet.set(u16(body), u16(body + 2),
-                                  {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
+                        put(u16(body), u16(body + 2),
+                            {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
                 }
                 break;
             case 0x0006:  // FORMULA: its last result
@@ -173,9 +195,10 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                 }
                 break;
             case 0x0007:  // STRING: text result of the FORMULA before it
-                if (pendingStringRow >= 0 && length >= 1 && 1 + p[body] <= length)
-                    sheet.set(pendingStringRow, pendingStringCol,
-                              SheetCell::makeText(decode(p + body + 1, p[body])));
+                if (length >= 1 && 1 + p[body] > length) return damaged;
+                if (pendingStringRow >= 0 && length >= 1)
+                    put(pendingStringRow, pendingStringCol,
+                        SheetCell::makeText(decode(p + body + 1, p[body])));
                 pendingStringRow = -1;
                 break;
             default:
