@@ -102,7 +102,7 @@ QByteArray sampleXls() {
 }
 
 struct Outcome {
-    enum Kind { Read, Refused, Crashed } kind = Crashed;
+    enum Kind { Read, Refused, Crashed, ReadOrRefused } kind = Crashed;
     QString text;  // Read: the row count and A1; Refused: the message
 };
 
@@ -111,6 +111,8 @@ struct Outcome {
 Outcome readInChild(const QString &path) {
     int fds[2];
     if (pipe(fds) != 0) return {};
+    fflush(stdout);
+    fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -122,11 +124,17 @@ Outcome readInChild(const QString &path) {
         const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1ull << 30);
         rlimit as{limit, limit};
         setrlimit(RLIMIT_AS, &as);
-        auto sheet = readFirstWorksheet(path);
-        const QByteArray out = sheet ? "R" + QByteArray::number(sheet->rowCount()) + " " +
-                                           sheet->cell(0, 0).toText().toUtf8()
-                                     : "F" + sheet.message().toUtf8();
-        (void)!write(fds[1], out.constData(), size_t(out.size()));
+        // Running out of memory is a crash here, not a failure the test framework catches
+        // in the child and carries on after.
+        try {
+            auto sheet = readFirstWorksheet(path);
+            const QByteArray out = sheet ? "R" + QByteArray::number(sheet->rowCount()) + " " +
+                                               sheet->cell(0, 0).toText().toUtf8()
+                                         : "F" + sheet.message().toUtf8();
+            (void)!write(fds[1], out.constData(), size_t(out.size()));
+        } catch (...) {
+            _exit(3);
+        }
         _exit(0);
     }
     close(fds[1]);
@@ -165,6 +173,7 @@ TEST_P(HostileFiles, AreReadOrRefusedWithAMessageWithinBoundedMemory) {
 
     const Outcome got = readInChild(path);
     ASSERT_NE(got.kind, Outcome::Crashed) << "the reader crashed, ran out of memory or hung";
+    if (c.expected == Outcome::ReadOrRefused) return;
     EXPECT_EQ(got.kind, c.expected) << got.text.toStdString();
     if (c.expected == Outcome::Read)
         EXPECT_TRUE(got.text.startsWith(QString::fromUtf8(c.text))) << got.text.toStdString();
@@ -262,6 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return b.left(b.size() / 2);
                     },
                     Outcome::Refused, ""},
+        // An Excel 97 file the fuzzer made, on which freexl writes past its own stack
+        // buffer while converting a string.
+        HostileCase{"Excel97ThatOverrunsFreexl", "a.xls",
+                    [] {
+                        QFile f(QStringLiteral(QV_EXPORT_TEST_DATA "/freexl_overrun.xls"));
+                        f.open(QIODevice::ReadOnly);
+                        return f.readAll();
+                    },
+                    Outcome::ReadOrRefused, ""},
         // BIFF2: 256 columns, and records whose lengths lie.
         HostileCase{"Biff2LastColumn", "a.xls", [] { return biff2(integerCell(0, 255, 7)); },
                     Outcome::Read, "1 "},
