@@ -25,7 +25,6 @@ namespace qv::stress {
 namespace {
 
 const QString kOperator = QStringLiteral("stress");
-const QString kOperatorId = QStringLiteral("001");  // every worker draws the same series
 const QString kBranch = QStringLiteral("总校区");
 const QStringList kFeeKinds = {QStringLiteral("否"), QStringLiteral("是"), QStringLiteral("其它")};
 
@@ -98,6 +97,9 @@ private:
                (below(2) ? QStringLiteral(".5") : QString());
     }
     QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
+    // Few operator numbers for many workers: they draw from the same series all the
+    // time, and a series (999 receipts a day) lasts a long storm.
+    QString operatorId() { return QString::number(100 + below(20)); }
 
     // A value of a random row of a table; empty when the table has none.
     Result<QString> randomValue(const QString &table, const QString &column) {
@@ -116,7 +118,7 @@ private:
     // A drawn number given back when its document was not stored, as the windows do.
     template <typename Save>
     Status withNumber(DocKind kind, Save save) {
-        auto number = nextDocumentNumber(db_, kind, kOperatorId);
+        auto number = nextDocumentNumber(db_, kind, operatorId());
         if (!number) return number.status();
         const Status s = save(*number);
         if (!s) releaseDocumentNumber(db_, kind, *number);
@@ -180,7 +182,7 @@ private:
     finance::SaveRequest saveRequest(const QString &changing = {}) {
         finance::SaveRequest s;
         s.operatorCode = kOperator;
-        s.operatorId = kOperatorId;
+        s.operatorId = operatorId();
         s.changing = changing;
         return s;
     }
