@@ -154,7 +154,22 @@ TEST(StudentLockOnServer, AWorkstationThatWaitedThroughAStudentSaveHoldsTheStude
     if (!postgresConfigured()) GTEST_SKIP() << "no PostgreSQL server for tests";
     TestEnv env(Backend::Postgres);
     ASSERT_TRUE(env.ok()) << env.error().toStdString();
-    addStudent(env.db(), kStudentId, "张三", "3000");
+    {
+        students::StudentRecord r;  // registered through the editor, as the save below expects
+        r.reset(QDate(2024, 3, 6));
+        for (const auto &[column, value] : {std::pair{"xyxm", "张三"},
+                                            {"sfzh", "110101199003071234"},
+                                            {"bkcx", "C1"},
+                                            {"lxdh", "13800000000"},
+                                            {"fxmc", "总校区"},
+                                            {"xfje", "3000"}})
+            r.set(column, value);
+        students::StudentRecord::SaveRequest req;
+        req.operatorCode = "admin";
+        req.homeDir = env.home();
+        const Status s = r.save(env.db(), req);
+        ASSERT_TRUE(s) << s.message.toStdString();
+    }
     const DbConfig config = env.dbhouse().centralConfig(env.server());
     const Db probe = env.secondConnection("probe");
     auto waiting = [&] {
@@ -162,8 +177,14 @@ TEST(StudentLockOnServer, AWorkstationThatWaitedThroughAStudentSaveHoldsTheStude
                      "select count(*) from pg_locks l join pg_stat_activity a on "
                      "a.pid=l.pid where not l.granted and a.datname=current_database()");
     };
+    std::future<QString> editor;
     auto untilWaiting = [&](qlonglong n) {
-        for (int i = 0; i < 3000 && waiting() < n; ++i) QThread::msleep(10);
+        for (int i = 0; i < 3000 && waiting() < n; ++i) {
+            if (editor.valid() &&
+                editor.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                break;  // the editor did not wait: its error is reported below
+            QThread::msleep(10);
+        }
         return waiting();
     };
 
@@ -173,7 +194,7 @@ TEST(StudentLockOnServer, AWorkstationThatWaitedThroughAStudentSaveHoldsTheStude
     auto hold = Transaction::begin(holder);
     ASSERT_TRUE(hold);
     ASSERT_TRUE(execSql(holder, "lock table xjx_bzb in exclusive mode"));
-    auto editor = std::async(std::launch::async, [&]() -> QString {
+    editor = std::async(std::launch::async, [&]() -> QString {
         QString error;
         {
             auto db = Db::open(config, "editor");
@@ -191,7 +212,7 @@ TEST(StudentLockOnServer, AWorkstationThatWaitedThroughAStudentSaveHoldsTheStude
         Db::close("editor");
         return error;
     });
-    ASSERT_EQ(untilWaiting(1), 1);
+    ASSERT_EQ(untilWaiting(1), 1) << editor.get().toStdString();
 
     // Another workstation asks for the student and waits for the editor.
     std::promise<QString> locked;
