@@ -120,6 +120,23 @@ TEST_P(Integrity, EachKindOfDamageIsFoundByItsRecord) {
     }
 }
 
+// An opening amount typed for an ID number nobody registered yet, then a receipt of
+// another kind that registers the student: the new student's columns count both.
+TEST_P(Integrity, AReceiptThatRegistersAStudentCountsTheOpeningAmountsAlreadyThere) {
+    const Db &db = env->db();
+    const QString id = "110101199003075672";
+    ASSERT_TRUE(finance::addOpening(db, {id, "王六", "200", "总校区", "否"}));
+    auto makeUp = validReceipt("CW7", "100", id);
+    makeUp.studentName = "王六";
+    makeUp.feeKind = "是";
+    auto saved = finance::saveFeeReceipt(db, makeUp, newReceipt());
+    ASSERT_TRUE(saved) << saved.message().toStdString();
+    ASSERT_TRUE(saved->studentRegistered);
+    EXPECT_EQ(studentMoney(db, "yfkje", id), "200");
+    EXPECT_EQ(studentMoney(db, "bkje", id), "100");
+    EXPECT_EQ(findings(db), QStringList());
+}
+
 TEST_P(Integrity, RepairRecomputesOnlyTheBalancesAndSaysWhat) {
     const Db &db = env->db();
     ASSERT_TRUE(execSql(db, "update xjx_xyb set yfkje=0, qkje=0 where sfzh='110101199003071111'"));
