@@ -85,7 +85,7 @@ TEST_P(Dropouts, DeletingClearsTheFlagSoTheDropOutConditionNoLongerFindsHim) {
 
 TEST_P(Dropouts, AFailureHalfwayLeavesNeitherRecordNorFlag) {
     // The audit trail cannot be written: the whole drop-out must stay unrecorded.
-    run(env->db(), "drop table jx_czjl");
+    ASSERT_TRUE(execSql(env->db(), "drop table jx_czjl").ok);
     EXPECT_FALSE(saveDropout(env->db(), dropout(), "admin").ok());
     EXPECT_EQ(count(env->db(), "x_txb"), 0);
     EXPECT_EQ(flag(), "否");
@@ -93,7 +93,7 @@ TEST_P(Dropouts, AFailureHalfwayLeavesNeitherRecordNorFlag) {
 
 TEST_P(Dropouts, AFailedDeleteKeepsRecordAndFlag) {
     ASSERT_TRUE(saveDropout(env->db(), dropout(), "admin").ok());
-    run(env->db(), "drop table jx_czjl");
+    ASSERT_TRUE(execSql(env->db(), "drop table jx_czjl").ok);
     EXPECT_FALSE(deleteDropout(env->db(), kId).ok);
     EXPECT_EQ(count(env->db(), "x_txb"), 1);
     EXPECT_EQ(flag(), "是");

@@ -64,7 +64,7 @@ TEST_P(Refunds, RefusesAnEmptyZeroOrWrongAmountAndChangesNothing) {
 }
 
 TEST_P(Refunds, AFailedAuditLeavesTheStudentAsHeWas) {
-    run(env->db(), "drop table jx_czjl");
+    ASSERT_TRUE(execSql(env->db(), "drop table jx_czjl").ok);
     EXPECT_FALSE(recordRefund(env->db(), "X1", "300", "").ok);
     EXPECT_EQ(column("sftf"), "否");
     EXPECT_EQ(column("ssje"), "3000");

@@ -82,6 +82,8 @@ TEST_P(TrainingWindows, TheMenuEntryLetsTheCoachBeTypedTheBoardDoesNot) {
 }
 
 TEST_P(TrainingWindows, DoubleClickOnACoachThumbnailOpensHisStudentsProgress) {
+    run(env->db(), "insert into jx_dwmcb(dwmc) values('总校区')");
+    env->settings().setValue("strfgs", "所有分校");
     insertRow(env->db(), "jx_jlb",
               {{"jlxm", "王教练"},
                {"cphm", "京A1234"},
