@@ -187,6 +187,8 @@ private:
     Status writeCoachPay();
     // demo_audit.cpp
     Status writeAuditTrail(Transaction &tx);
+    // demo_training.cpp
+    Status writeOlderStudents();
 
     Db db_;
     DemoOptions options_;

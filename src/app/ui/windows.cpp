@@ -8,6 +8,7 @@
 #include "printing/export/printing_windows.h"
 #include "printing/export/spreadsheet_export.h"
 #include "students/ui/student_windows.h"
+#include "training/ui/training_windows.h"
 #include "vehicles/ui/vehicle_windows.h"
 
 #include "app/ui/audit_window.h"
@@ -40,6 +41,7 @@ void registerWindows(WindowRegistry &registry) {
     vehicles::registerVehicleWindows(registry);
     exams::registerExamWindows(registry);
     coaches::registerCoachWindows(registry);
+    training::registerTrainingWindows(registry);
 }
 
 }  // namespace qv
