@@ -182,6 +182,8 @@ private:
     Status writeExpenses();
     // demo_coaches.cpp
     Status writeCoachPay();
+    // demo_applications.cpp
+    Status writeApplications();
 
     Db db_;
     DemoOptions options_;
