@@ -12,6 +12,8 @@
 #include "app/ui/date_field.h"
 #include "app/ui/main_window.h"
 #include "app/ui/windows.h"
+#include "applications/exam_applications.h"
+#include "applications/exam_bookings.h"
 #include "applications/ui/application_windows.h"
 #include "applications/ui/booking_windows.h"
 #include "applications/ui/result_windows.h"

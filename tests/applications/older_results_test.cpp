@@ -108,7 +108,9 @@ TEST_P(OlderResultsTest, PassingAllFourFillsTheCoachsPlaceFromTheQueue) {
         TearDown();
         SetUp();
         const Db &db = env->db();
-        if (!c.classKnown) ASSERT_TRUE(execSql(db, "delete from jx_xxcxb"));
+        if (!c.classKnown) {
+            ASSERT_TRUE(execSql(db, "delete from jx_xxcxb"));
+        }
         ASSERT_TRUE(saveOlderResults(db, resultsOf("R1", kAllPassed, "2026-03-01")).ok);
         EXPECT_EQ(state("R1"), "是");
         EXPECT_EQ(value(db, "select sfby from jx_xyjlb where xybh='R1'").toString(), "是");
