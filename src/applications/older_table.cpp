@@ -1,5 +1,8 @@
 #include "applications/older_table.h"
 
+#include <array>
+#include <vector>
+
 #include "app/dates.h"
 #include "app/workstation.h"
 
@@ -67,19 +70,26 @@ Result<int> fillRoster(const Db &db, const QString &workTable, const QString &so
         Query clear(tx, QStringLiteral("delete from %1 where gzz= :gzz").arg(workTable));
         clear.bind(QStringLiteral(":gzz"), gzz);
         if (!clear.exec()) return clear.status();
+        // Read to the end before writing: one connection cannot hold a result open
+        // while it runs another statement (PostgreSQL would drop the rest of it).
         const Statement source = roster.select(QStringLiteral("xyxm,xb,sfzh,xxcx"), sourceTable);
         Query read(tx.db(), source);
         if (!read.exec()) return read.status();
+        std::vector<std::array<QString, 4>> students;
+        while (read.next())
+            students.push_back({read.text(QStringLiteral("xyxm")), read.text(QStringLiteral("xb")),
+                                read.text(QStringLiteral("sfzh")),
+                                read.text(QStringLiteral("xxcx"))});
         Query ins(tx, QStringLiteral("insert into %1(gzz,xh,xyxm,xb,sfzh,xxcx,hjaddr,bz,dwmc) "
                                      "values(:gzz,:xh,:xyxm,:xb,:sfzh,:xxcx,:hjaddr,:bz,:dwmc)")
                           .arg(workTable));
-        while (read.next()) {
+        for (const auto &[name, sex, idNo, carClass] : students) {
             ins.bind(QStringLiteral(":gzz"), gzz)
                 .bind(QStringLiteral(":xh"), ++written)
-                .bind(QStringLiteral(":xyxm"), read.text(QStringLiteral("xyxm")))
-                .bind(QStringLiteral(":xb"), read.text(QStringLiteral("xb")))
-                .bind(QStringLiteral(":sfzh"), read.text(QStringLiteral("sfzh")))
-                .bind(QStringLiteral(":xxcx"), read.text(QStringLiteral("xxcx")))
+                .bind(QStringLiteral(":xyxm"), name)
+                .bind(QStringLiteral(":xb"), sex)
+                .bind(QStringLiteral(":sfzh"), idNo)
+                .bind(QStringLiteral(":xxcx"), carClass)
                 .bind(QStringLiteral(":hjaddr"), QString(""))
                 .bind(QStringLiteral(":bz"), QString(""))
                 .bind(QStringLiteral(":dwmc"), school);
