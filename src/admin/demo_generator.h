@@ -189,6 +189,8 @@ private:
     Status writeAuditTrail(Transaction &tx);
     // demo_training.cpp
     Status writeOlderStudents();
+    // demo_applications.cpp
+    Status writeApplications();
 
     Db db_;
     DemoOptions options_;

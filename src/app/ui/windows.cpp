@@ -1,6 +1,7 @@
 #include "app/ui/windows.h"
 
 #include "admin/ui/admin_windows.h"
+#include "applications/ui/application_registry.h"
 #include "coaches/ui/coach_windows.h"
 #include "exams/ui/exam_windows.h"
 #include "finance/ui/fee_query_windows.h"
@@ -42,6 +43,7 @@ void registerWindows(WindowRegistry &registry) {
     exams::registerExamWindows(registry);
     coaches::registerCoachWindows(registry);
     training::registerTrainingWindows(registry);
+    applications::registerApplicationWindows(registry);
 }
 
 }  // namespace qv
