@@ -518,6 +518,7 @@ Status DemoGenerator::run(QString *report) {
             if (Status s = (this->*step)(); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;
+        if (Status s = writePassRates(); !s) return s;
         return Status::success();
     });
     for (const QString &sql : dialect.afterBulkFill())

@@ -182,6 +182,8 @@ private:
     Status writeExpenses();
     // demo_coaches.cpp
     Status writeCoachPay();
+    // demo_pass_rates.cpp
+    Status writePassRates();
 
     Db db_;
     DemoOptions options_;
