@@ -152,7 +152,8 @@ void TFormhgltj::showChart() {
     auto *series = new QBarSeries;
     series->append(first);
     series->append(overall);
-    series->setLabelsVisible(true);
+    // Figures on the bars only while they fit; many months leave them to the table.
+    series->setLabelsVisible(keys.size() <= 12);
     series->setLabelsFormat(QStringLiteral("@value%"));
     series->setLabelsPrecision(4);
 
@@ -161,6 +162,7 @@ void TFormhgltj::showChart() {
     chart->addSeries(series);
     auto *axisX = new QBarCategoryAxis;
     axisX->append(keys);
+    if (keys.size() > 12) axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     auto *axisY = new QValueAxis;
