@@ -520,6 +520,7 @@ Status DemoGenerator::run(QString *report) {
         if (Status s = writeExpenses(); !s) return s;
         if (Status s = writeOlderStudents(); !s) return s;
         if (Status s = writeApplications(); !s) return s;
+        if (Status s = writePassRates(); !s) return s;
         if (Status s = writeAuditTrail(tx); !s) return s;
         progress(QStringLiteral("写入完成"), options_.students);
         return Status::success();

@@ -191,6 +191,8 @@ private:
     Status writeOlderStudents();
     // demo_applications.cpp
     Status writeApplications();
+    // demo_pass_rates.cpp
+    Status writePassRates();
 
     Db db_;
     DemoOptions options_;
