@@ -172,6 +172,25 @@ TEST_P(TrainingWindows, RefundDialogRecordsTheRefundAndTheListShowsIt) {
     EXPECT_EQ(list.totalText(), "300");
 }
 
+// "考试状况" shows the current student's results, "补考查询" the make-up list.
+TEST_P(TrainingWindows, TheOverviewOpensTheStudentsResultsAndTheMakeUpList) {
+    addOlder(env->db(), "X1", "张三", daysAgo(5), "否");
+    auto w = openEntry(env->ctx(), "s_xygl");
+    auto *overview = qobject_cast<TFormxyzhglcx *>(w.get());
+    ASSERT_NE(overview, nullptr);
+    ASSERT_EQ(overview->students().rowCount(), 1);
+    QString shownNumber;
+    env->ui().onExec = [&](QDialog *d) {
+        if (auto *number = d->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+            shownNumber = number->text();
+        return int(QDialog::Rejected);
+    };
+    click(overview, "spSkinButton2");  // 考试状况
+    click(overview, "spSkinButton4");  // 补考查询
+    EXPECT_EQ(env->ui().execed, QStringList({"TFormxykscj", "TFormbkcx"}));
+    EXPECT_EQ(shownNumber, "X1");
+}
+
 TEST_P(TrainingWindows, ARefundedStudentIsRefusedLicenceAndCard) {
     addOlder(env->db(), "X1", "张三", daysAgo(5), "否", {{"sftf", "是"}});
     insertRow(env->db(), "jx_fkb",
