@@ -4,7 +4,12 @@
 // list opened on them with its first screen of rows. Beside it the raw candidate query
 // ("select * ... order by bmrq") read to the end as a plain client would.
 //
+// The pass rates worked out from the students' examination progress, by subject, coach
+// and month, as the pass-rate view asks for them; beside them the bare grouping
+// statement read to the end.
+//
 //   build/bench/exams/exams_bench
+//   QUORVEL_BENCH_BACKEND=postgres QUORVEL_BENCH_PG_PORT=... build/bench/exams/exams_bench
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +21,7 @@
 #include "app/paged_model.h"
 #include "bench_home.h"
 #include "exams/eligibility.h"
+#include "exams/pass_stats.h"
 #include "schema/ddl.h"
 
 using namespace qv;
@@ -31,7 +37,10 @@ struct School {
 School &school() {
     static School s = [] {
         School made;
-        made.home = std::make_unique<bench::BenchHome>(Backend::Sqlite);
+        const bool postgres =
+            qEnvironmentVariable("QUORVEL_BENCH_BACKEND") == QLatin1String("postgres");
+        made.home = std::make_unique<bench::BenchHome>(
+            postgres && bench::postgresConfigured() ? Backend::Postgres : Backend::Sqlite);
         admin::DemoOptions demo;
         demo.students = qEnvironmentVariableIntValue("QUORVEL_BENCH_DEMO_STUDENTS");
         if (demo.students <= 0) demo.students = 200000;
@@ -94,8 +103,60 @@ void BM_CandidateQueryRaw(benchmark::State &state) {
     state.SetLabel(QStringLiteral("%1 rows").arg(rows).toStdString());
 }
 
+void BM_PassStats(benchmark::State &state) {
+    School &s = school();
+    PassStatsFilter f;
+    f.by = PassGrouping(state.range(0));
+    qint64 sittings = 0, keys = 0;
+    for (auto _ : state) {
+        auto stats = passStats(s.home->db(), f);
+        if (!stats) {
+            state.SkipWithError(stats.message().toStdString().c_str());
+            return;
+        }
+        sittings = stats->total.sittings;
+        keys = stats->rows.size();
+    }
+    state.SetLabel(QStringLiteral("%1: %2 keys, %3 sittings")
+                       .arg(groupingCaption(f.by))
+                       .arg(keys)
+                       .arg(sittings)
+                       .toStdString());
+}
+
+void BM_PassStatsRaw(benchmark::State &state) {
+    School &s = school();
+    PassStatsFilter f;
+    f.by = PassGrouping(state.range(0));
+    const Statement st = *passStatsStatement(f);
+    int rows = 0;
+    for (auto _ : state) {
+        Query q(s.home->db(), st);
+        q.exec();
+        rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < 5; ++c) benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+    }
+    state.SetLabel(
+        QStringLiteral("%1: %2 rows").arg(groupingCaption(f.by)).arg(rows).toStdString());
+}
+
 BENCHMARK(BM_CandidateQueryRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstBookingList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PassStatsRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(int(PassGrouping::Subject))
+    ->Arg(int(PassGrouping::Coach))
+    ->Arg(int(PassGrouping::Month));
+BENCHMARK(BM_PassStats)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(int(PassGrouping::Subject))
+    ->Arg(int(PassGrouping::Coach))
+    ->Arg(int(PassGrouping::Month));
 
 }  // namespace
 

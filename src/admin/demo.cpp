@@ -518,6 +518,9 @@ Status DemoGenerator::run(QString *report) {
             if (Status s = (this->*step)(); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;
+        if (Status s = writeOlderStudents(); !s) return s;
+        if (Status s = writeApplications(); !s) return s;
+        if (Status s = writePassRates(); !s) return s;
         if (Status s = writeAuditTrail(tx); !s) return s;
         progress(QStringLiteral("写入完成"), options_.students);
         return Status::success();

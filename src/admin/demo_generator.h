@@ -187,6 +187,12 @@ private:
     Status writeCoachPay();
     // demo_audit.cpp
     Status writeAuditTrail(Transaction &tx);
+    // demo_training.cpp
+    Status writeOlderStudents();
+    // demo_applications.cpp
+    Status writeApplications();
+    // demo_pass_rates.cpp
+    Status writePassRates();
 
     Db db_;
     DemoOptions options_;

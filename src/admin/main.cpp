@@ -5,6 +5,7 @@
 //   quorvel-admin repinyin [connection options as for init]
 //   quorvel-admin backup [--to FILE] [--keep N] [connection options as for init]
 //   quorvel-admin restore --from FILE --force [connection options as for init]
+//   quorvel-admin import --kind students|vehicles|results|classes [--check] FILE
 // Values not given come from the client's settings file in the home folder.
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include "admin/admin_ops.h"
 #include "admin/backup.h"
+#include "admin/import_command.h"
 #include "app/dbhouse.h"
 #include "app/home.h"
 #include "app/settings.h"
@@ -57,6 +59,11 @@ int usage() {
              "  check [--repair-balances]  report every inconsistency of the central data,\n"
              "         one per line; exit 0 when there is none, 1 when there are;\n"
              "         --repair-balances recomputes the students' money columns found wrong\n"
+             "  import --kind students|vehicles|results|classes [--check] [--branch NAME]\n"
+             "         [--operator CODE] FILE  import a spreadsheet by the import window's\n"
+             "         rules: every row checked first, one bad row and nothing is written;\n"
+             "         --check writes nothing; exit 0 imported (or valid), 1 rows refused,\n"
+             "         2 the file or the database unreadable\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
              "              --user U --password P --database NAME\n";
     return 2;
@@ -227,5 +234,7 @@ int main(int argc, char *argv[]) {
     }
     if (command == QLatin1String("backup")) return backupCommand(args, home, settings, config);
     if (command == QLatin1String("restore")) return restoreCommand(args, config);
+    if (command == QLatin1String("import"))
+        return admin::runImportCommand(args.mid(2), config, out(), err());
     return usage();
 }

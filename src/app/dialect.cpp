@@ -66,6 +66,14 @@ Status Dialect::afterOpen(QSqlDatabase &handle) const {
     // school and the work table it fills stay in memory instead of going back and
     // forth to the file.
     pragma.exec(kPageCache);
+    // Safe against a killed program and a power cut. The rollback journal, not WAL: the
+    // file may be shared from a folder on another machine, where WAL's shared memory does
+    // not reach. EXTRA syncs the journal, the database and, after the journal is deleted,
+    // its folder, so a save the operator saw succeed is still there after a power cut.
+    // (A file another program left in WAL stays so while that program holds it open.)
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous=EXTRA")))
+        return Status::failure(pragma.lastError().text());
     return Status::success();
 }
 

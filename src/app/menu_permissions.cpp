@@ -53,6 +53,7 @@ std::vector<TopMenu> mainMenuDefinition() {
                   item("N12", "欠款金额查询"),
                   sep("N8"),
                   item("N15", "考试合格率管理"),
+                  item("s_hgltj", "考试合格率统计"),
                   item("N26", "学员退学管理")}});
     m.push_back({"m_fygl",
                  "费用管理",

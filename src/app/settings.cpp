@@ -94,7 +94,10 @@ void TGlobal::load() {
 
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    const QByteArray raw = file.readAll();
+    // A settings file is a few hundred bytes; only the first megabyte of anything larger
+    // is read, so a damaged or foreign file cannot take the program's memory.
+    constexpr qint64 kMaxIniBytes = 1024 * 1024;
+    const QByteArray raw = file.read(kMaxIniBytes);
     // Older files may be in the Chinese ANSI code page; anything that is not valid
     // UTF-8 is read as GB18030 so the branch and school names survive.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -135,6 +138,9 @@ bool TGlobal::save() const {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     QString out;
+    // The other sections' lines go first: written after ours, lines that belonged to no
+    // section (or followed a broken section line) would be read back as our settings.
+    if (!foreignLines_.isEmpty()) out += foreignLines_.join('\n') + QStringLiteral("\n\n");
     out += QLatin1Char('[') + kWrittenSection + QStringLiteral("]\n");
     QStringList written;
     auto writeKey = [&](const QString &k) {
@@ -145,7 +151,6 @@ bool TGlobal::save() const {
     for (const auto &k : extraKeys()) writeKey(k);
     for (auto it = values_.cbegin(); it != values_.cend(); ++it)
         if (!written.contains(it.key())) writeKey(it.key());
-    if (!foreignLines_.isEmpty()) out += QLatin1Char('\n') + foreignLines_.join('\n') + '\n';
     file.write(out.toUtf8());
     return file.commit();
 }

@@ -71,7 +71,17 @@ Status lockStudents(Transaction &tx, const QStringList &sfzhs) {
     QStringList ordered = sfzhs;
     ordered.sort();
     ordered.removeDuplicates();
+    // The student editor replaces the row (delete and insert): a workstation waiting for
+    // the old row would find it gone and go on holding nothing. The lock on the ID number
+    // lasts across the replacement; the row lock then holds the new row.
+    const QString named = tx.db().dialect().namedLockStatement();
     for (const QString &sfzh : ordered) {
+        if (!named.isEmpty()) {
+            Query lock(tx, named);
+            lock.bind(QStringLiteral(":key1"), 4001);
+            lock.bind(QStringLiteral(":key2"), sfzh);
+            if (!lock.exec()) return lock.status();
+        }
         Query q(tx, QStringLiteral("select iid from xjx_xyb where sfzh= :sfzh") + forUpdate);
         q.bind(QStringLiteral(":sfzh"), sfzh);
         if (!q.exec()) return q.status();

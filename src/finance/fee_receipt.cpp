@@ -447,6 +447,10 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
     if (Status s = lockStudents(tx, students); !s) return failed(s);
     for (const auto &[sfzh, kind] : balances)
         if (Status s = updateBalance(tx, sfzh, kind); !s) return failed(s);
+    // A student this receipt registers may have opening amounts of other kinds, typed
+    // before the student was registered: the new row counts every kind.
+    if (a.registered)
+        if (auto b = refreshBalance(tx, c.sfzh); !b) return failed(b.status());
 
     auto after = receiptAuditText(tx, r.djh);
     if (!after) return failed(after.status());

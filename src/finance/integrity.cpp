@@ -1,5 +1,6 @@
 #include "finance/integrity.h"
 
+#include <functional>
 #include <map>
 
 #include "app/money.h"
@@ -50,6 +51,77 @@ QStringList differences(const Columns &have, const Columns &want) {
     cmp("bkje", have.makeUp, want.makeUp);
     cmp("qtje", have.other, want.other);
     return out;
+}
+
+using AddFinding = std::function<void(const QString &, const QString &, const QString &)>;
+
+// A commission is paid at most once: the audit trail holds every settlement and
+// cancellation, one line per commission it changed ("sfzh=..; kmmc=..; ...; tcjs2=是").
+// Gone through in the order they were written, a settlement of a commission that is
+// settled already and not cancelled since paid it twice.
+Status checkCommissionTrail(const Db &db, const AddFinding &add) {
+    const QString settle = QStringLiteral("提成结算");
+    std::map<std::pair<QString, QString>, qint64> settledBy;  // (sfzh, kmmc) -> entry
+    Query q(db, QStringLiteral("select iid, lx, hz from jx_czjl where lx in (:settle, :cancel) "
+                               "order by iid"));
+    q.bind(QStringLiteral(":settle"), settle);
+    q.bind(QStringLiteral(":cancel"), QStringLiteral("提成取消结算"));
+    if (!q.exec()) return q.status();
+    while (q.next()) {
+        const qint64 entry = q.value(0).toLongLong();
+        const bool settling = q.value(1).toString() == settle;
+        const QStringList lines =
+            q.value(2).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            QString sfzh, kmmc;
+            for (const QString &pair : line.split(QStringLiteral("; "))) {
+                if (pair.startsWith(QLatin1String("sfzh="))) sfzh = pair.mid(5);
+                if (pair.startsWith(QLatin1String("kmmc="))) kmmc = pair.mid(5);
+            }
+            if (sfzh.isEmpty()) continue;
+            const auto key = std::make_pair(sfzh, kmmc);
+            const auto found = settledBy.find(key);
+            if (!settling) {
+                if (found != settledBy.end()) settledBy.erase(found);
+            } else if (found != settledBy.end()) {
+                add(QStringLiteral("commission-settled-twice"), sfzh,
+                    QStringLiteral("%1 settled by audit entries %2 and %3")
+                        .arg(kmmc)
+                        .arg(found->second)
+                        .arg(entry));
+            } else {
+                settledBy.emplace(key, entry);
+            }
+        }
+    }
+    return Status::success();
+}
+
+// A training-hour purchase is one row, its own line: a number used once, an amount the
+// wage list can sum, and the reason and subject it remembered once each.
+Status checkPurchases(const Db &db, const AddFinding &add) {
+    Status s = eachRow(
+        db, QStringLiteral("select djh from x_gmsjb where je is null order by djh"), [&](Query &q) {
+            add(QStringLiteral("purchase-without-amount"), q.value(0).toString(), QString());
+        });
+    if (!s) return s;
+    const struct {
+        const char *table, *column;
+    } remembered[] = {{"x_bzb", "bzsm"}, {"x_kmmcb", "kmmc"}};
+    for (const auto &r : remembered) {
+        s = eachRow(db,
+                    QStringLiteral("select %2, count(*) from %1 group by %2 having count(*)>1 "
+                                   "order by %2")
+                        .arg(QString::fromLatin1(r.table), QString::fromLatin1(r.column)),
+                    [&](Query &q) {
+                        add(QStringLiteral("remembered-twice"), q.value(0).toString(),
+                            QStringLiteral("%1.%2 holds it %3 times")
+                                .arg(QString::fromLatin1(r.table), QString::fromLatin1(r.column))
+                                .arg(q.value(1).toInt()));
+                    });
+        if (!s) return s;
+    }
+    return Status::success();
 }
 
 }  // namespace
@@ -112,8 +184,11 @@ Result<IntegrityReport> checkIntegrity(const Db &db) {
     // Document numbers of every kind are unique within their table.
     const struct {
         const char *table, *column;
-    } numbers[] = {
-        {"jx_fyb", "djh"}, {"jx_fybzc", "djh"}, {"x_khqkmxb", "zddh"}, {"x_hkb", "zddh"}};
+    } numbers[] = {{"jx_fyb", "djh"},
+                   {"jx_fybzc", "djh"},
+                   {"x_khqkmxb", "zddh"},
+                   {"x_hkb", "zddh"},
+                   {"x_gmsjb", "djh"}};
     for (const auto &n : numbers) {
         s = eachRow(db,
                     QStringLiteral("select %2, count(*) from %1 where %2 is not null and %2<>'' "
@@ -143,6 +218,11 @@ Result<IntegrityReport> checkIntegrity(const Db &db) {
                                 .arg(yhkje.toText(), whkje.toText(), repaid.toText(),
                                      (owed - repaid).toText()));
                 });
+    if (!s) return s;
+
+    s = checkCommissionTrail(db, add);
+    if (!s) return s;
+    s = checkPurchases(db, add);
     if (!s) return s;
     return report;
 }

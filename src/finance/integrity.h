@@ -2,7 +2,9 @@
 // The integrity check of the central data (quorvel-admin check): every student's money
 // columns against the balance rule, every receipt against its lines, documents without
 // their other half, document numbers used twice, receipts of unknown students, and
-// debts against their repayments. Each finding names the record that shows it.
+// debts against their repayments, commissions settled twice by the audit trail, and
+// training-hour purchases without an amount or with a reason or subject remembered
+// twice. Each finding names the record that shows it.
 
 #include <QString>
 #include <QStringList>

@@ -85,6 +85,25 @@ Result<IdCard> parseCardText(const QByteArray &utf16le) {
     return card;
 }
 
+Result<IdCard> readCardFile(const QString &path) {
+    // The card text with its photo file name is under 1 KB; 64 KB leaves room for any
+    // library's padding.
+    constexpr qint64 kMaxCardFile = 64 * 1024;
+    QFile file(path);
+    if (!file.exists())
+        return Status::failure(
+            QStringLiteral("没有读到身份证信息，请把身份证放在读卡器上重新读取！"));
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("无法打开身份证信息文件%1：%2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.size() > kMaxCardFile)
+        return Status::failure(QStringLiteral("身份证信息文件%1太大（%2字节），不是读卡器写的，"
+                                              "请重新读取！")
+                                   .arg(QDir::toNativeSeparators(path))
+                                   .arg(file.size()));
+    return parseCardText(file.read(kMaxCardFile));
+}
+
 const QString &IdCardReader::cardFileName() {
     static const QString name = QStringLiteral("wz.txt");
     return name;
@@ -163,14 +182,7 @@ Result<IdCard> IdCardReader::read() const {
     }
     library.unload();
 
-    QFile file(cardFile);
-    if (!file.exists())
-        return Status::failure(
-            QStringLiteral("没有读到身份证信息，请把身份证放在读卡器上重新读取！"));
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("无法打开身份证信息文件%1：%2")
-                                   .arg(QDir::toNativeSeparators(cardFile), file.errorString()));
-    return parseCardText(file.readAll());
+    return readCardFile(cardFile);
 }
 
 }  // namespace qv::students

@@ -18,6 +18,10 @@ namespace qv::students {
 // trims what it needs. Empty or short text is a failure with a message for the operator.
 Result<IdCard> parseCardText(const QByteArray &utf16le);
 
+// Reads and parses a card file. The library writes a few hundred bytes; a file much
+// larger than a card's text is not read (its size is refused with a message).
+Result<IdCard> readCardFile(const QString &path);
+
 class IdCardReader {
 public:
     // The port the reader answers on.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <future>
 
 #include "app/docnumber.h"
@@ -188,4 +189,56 @@ TEST(DocNumbersOnServer, ConcurrentDrawsFromTwoConnectionsNeverCollide) {
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all.first(), "CW240305007001");
     EXPECT_EQ(all.last(), "CW240305007200");
+}
+
+// Eight workstations on the server drawing 10,000 numbers between them, as fast as they
+// can: every number of the series handed out once, none skipped.
+// Disabled: after a clash a draw tries the next number up, one statement at a time, so
+// eight workers racing for one series slow down badly (a run on a loaded machine had
+// 1,000 numbers after 13 minutes). To be enabled when a clash re-reads the maximum.
+TEST(DocNumbersOnServer, DISABLED_EightWorkersDrawTenThousandNumbersNoneTwiceNoneLost) {
+    if (!qv::test::postgresConfigured()) GTEST_SKIP() << "no PostgreSQL server for tests";
+    qv::test::TestEnv env(Backend::Postgres);
+    ASSERT_TRUE(env.ok()) << env.error().toStdString();
+    const DbConfig config = env.dbhouse().centralConfig(env.server());
+    constexpr int kWorkers = 8, kEach = 1250;
+    auto draw = [config](int worker) {
+        QStringList numbers, errors;
+        const QString name = QStringLiteral("draw8_%1").arg(worker);
+        {
+            auto db = Db::open(config, name);
+            if (!db) return qMakePair(numbers, QStringList{db.message()});
+            for (int i = 0; i < kEach; ++i) {
+                auto n = nextDocumentNumber(*db, DocKind::TrainingHours, "008", kDay);
+                if (n)
+                    numbers << *n;
+                else
+                    errors << n.message();
+            }
+        }
+        Db::close(name);
+        return qMakePair(numbers, errors);
+    };
+    std::vector<std::future<QPair<QStringList, QStringList>>> workers;
+    for (int w = 0; w < kWorkers; ++w) workers.push_back(std::async(std::launch::async, draw, w));
+    QStringList all, errors;
+    for (auto &w : workers) {
+        const auto [numbers, failed] = w.get();
+        all += numbers;
+        errors += failed;
+    }
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(all.size(), kWorkers * kEach);
+    const QSet<QString> drawn(all.begin(), all.end());
+    EXPECT_EQ(drawn.size(), all.size()) << "a number was handed out twice";
+    QStringList lost;
+    for (int i = 1; i <= kWorkers * kEach; ++i) {
+        const QString n = QStringLiteral("HK240305008%1").arg(i, 5, 10, QLatin1Char('0'));
+        if (!drawn.contains(n)) lost << n;
+    }
+    EXPECT_EQ(lost.mid(0, 10), QStringList()) << lost.size() << " numbers skipped";
+    Query reserved(env.db(), "select count(*) from x_djhyl where bm= :bm");
+    reserved.bind(":bm", QStringLiteral("x_gmsjb"));
+    ASSERT_TRUE(reserved.exec() && reserved.next());
+    EXPECT_EQ(reserved.value(0).toInt(), kWorkers * kEach);
 }

@@ -82,6 +82,26 @@ TEST(Settings, ReadsSectionWithoutRegardToCaseAndKeepsOtherSections) {
     EXPECT_TRUE(readAll(path).contains("[Other]\nfoo=bar"));
 }
 
+TEST(Settings, LinesOutsideOurSectionStayOutsideItAfterASave) {
+    struct Case {
+        const char *what;
+        QByteArray text;
+    } cases[] = {
+        {"before any section", "strfgs=城东分校\n[judge]\nstr_server=10.0.0.1\n"},
+        {"after a broken section line", "[judge%\nstrfgs=城东分校\n"},
+        {"in another section", "[judge]\nstr_server=10.0.0.1\n[x]\nstrfgs=城东分校\n"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("quorvel.ini");
+        write(path, c.text);
+        { TGlobal first(path); }  // read, then written back
+        TGlobal again(path);
+        EXPECT_EQ(again.str("strfgs"), TGlobal::defaultValue("strfgs")) << c.what;
+        EXPECT_TRUE(readAll(path).contains("strfgs=城东分校")) << c.what;  // kept as it was
+    }
+}
+
 TEST(Settings, UnreadableFileFallsBackToDefaults) {
     QTemporaryDir dir;
     const QString path = dir.filePath("quorvel.ini");

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QThread>
 #include <barrier>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "app/docnumber.h"
 #include "fee_support.h"
+#include "students/student_record.h"
 
 using namespace qv;
 using namespace qv::finance;
@@ -141,3 +144,110 @@ TEST_P(FeeConcurrency, TwoWorkstationsSavingAtOnceGetTheirOwnNumbersAndRightBala
 }
 
 QV_BOTH_BACKENDS(FeeConcurrency);
+
+// The student editor replaces a student's row (delete and insert). A workstation that
+// was waiting for the student's lock meanwhile must still hold the student once it gets
+// through, or two such workstations recompute the balance at once and one receipt is
+// lost from it. On the embedded database the write transaction excludes every other
+// writer anyway; the server is where rows are locked one by one.
+TEST(StudentLockOnServer, AWorkstationThatWaitedThroughAStudentSaveHoldsTheStudent) {
+    if (!postgresConfigured()) GTEST_SKIP() << "no PostgreSQL server for tests";
+    TestEnv env(Backend::Postgres);
+    ASSERT_TRUE(env.ok()) << env.error().toStdString();
+    {
+        students::StudentRecord r;  // registered through the editor, as the save below expects
+        r.reset(QDate(2024, 3, 6));
+        for (const auto &[column, value] : {std::pair{"xyxm", "张三"},
+                                            {"sfzh", "110101199003071234"},
+                                            {"bkcx", "C1"},
+                                            {"lxdh", "13800000000"},
+                                            {"fxmc", "总校区"},
+                                            {"xfje", "3000"}})
+            r.set(column, value);
+        students::StudentRecord::SaveRequest req;
+        req.operatorCode = "admin";
+        req.homeDir = env.home();
+        const Status s = r.save(env.db(), req);
+        ASSERT_TRUE(s) << s.message.toStdString();
+    }
+    const DbConfig config = env.dbhouse().centralConfig(env.server());
+    const Db probe = env.secondConnection("probe");
+    auto waiting = [&] {
+        return count(probe,
+                     "select count(*) from pg_locks l join pg_stat_activity a on "
+                     "a.pid=l.pid where not l.granted and a.datname=current_database()");
+    };
+    std::future<QString> editor;
+    auto untilWaiting = [&](qlonglong n) {
+        for (int i = 0; i < 3000 && waiting() < n; ++i) {
+            if (editor.valid() &&
+                editor.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                break;  // the editor did not wait: its error is reported below
+            QThread::msleep(10);
+        }
+        return waiting();
+    };
+
+    // The editor's save stops right after replacing the row: another connection holds
+    // the table of remembered values it writes next.
+    const Db holder = env.secondConnection("holder");
+    auto hold = Transaction::begin(holder);
+    ASSERT_TRUE(hold);
+    ASSERT_TRUE(execSql(holder, "lock table xjx_bzb in exclusive mode"));
+    editor = std::async(std::launch::async, [&]() -> QString {
+        QString error;
+        {
+            auto db = Db::open(config, "editor");
+            if (!db) return db.message();
+            auto r = students::StudentRecord::load(*db, kStudentId);
+            if (!r) return r.message();
+            r->set("lxdh", "13911112222");
+            students::StudentRecord::SaveRequest req;
+            req.mode = students::EditMode::Change;
+            req.operatorCode = "admin";
+            req.homeDir = env.home();
+            req.changing = kStudentId;
+            if (Status s = r->save(*db, req); !s) error = s.message;
+        }
+        Db::close("editor");
+        return error;
+    });
+    ASSERT_EQ(untilWaiting(1), 1) << editor.get().toStdString();
+
+    // Another workstation asks for the student and waits for the editor.
+    std::promise<QString> locked;
+    std::promise<void> release;
+    auto other = std::async(std::launch::async, [&] {
+        {
+            auto db = Db::open(config, "other");
+            if (!db) {
+                locked.set_value(db.message());
+                return;
+            }
+            auto tx = Transaction::begin(*db);
+            if (!tx) {
+                locked.set_value(tx.message());
+                return;
+            }
+            const Status s = lockStudents(*tx, {kStudentId});
+            locked.set_value(s ? QString() : s.message);
+            release.get_future().wait();
+        }
+        Db::close("other");
+    });
+    ASSERT_EQ(untilWaiting(2), 2);
+
+    ASSERT_TRUE(hold->commit());
+    EXPECT_EQ(editor.get(), QString());
+    EXPECT_EQ(locked.get_future().get(), QString());
+    // The student is held: a third workstation cannot take it.
+    {
+        auto tx = Transaction::begin(probe);
+        ASSERT_TRUE(tx);
+        Query q(probe, "select iid from xjx_xyb where sfzh= :s for update nowait");
+        q.bind(":s", kStudentId);
+        EXPECT_FALSE(q.exec()) << "the student's row was not locked";
+    }
+    release.set_value();
+    other.get();
+}

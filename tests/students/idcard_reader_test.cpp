@@ -294,6 +294,11 @@ TEST_F(Reader, ACardFileThatIsMissingEmptyOrShortIsRefused) {
          "身份证信息文件wz.txt是空的，未读到身份证，请把身份证放在读卡器上重新读取！"},
         {"short file", utf16le(kGoodCard.left(60)),
          "身份证信息不完整（wz.txt只有60个字符，应至少79个），请重新读取！"},
+        // A card followed by a megabyte: no card reader wrote that, and it is not read.
+        {"oversized file", utf16le(kGoodCard) + QByteArray(1 << 20, 'A'),
+         QStringLiteral("身份证信息文件%1太大（%2字节），不是读卡器写的，请重新读取！")
+             .arg(wz())
+             .arg(utf16le(kGoodCard).size() + (1 << 20))},
     };
     for (const Case &c : cases) {
         if (c.written) {

@@ -16,6 +16,7 @@
 #include "app/ui/branch_combo.h"
 #include "coaches/base_codes.h"
 #include "coaches/ui/form_parts.h"
+#include "training/ui/progress_windows.h"
 
 namespace qv::coaches {
 
@@ -127,6 +128,8 @@ TFormftgl::TFormftgl(AppContext &context, QWidget *parent) : QWidget(parent), ct
     connect(view_, &QListWidget::currentRowChanged, this, &TFormftgl::selectCoach);
     connect(view_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { openCoach(view_->row(item)); });
+    connect(this, &TFormftgl::progressRequested, this,
+            [this](const QString &coach) { training::showCoachProgress(ctx_, this, coach); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(top);

@@ -1,7 +1,9 @@
 #include "exams/ui/exam_windows.h"
 
 #include "exams/ui/booking_windows.h"
+#include "exams/ui/form_print_window.h"
 #include "exams/ui/pass_rate_windows.h"
+#include "exams/ui/pass_stats_window.h"
 #include "exams/ui/result_windows.h"
 
 namespace qv::exams {
@@ -27,6 +29,16 @@ void registerExamWindows(WindowRegistry &registry) {
                                          [](AppContext &ctx, QWidget *parent) -> QWidget * {
                                              return new TFormhggl(ctx, parent);
                                          }});
+    // "体检单打印": the medical certificate and the licence application.
+    registry.add(QStringLiteral("s_zlsl"), {QStringLiteral("TFormxyzlsl"), false, true,
+                                            [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                                return new TFormxyzlsl(ctx, parent);
+                                            }});
+    // "考试合格率统计": rates worked out from the students' examination progress.
+    registry.add(QStringLiteral("s_hgltj"), {QStringLiteral("TFormhgltj"), false, true,
+                                             [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                                 return new TFormhgltj(ctx, parent);
+                                             }});
     // The toolbar button "学员考试次数查询".
     registry.add(QStringLiteral("spSkinSpeedButton11"),
                  {QStringLiteral("TFormxycscx"), false, false,

@@ -101,6 +101,14 @@ void commitAll(const Db &db, ImportReport &report,
     }
 }
 
+// After the rows are checked: whether to stop before writing (a check only, or problems).
+template <typename Rows>
+bool stopBeforeWriting(const ImportScope &scope, ImportReport &report, const Rows &rows) {
+    if (!report.problems.empty()) return true;
+    report.valid = int(rows.size());
+    return scope.checkOnly;
+}
+
 // Whether a value is listed in a table, each distinct value asked once.
 class KnownValues {
 public:
@@ -201,7 +209,7 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
             return report;
         rows.push_back(v);
     }
-    if (!report.problems.empty()) return report;
+    if (stopBeforeWriting(scope, report, rows)) return report;
 
     commitAll(db, report, [&](Transaction &tx) -> QString {
         Query insert(db, QStringLiteral("insert into jx_clb(cphm,cx,clmc,Gmrq,Fdjh,Cjh,syr,Djrq,pl,"
@@ -390,7 +398,7 @@ ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportSco
         }
         rows.push_back(e);
     }
-    if (!report.problems.empty()) return report;
+    if (stopBeforeWriting(scope, report, rows)) return report;
 
     commitAll(db, report, [&](Transaction &tx) -> QString {
         for (const ExamRow &e : rows) {
@@ -416,7 +424,7 @@ struct LicenceRow {
     Money sfbz;
 };
 
-ImportReport importLicenceClasses(const Db &db, const Sheet &sheet) {
+ImportReport importLicenceClasses(const Db &db, const Sheet &sheet, const ImportScope &scope) {
     ImportReport report;
     Checker check(report);
     std::vector<LicenceRow> rows;
@@ -436,7 +444,7 @@ ImportReport importLicenceClasses(const Db &db, const Sheet &sheet) {
         check.checkLength(l.bz, "jx_xxcxb", "bz", QStringLiteral("备注"));
         rows.push_back(l);
     }
-    if (!report.problems.empty()) return report;
+    if (stopBeforeWriting(scope, report, rows)) return report;
 
     commitAll(db, report, [&](Transaction &tx) -> QString {
         Query remove(db, QStringLiteral("delete from jx_xxcxb where xxcx= :xxcx "));
@@ -687,7 +695,7 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
             if (const Status editor = s.check(); !editor) check.fail(editor.message);
         rows.push_back(std::move(s));
     }
-    if (!report.problems.empty()) return report;
+    if (stopBeforeWriting(scope, report, rows)) return report;
 
     commitAll(db, report, [&](Transaction &tx) -> QString {
         // Beyond the editor's insert: no make-up fees yet, not dropped out, no commission
@@ -772,7 +780,7 @@ ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,
         case ImportKind::LicenceClasses:
             break;
     }
-    return importLicenceClasses(db, sheet);
+    return importLicenceClasses(db, sheet, scope);
 }
 
 QString importMessage(ImportKind kind, const ImportReport &report) {

@@ -33,6 +33,7 @@ struct ImportProblem {
 
 struct ImportReport {
     int imported = 0;
+    int valid = 0;                        // rows checked and found good
     std::vector<ImportProblem> problems;  // any problem: nothing was written
     QString failure;                      // the database refused the writes: nothing was written
     bool ok() const { return problems.empty() && failure.isEmpty(); }
@@ -42,6 +43,7 @@ struct ImportScope {
     QString branch;  // the operator's branch (strfgs); "所有分校" may import for every branch
     QDate today = QDate::currentDate();
     QString operatorCode{};  // czy of imported students
+    bool checkOnly = false;  // check every row, write nothing
 };
 
 ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,

@@ -1,6 +1,7 @@
 #include "printing/export/sheet.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace qv::sheets {
@@ -39,29 +40,68 @@ QString SheetCell::toText() const {
     return {};
 }
 
+namespace {
+
+template <typename Pairs>
+auto lowerBound(Pairs &pairs, int key) {
+    return std::lower_bound(pairs.begin(), pairs.end(), key,
+                            [](const auto &p, int k) { return p.first < k; });
+}
+
+}  // namespace
+
+const Sheet::Row *Sheet::findRow(int row) const {
+    const auto it = lowerBound(rows_, row);
+    return it != rows_.end() && it->first == row ? &it->second : nullptr;
+}
+
 int Sheet::columnCount(int row) const {
-    return row >= 0 && row < rowCount() ? int(rows_[size_t(row)].size()) : 0;
+    const Row *r = findRow(row);
+    return r && !r->empty() ? r->back().first + 1 : 0;
 }
 
 const SheetCell &Sheet::cell(int row, int column) const {
     static const SheetCell empty;
-    if (row < 0 || row >= rowCount() || column < 0) return empty;
-    const auto &r = rows_[size_t(row)];
-    return column < int(r.size()) ? r[size_t(column)] : empty;
+    const Row *r = findRow(row);
+    if (!r) return empty;
+    const auto it = lowerBound(*r, column);
+    return it != r->end() && it->first == column ? it->second : empty;
 }
 
-void Sheet::set(int row, int column, SheetCell cell) {
-    if (row < 0 || column < 0) return;
-    if (row >= rowCount()) rows_.resize(size_t(row) + 1);
-    auto &r = rows_[size_t(row)];
-    if (column >= int(r.size())) r.resize(size_t(column) + 1);
-    r[size_t(column)] = std::move(cell);
+bool Sheet::set(int row, int column, SheetCell cell) {
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
+    // Readers go through a sheet row by row, left to right: appending is the usual case.
+    auto rowIt =
+        !rows_.empty() && rows_.back().first == row ? rows_.end() - 1 : lowerBound(rows_, row);
+    if (rowIt == rows_.end() || rowIt->first != row) {
+        if (cells_ >= kMaxCells) return false;
+        rowIt = rows_.insert(rowIt, {row, Row{}});
+    }
+    Row &r = rowIt->second;
+    auto it = !r.empty() && r.back().first < column ? r.end() : lowerBound(r, column);
+    if (it != r.end() && it->first == column) {
+        it->second = std::move(cell);
+        return true;
+    }
+    if (cells_ >= kMaxCells) return false;
+    r.insert(it, {column, std::move(cell)});
+    ++cells_;
+    return true;
 }
 
 bool Sheet::rowIsBlank(int row) const {
-    for (int c = 0; c < columnCount(row); ++c)
-        if (!cell(row, c).isBlank()) return false;
+    if (const Row *r = findRow(row))
+        for (const auto &c : *r)
+            if (!c.second.isBlank()) return false;
     return true;
+}
+
+QString Sheet::refusal(int row, int column, int maxRows, int maxColumns) {
+    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
+        return QStringLiteral("文件中的单元格位置超出工作表范围（第%1行第%2列），无法读取。")
+            .arg(qint64(row) + 1)
+            .arg(qint64(column) + 1);
+    return QStringLiteral("文件的单元格超过%1个，无法读取。").arg(kMaxCells);
 }
 
 bool isBuiltinDateFormat(int id) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "app/result.h"
@@ -30,18 +31,35 @@ struct SheetCell {
     QString toText() const;
 };
 
+// Cells are stored sparsely: a cell far out (XFD1048576) costs what any other cell costs.
+// A sheet holds at most kMaxCells cells inside kMaxRows x kMaxColumns, the largest
+// worksheet any spreadsheet format has; set() refuses anything beyond.
 class Sheet {
 public:
-    int rowCount() const { return int(rows_.size()); }
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxColumns = 16384;
+    static constexpr int kMaxCells = 2000000;
+
+    int rowCount() const { return rows_.empty() ? 0 : rows_.back().first + 1; }
     int columnCount(int row) const;
     // Any cell, empty outside the stored range.
     const SheetCell &cell(int row, int column) const;
-    void set(int row, int column, SheetCell cell);
+    // False (and nothing stored) beyond the limits above.
+    bool set(int row, int column, SheetCell cell);
     // A row with nothing but blank cells.
     bool rowIsBlank(int row) const;
+    int storedCells() const { return cells_; }
+
+    // What the reader tells the operator when set() refused a cell; a format with a
+    // smaller worksheet gives its own limits.
+    static QString refusal(int row, int column, int maxRows = kMaxRows,
+                           int maxColumns = kMaxColumns);
 
 private:
-    std::vector<std::vector<SheetCell>> rows_;
+    using Row = std::vector<std::pair<int, SheetCell>>;  // by column
+    const Row *findRow(int row) const;
+    std::vector<std::pair<int, Row>> rows_;  // by row
+    int cells_ = 0;
 };
 
 // Reads the first worksheet, telling the file kind by its first bytes, not its name.

@@ -6,7 +6,15 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "printing/export/sheet.h"
 
@@ -14,9 +22,7 @@ namespace qv::sheets {
 
 namespace {
 
-struct FreexlCloser {
-    void operator()(const void *h) const { freexl_close(h); }
-};
+constexpr int kBiff2Columns = 256;
 
 SheetCell fromFreexl(const FreeXL_CellValue &v) {
     switch (v.type) {
@@ -65,33 +71,184 @@ QByteArray codecFor(quint16 codePage) {
 
 }  // namespace
 
-Result<Sheet> readXlsWithFreexl(const QString &path) {
-    const QByteArray local = QFile::encodeName(path);
+namespace {
+
+// freexl reads Excel 97-2003 files in a child process. A file crafted against it can make
+// freexl write past its own buffers (a fuzzer found such a file); in the child that costs
+// the child, and the operator is told the file cannot be read. The child sends the cells
+// down a pipe: 'C' row(u32) column(u16) type(u8) then a double or a length(u32) and text;
+// and last 'E' with what happened (ChildEnd) and two details.
+enum ChildEnd : qint32 { kEndOk, kEndOpen, kEndNoSheet, kEndSheet, kEndTooBig };
+
+class PipeWriter {
+public:
+    explicit PipeWriter(int fd) : fd_(fd) {}
+    template <typename T>
+    void put(T v) {
+        buffer_.append(reinterpret_cast<const char *>(&v), sizeof v);
+        if (buffer_.size() > (1 << 16)) flush();
+    }
+    void putText(const char *text) {
+        const quint32 n = text ? quint32(strlen(text)) : 0;
+        put(n);
+        buffer_.append(text, qsizetype(n));
+    }
+    void flush() {
+        const char *p = buffer_.constData();
+        qsizetype left = buffer_.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, size_t(left));
+            if (n <= 0) _exit(1);
+            p += n;
+            left -= n;
+        }
+        buffer_.clear();
+    }
+
+private:
+    int fd_;
+    QByteArray buffer_;
+};
+
+[[noreturn]] void readInChild(const QByteArray &localPath, int fd) {
+    PipeWriter out(fd);
+    auto end = [&out](qint32 what, qint32 a = 0, qint32 b = 0) {
+        out.put('E');
+        out.put(what);
+        out.put(a);
+        out.put(b);
+        out.flush();
+        _exit(0);
+    };
     const void *raw = nullptr;
-    const int opened = freexl_open(local.constData(), &raw);
-    std::unique_ptr<const void, FreexlCloser> handle(raw);
-    if (opened != FREEXL_OK)
-        return Status::failure(
-            QStringLiteral("无法读取Excel文件（错误%1）：%2").arg(opened).arg(path));
+    const int opened = freexl_open(localPath.constData(), &raw);
+    if (opened != FREEXL_OK) end(kEndOpen, opened);
     unsigned int sheets = 0;
     if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return Status::failure(QStringLiteral("文件中没有工作表：%1").arg(path));
-    if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK)
-        return Status::failure(QStringLiteral("无法读取第一个工作表：%1").arg(path));
+        end(kEndNoSheet);
+    if (freexl_select_active_worksheet(raw, 0) != FREEXL_OK) end(kEndSheet);
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK)
-        return Status::failure(QStringLiteral("无法读取第一个工作表：%1").arg(path));
-    Sheet sheet;
+    if (freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK) end(kEndSheet);
+    if (rows > unsigned(Sheet::kMaxRows) || columns > Sheet::kMaxColumns)
+        end(kEndTooBig, qint32(std::min(rows, unsigned(INT_MAX))) - 1, columns - 1);
+    int cells = 0;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(raw, r, c, &v) != FREEXL_OK) continue;
-            SheetCell cell = fromFreexl(v);
-            if (cell.kind != SheetCell::Kind::Empty) sheet.set(int(r), int(c), std::move(cell));
+            if (freexl_get_cell_value(raw, r, c, &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL)
+                continue;
+            if (++cells > Sheet::kMaxCells) end(kEndTooBig, qint32(r), c);
+            out.put('C');
+            out.put(quint32(r));
+            out.put(quint16(c));
+            out.put(quint8(v.type));
+            if (v.type == FREEXL_CELL_INT)
+                out.put(double(v.value.int_value));
+            else if (v.type == FREEXL_CELL_DOUBLE)
+                out.put(v.value.double_value);
+            else
+                out.putText(v.value.text_value);
         }
     }
-    return sheet;
+    freexl_close(raw);
+    end(kEndOk);
+    _exit(0);
+}
+
+// Reads what the child sent; nullopt when it stopped short.
+std::optional<QByteArray> readAllFrom(int fd) {
+    QByteArray data;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return data;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        data.append(buffer, n);
+    }
+}
+
+}  // namespace
+
+Result<Sheet> readXlsWithFreexl(const QString &path) {
+    const Status damaged = Status::failure(QStringLiteral("文件已损坏，无法读取：%1").arg(path));
+    int fds[2];
+    if (pipe(fds) != 0) return damaged;
+    const QByteArray local = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return damaged;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        readInChild(local, fds[1]);
+    }
+    close(fds[1]);
+    const std::optional<QByteArray> data = readAllFrom(fds[0]);
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!data || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return damaged;
+
+    Sheet sheet;
+    const char *p = data->constData();
+    const char *const stop = p + data->size();
+    auto take = [&](auto &v) {
+        if (stop - p < qsizetype(sizeof v)) return false;
+        memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return true;
+    };
+    for (char kind = 0; take(kind);) {
+        if (kind == 'E') {
+            qint32 what = 0, a = 0, b = 0;
+            if (!take(what) || !take(a) || !take(b)) return damaged;
+            switch (what) {
+                case kEndOk:
+                    return sheet;
+                case kEndOpen:
+                    return Status::failure(
+                        QStringLiteral("无法读取Excel文件（错误%1）：%2").arg(a).arg(path));
+                case kEndNoSheet:
+                    return Status::failure(QStringLiteral("文件中没有工作表：%1").arg(path));
+                case kEndSheet:
+                    return Status::failure(QStringLiteral("无法读取第一个工作表：%1").arg(path));
+                default:
+                    return Status::failure(Sheet::refusal(a, b));
+            }
+        }
+        quint32 row = 0;
+        quint16 column = 0;
+        quint8 type = 0;
+        if (kind != 'C' || !take(row) || !take(column) || !take(type)) return damaged;
+        FreeXL_CellValue v{};
+        v.type = type;
+        QByteArray text;
+        if (type == FREEXL_CELL_INT || type == FREEXL_CELL_DOUBLE) {
+            double number = 0;
+            if (!take(number)) return damaged;
+            if (type == FREEXL_CELL_INT)
+                v.value.int_value = int(number);
+            else
+                v.value.double_value = number;
+        } else {
+            quint32 length = 0;
+            if (!take(length) || quint64(stop - p) < length) return damaged;
+            text = QByteArray(p, qsizetype(length));  // zero-terminated copy
+            p += length;
+            v.value.text_value = text.constData();
+        }
+        SheetCell cell = fromFreexl(v);
+        if (cell.kind != SheetCell::Kind::Empty && !sheet.set(int(row), column, std::move(cell)))
+            return Status::failure(Sheet::refusal(int(row), column));
+    }
+    return damaged;  // the child ended without saying how
 }
 
 Result<Sheet> readBiff2(const QByteArray &bytes) {
@@ -108,15 +265,24 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
     };
     QStringList formats;  // FORMAT records in file order; a cell names one by index
     Sheet sheet;
+    // A BIFF2 worksheet has 256 columns (A to IV), whatever the 16 bits of a record say.
+    int refusedRow = -1, refusedColumn = -1;
+    auto put = [&](int row, int col, SheetCell cell) {
+        if (col < kBiff2Columns && sheet.set(row, col, std::move(cell))) return;
+        if (refusedRow < 0) {
+            refusedRow = row;
+            refusedColumn = col;
+        }
+    };
     auto store = [&](quint16 row, quint16 col, quint8 formatByte, double value) {
         const int format = formatByte & 0x3f;
         if (format < formats.size() && isDateFormatCode(formats.at(format))) {
             if (const QDateTime d = dateFromSerial(value); d.isValid()) {
-                sheet.set(row, col, SheetCell::makeDate(d));
+                put(row, col, SheetCell::makeDate(d));
                 return;
             }
         }
-        sheet.set(row, col, SheetCell::makeNumber(value));
+        put(row, col, SheetCell::makeNumber(value));
     };
     int pendingStringRow = -1, pendingStringCol = -1;  // a FORMULA whose text follows
 
@@ -129,6 +295,9 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
         if (body + length > size) return damaged;
         if (first && type != 0x0009) return damaged;
         first = false;
+        if (refusedRow >= 0)
+            return Status::failure(
+                Sheet::refusal(refusedRow, refusedColumn, Sheet::kMaxRows, kBiff2Columns));
         switch (type) {
             case 0x000A:  // EOF
                 return sheet;
@@ -136,7 +305,8 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                 if (length >= 2) decoder = QStringDecoder(codecFor(u16(body)).constData());
                 break;
             case 0x001E:  // FORMAT
-                if (length >= 1 && 1 + p[body] <= length) formats << decode(p + body + 1, p[body]);
+                if (length >= 1 && 1 + p[body] > length) return damaged;
+                if (length >= 1) formats << decode(p + body + 1, p[body]);
                 break;
             case 0x0002:  // INTEGER
                 if (length >= 9) store(u16(body), u16(body + 2), p[body + 5], u16(body + 7));
@@ -147,18 +317,19 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                           qFromLittleEndian<double>(p + body + 7));
                 break;
             case 0x0004:  // LABEL
-                if (length >= 8 && 8 + p[body + 7] <= length)
-                    sheet.set(u16(body), u16(body + 2),
-                              SheetCell::makeText(decode(p + body + 8, p[body + 7])));
+                if (length >= 8 && 8 + p[body + 7] > length) return damaged;
+                if (length >= 8)
+                    put(u16(body), u16(body + 2),
+                        SheetCell::makeText(decode(p + body + 8, p[body + 7])));
                 break;
             case 0x0005:  // BOOLERR
                 if (length >= 9) {
                     if (p[body + 8])
-                        sheet.set(u16(body), u16(body + 2),
-                                  {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
+                        put(u16(body), u16(body + 2),
+                            {SheetCell::Kind::Error, QStringLiteral("#ERR"), 0, {}});
                     else
-                        sheet.set(u16(body), u16(body + 2),
-                                  {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
+                        put(u16(body), u16(body + 2),
+                            {SheetCell::Kind::Boolean, {}, double(p[body + 7] != 0), {}});
                 }
                 break;
             case 0x0006:  // FORMULA: its last result
@@ -173,9 +344,10 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                 }
                 break;
             case 0x0007:  // STRING: text result of the FORMULA before it
-                if (pendingStringRow >= 0 && length >= 1 && 1 + p[body] <= length)
-                    sheet.set(pendingStringRow, pendingStringCol,
-                              SheetCell::makeText(decode(p + body + 1, p[body])));
+                if (length >= 1 && 1 + p[body] > length) return damaged;
+                if (pendingStringRow >= 0 && length >= 1)
+                    put(pendingStringRow, pendingStringCol,
+                        SheetCell::makeText(decode(p + body + 1, p[body])));
                 pendingStringRow = -1;
                 break;
             default:

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "printing/export/sheet.h"
 
@@ -14,8 +16,21 @@ namespace qv::sheets {
 
 namespace {
 
-// Parts larger than this are not a worksheet anybody typed by hand.
-constexpr quint64 kMaxPartSize = 512ull * 1024 * 1024;
+// Parts larger than this are not a worksheet anybody typed by hand; a full sheet of
+// 65,535 rows by 30 columns is some 100 MB of XML.
+constexpr quint64 kMaxPartSize = 256ull * 1024 * 1024;
+
+// Reads the next token. A workbook has no document type declaration; one is refused
+// rather than read, so its entities cannot expand.
+bool nextToken(QXmlStreamReader &xml) {
+    xml.readNext();
+    if (xml.isDTD()) xml.raiseError(QStringLiteral("文件含有DTD声明"));
+    return !xml.atEnd();
+}
+
+Status damagedPart(const QString &part, const QString &why) {
+    return Status::failure(QStringLiteral("文件已损坏：%1\n%2").arg(part, why));
+}
 
 struct ZipCloser {
     void operator()(void *z) const { unzClose(z); }
@@ -50,29 +65,47 @@ ZipHandle openZip(const QString &path) {
     return ZipHandle(unzOpen64(local.constData()));
 }
 
-// Column index of a reference such as "AB12"; -1 when there is none.
-int columnOfReference(QStringView ref) {
-    int col = 0;
-    qsizetype i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter(); ++i)
-        col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
-    return i == 0 ? -1 : col - 1;
-}
+struct CellReference {
+    int row = -1;  // -1: the reference has no row ("AB")
+    int column = 0;
+};
 
-int rowOfReference(QStringView ref) {
+// A reference such as "AB12"; numbers beyond the largest worksheet are clamped just
+// past it, so Sheet::set refuses them. nullopt: not a reference at all.
+std::optional<CellReference> parseReference(QStringView ref) {
+    constexpr qint64 kBeyond = qint64(Sheet::kMaxRows) + Sheet::kMaxColumns;
+    CellReference out;
+    qint64 col = 0;
     qsizetype i = 0;
-    while (i < ref.size() && ref.at(i).isLetter()) ++i;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    return ok ? r - 1 : -1;
+    for (; i < ref.size(); ++i) {
+        const char16_t c = ref.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            col = col * 26 + (c - u'a' + 1);
+        else if (c >= u'A' && c <= u'Z')
+            col = col * 26 + (c - u'A' + 1);
+        else
+            break;
+        col = std::min(col, kBeyond);
+    }
+    if (i == 0) return std::nullopt;
+    out.column = int(col - 1);
+    if (i == ref.size()) return out;
+    qint64 row = 0;
+    for (; i < ref.size(); ++i) {
+        const char16_t c = ref.at(i).unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        row = std::min(row * 10 + (c - u'0'), kBeyond);
+    }
+    if (row < 1) return std::nullopt;
+    out.row = int(row - 1);
+    return out;
 }
 
 // Text of an <si> or <is> element: its <t> runs, without phonetic guides (<rPh>).
 QString readRichText(QXmlStreamReader &xml, QLatin1StringView end) {
     QString text;
     int phonetic = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (nextToken(xml)) {
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
@@ -88,25 +121,28 @@ QString readRichText(QXmlStreamReader &xml, QLatin1StringView end) {
     return text;
 }
 
-QStringList readSharedStrings(const QByteArray &data) {
+Result<QStringList> readSharedStrings(const QByteArray &data) {
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
     QStringList strings;
     QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+    while (nextToken(xml)) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (strings.size() >= Sheet::kMaxCells)
+                return damagedPart(part, QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
             strings << readRichText(xml, QLatin1StringView("si"));
+        }
     }
+    if (xml.hasError()) return damagedPart(part, xml.errorString());
     return strings;
 }
 
 // Whether each cell style (index = the cell's s attribute) shows dates.
-std::vector<bool> readDateStyles(const QByteArray &data) {
+Result<std::vector<bool>> readDateStyles(const QByteArray &data) {
     QHash<int, QString> custom;
     std::vector<bool> styles;
     QXmlStreamReader xml(data);
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (nextToken(xml)) {
         if (xml.isStartElement()) {
             const auto name = xml.name();
             if (name == QLatin1String("numFmt")) {
@@ -123,6 +159,7 @@ std::vector<bool> readDateStyles(const QByteArray &data) {
             inCellXfs = false;
         }
     }
+    if (xml.hasError()) return damagedPart(QStringLiteral("xl/styles.xml"), xml.errorString());
     return styles;
 }
 
@@ -138,8 +175,7 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip) {
     QString relId;
     {
         QXmlStreamReader xml(*workbook);
-        while (!xml.atEnd()) {
-            xml.readNext();
+        while (nextToken(xml)) {
             if (!xml.isStartElement()) continue;
             if (xml.name() == QLatin1String("workbookPr")) {
                 const auto v = xml.attributes().value(QLatin1String("date1904"));
@@ -149,14 +185,15 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip) {
                     if (a.name() == QLatin1String("id")) relId = a.value().toString();
             }
         }
+        if (xml.hasError())
+            return damagedPart(QStringLiteral("xl/workbook.xml"), xml.errorString());
     }
     info.sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     if (relId.isEmpty()) return info;
     auto rels = readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!rels) return info;
     QXmlStreamReader xml(*rels);
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (nextToken(xml)) {
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship")) continue;
         if (xml.attributes().value(QLatin1String("Id")) != relId) continue;
         const QString target = xml.attributes().value(QLatin1String("Target")).toString();
@@ -164,6 +201,8 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip) {
             target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
         break;
     }
+    if (xml.hasError())
+        return damagedPart(QStringLiteral("xl/_rels/workbook.xml.rels"), xml.errorString());
     return info;
 }
 
@@ -181,24 +220,37 @@ Result<Sheet> readXlsx(const QString &path) {
     auto info = findFirstSheet(zip.get());
     if (!info) return info.status();
     QStringList shared;
-    if (auto s = readEntry(zip.get(), QStringLiteral("xl/sharedStrings.xml")))
-        shared = readSharedStrings(*s);
+    if (auto s = readEntry(zip.get(), QStringLiteral("xl/sharedStrings.xml"))) {
+        auto strings = readSharedStrings(*s);
+        if (!strings) return strings.status();
+        shared = std::move(*strings);
+    }
     std::vector<bool> dateStyles;
-    if (auto s = readEntry(zip.get(), QStringLiteral("xl/styles.xml")))
-        dateStyles = readDateStyles(*s);
+    if (auto s = readEntry(zip.get(), QStringLiteral("xl/styles.xml"))) {
+        auto styles = readDateStyles(*s);
+        if (!styles) return styles.status();
+        dateStyles = std::move(*styles);
+    }
     auto data = readEntry(zip.get(), info->sheetPart);
     if (!data) return data.status();
 
+    const QString &part = info->sheetPart;
     Sheet sheet;
     QXmlStreamReader xml(*data);
     int row = -1;
     int column = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (nextToken(xml)) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
             const auto r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                const auto ref = parseReference(QString(QStringLiteral("A") + r.toString()));
+                if (!ref || ref->row < 0 || ref->column != 0)
+                    return damagedPart(part, QStringLiteral("行号“%1”无效").arg(r));
+                row = ref->row;
+            }
             column = -1;
             continue;
         }
@@ -206,18 +258,19 @@ Result<Sheet> readXlsx(const QString &path) {
         const auto attrs = xml.attributes();
         const auto ref = attrs.value(QLatin1String("r"));
         if (!ref.isEmpty()) {
-            column = columnOfReference(ref);
-            if (const int r = rowOfReference(ref); r >= 0) row = r;
+            const auto at = parseReference(ref);
+            if (!at) return damagedPart(part, QStringLiteral("单元格位置“%1”无效").arg(ref));
+            column = at->column;
+            if (at->row >= 0) row = at->row;
         } else {
             ++column;
         }
-        const QStringView type = attrs.value(QLatin1String("t"));
+        const QString type = attrs.value(QLatin1String("t")).toString();
         const int style = attrs.value(QLatin1String("s")).toInt();
         QString value;
         QString inlineText;
         bool hasInline = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
+        while (nextToken(xml)) {
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("v")) {
                     value = xml.readElementText();
@@ -233,10 +286,14 @@ Result<Sheet> readXlsx(const QString &path) {
         }
         if (row < 0 || column < 0) continue;
         SheetCell cell;
-        if (type == QLatin1String("s")) {
+        if (type == QLatin1String("s") && !value.isEmpty()) {
             bool ok = false;
             const int i = value.toInt(&ok);
-            if (ok && i >= 0 && i < shared.size()) cell = SheetCell::makeText(shared.at(i));
+            if (!ok || i < 0 || i >= shared.size())
+                return damagedPart(part, QStringLiteral("共享字符串序号“%1”超出范围").arg(value));
+            cell = SheetCell::makeText(shared.at(i));
+        } else if (type == QLatin1String("s")) {
+            // no value: an empty cell
         } else if (type == QLatin1String("inlineStr") || hasInline) {
             cell = SheetCell::makeText(inlineText);
         } else if (type == QLatin1String("str")) {
@@ -259,11 +316,10 @@ Result<Sheet> readXlsx(const QString &path) {
             else
                 cell = SheetCell::makeNumber(n);
         }
-        if (cell.kind != SheetCell::Kind::Empty) sheet.set(row, column, std::move(cell));
+        if (cell.kind != SheetCell::Kind::Empty && !sheet.set(row, column, std::move(cell)))
+            return Status::failure(Sheet::refusal(row, column));
     }
-    if (xml.hasError())
-        return Status::failure(
-            QStringLiteral("文件已损坏：%1\n%2").arg(info->sheetPart, xml.errorString()));
+    if (xml.hasError()) return damagedPart(part, xml.errorString());
     return sheet;
 }
 

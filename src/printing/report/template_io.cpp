@@ -515,6 +515,13 @@ QString writeTemplate(const ReportTemplate &t) {
 Result<ReportTemplate> loadTemplateFile(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Status::failure(QStringLiteral("报表模板没有找到！"));
+    // A template is a few kilobytes of text; a file of megabytes is something else and
+    // is not read into memory.
+    constexpr qint64 kMaxTemplateBytes = 4 * 1024 * 1024;
+    if (f.size() > kMaxTemplateBytes)
+        return Status::failure(QStringLiteral("报表模板文件太大（%1字节），不是报表模板：%2")
+                                   .arg(f.size())
+                                   .arg(QFileInfo(path).fileName()));
     return parseTemplate(QString::fromUtf8(f.readAll()));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -120,6 +121,22 @@ TEST(TemplateFormat, FilesRoundTripThroughTheFolder) {
     EXPECT_TRUE(*back == everything());
     EXPECT_EQ(loadTemplateFile(home.path() + QStringLiteral("/report/none.qvr")).message(),
               QStringLiteral("报表模板没有找到！"));
+}
+
+TEST(TemplateFormat, AFileFarLargerThanATemplateIsRefusedUnread) {
+    QTemporaryDir home;
+    const QString path = templatePath(home.path(), QStringLiteral("big"));
+    ASSERT_TRUE(saveTemplateFile(everything(), path).ok);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    const QByteArray comment = "# " + QByteArray(1022, 'x') + "\n";
+    for (int i = 0; i < 5 * 1024; ++i) f.write(comment);  // 5 MB of comments
+    f.close();
+    auto back = loadTemplateFile(path);
+    ASSERT_FALSE(back.ok());
+    EXPECT_TRUE(back.message().startsWith(QStringLiteral("报表模板文件太大")))
+        << back.message().toStdString();
+    EXPECT_TRUE(back.message().endsWith(QStringLiteral("big.qvr"))) << back.message().toStdString();
 }
 
 TEST(TemplateFormat, CommentsBlankLinesAndAttributeOrderDoNotMatter) {

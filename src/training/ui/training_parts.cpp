@@ -1,0 +1,75 @@
+#include "training/ui/training_parts.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <algorithm>
+
+#include "app/paged_model.h"
+#include "app/ui/date_field.h"
+#include "app/ui/named_button.h"
+
+namespace qv::training::ui {
+
+QLineEdit *edit(QWidget *parent, const char *name, int minWidth) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(minWidth);
+    return e;
+}
+
+QLabel *label(QWidget *parent, const QString &text) {
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption) {
+    return namedButton(parent, name, caption);
+}
+
+QRadioButton *radio(QWidget *parent, const char *name, const QString &caption) {
+    auto *r = new QRadioButton(caption, parent);
+    r->setObjectName(QString::fromLatin1(name));
+    return r;
+}
+
+void fitColumns(QTableView *grid) {
+    constexpr int kRoom = 12;
+    const QAbstractItemView *view = grid;
+    QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(
+            c, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + kRoom);
+}
+
+int currentRow(const QTableView *grid) {
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void selectRow(QTableView *grid, int row) {
+    if (!grid->model() || row < 0 || row >= grid->model()->rowCount()) return;
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+}
+
+void selectIid(QTableView *grid, const PagedTableModel &model, qint64 iid) {
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.iidAt(r) == iid) {
+            selectRow(grid, r);
+            return;
+        }
+}
+
+DateBox box(const DateField *field, const char *caption) {
+    return {field->text(), field->edit()->objectName(), QString::fromUtf8(caption)};
+}
+
+qint64 &rememberedIid() {
+    static qint64 iid = -1;
+    return iid;
+}
+
+}  // namespace qv::training::ui
