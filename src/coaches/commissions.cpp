@@ -7,6 +7,7 @@
 #include "app/audit.h"
 #include "app/dates.h"
 #include "app/helpers.h"
+#include "finance/balance.h"
 
 namespace qv::coaches {
 
@@ -201,6 +202,12 @@ Result<Settlement> settleStudents(const Db &central, const std::vector<Commissio
                          return std::tie(a->sfzh, a->kmmc) < std::tie(b->sfzh, b->kmmc);
                      });
     Status s = inTransaction(central, [&](Transaction &tx) -> Status {
+        // The students as the balance writers and the student editor lock them: a save
+        // that is replacing a student's row finishes first, and the settlement then
+        // changes the row it wrote.
+        QStringList students;
+        for (const CommissionRow *row : ordered) students << row->sfzh;
+        if (Status locked = finance::lockStudents(tx, students); !locked) return locked;
         QStringList before, after;
         for (const CommissionRow *row : ordered) {
             const CommissionRow &r = *row;

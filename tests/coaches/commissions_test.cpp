@@ -7,10 +7,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "coach_support.h"
 #include "coaches/commissions.h"
 #include "coaches/ui/commission_windows.h"
+#include "finance/balance.h"
 #include "support/workstations.h"
 
 using namespace qv;
@@ -184,6 +187,43 @@ TEST_P(Commissions, TwoWorkstationsSettlingTheSameRowsSettleEachOnce) {
     EXPECT_EQ(already.load(), kRounds * kPerRound);
     EXPECT_EQ(count(db(), "select count(*) from xjx_xyb where (tcjs2='是') <> (tcjs3='是')"),
               kRounds * kPerRound);
+}
+
+// The student editor replaces a student's row (delete, then insert) in one transaction.
+// A settlement that comes in meanwhile waits for it and settles the new row; it used
+// to find the old row gone, settle nothing and count the commission as settled already.
+TEST_P(Commissions, ASettlementDuringAStudentSaveSettlesTheSavedRow) {
+    addPassedStudent(db(), {QStringLiteral("学员1"), sfzh(1), "王", "km2yyksjgf", ""});
+    CommissionRow row;
+    row.sfzh = sfzh(1);
+    row.kmmc = commission::kSubject2;
+    int changed = -1;
+    const auto errors = test::runTwoWorkstations(
+        env->dbhouse().centralConfig(env->server()), "editor", 1,
+        [&](const Db &db, int which, int) -> QString {
+            if (which == 0) {  // the settlement, a moment after the save began
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                auto done = settleStudents(db, {row}, true);
+                if (!done) return done.message();
+                changed = done->changed;
+                return {};
+            }
+            auto tx = Transaction::begin(db);  // the editor's save, as it locks and writes
+            if (!tx) return tx.message();
+            if (Status s = finance::lockStudents(*tx, {row.sfzh}); !s) return s.message;
+            Query del(*tx, QStringLiteral("delete from xjx_xyb where sfzh= :s"));
+            del.bind(QStringLiteral(":s"), row.sfzh);
+            Query ins(*tx, QStringLiteral("insert into xjx_xyb(xyxm,sfzh,jlxm,km2yyksjgf,tcjs2) "
+                                          "values('学员1',:s,'王','是','否')"));
+            ins.bind(QStringLiteral(":s"), row.sfzh);
+            if (!del.exec() || !ins.exec()) return del.error() + ins.error();
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return tx->commit().message;
+        });
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(count(db(), "select count(*) from xjx_xyb where tcjs2='是'"), 1);
 }
 
 TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {

@@ -181,7 +181,8 @@ TEST_P(TrainingWindows, TheOverviewOpensTheStudentsResultsAndTheMakeUpList) {
     ASSERT_EQ(overview->students().rowCount(), 1);
     QString shownNumber;
     env->ui().onExec = [&](QDialog *d) {
-        if (auto *number = d->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+        auto *number = d->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        if (number && d->objectName() == QStringLiteral("TFormxykscj"))
             shownNumber = number->text();
         return int(QDialog::Rejected);
     };

@@ -14,6 +14,7 @@
 #include "training/ui/training_windows.h"
 #include "vehicles/ui/vehicle_windows.h"
 
+#include "app/app_context.h"
 #include "app/ui/audit_window.h"
 #include "app/ui/org_settings.h"
 
