@@ -110,14 +110,7 @@ void CardList::finishPanel(const QStringList &radioCaptions, int checked,
 }
 
 void CardList::showCards(const Result<Condition> &c) {
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = cards_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, cards_, c)) return;
     ui::selectRow(grid(), 0);
 }
 

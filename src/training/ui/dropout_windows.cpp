@@ -85,14 +85,7 @@ QString TFormtxgl::totalText() const {
 
 void TFormtxgl::runQuery() {
     auto c = dropoutList({textEdit_->text(), box(from_, "退学日期从"), box(to_, "退学日期到")});
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = dropouts_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, dropouts_, c)) return;
     statusPanel(3)->clear();
     if (auto total = dropoutTotal(ctx_.central(), *c))
         statusPanel(3)->setText(total->toText());

@@ -232,14 +232,7 @@ void CoachStudentList::list(bool byQuery) {
               : unfinished_->isChecked() ? LicenceState::NotFinished
                                          : LicenceState::All;
     auto c = coachStudents(f);
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = students_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, students_, c)) return;
     ui::selectRow(grid(), 0);
     ui::fitColumns(grid());
 }
@@ -351,14 +344,7 @@ void TFormxyjdcx::runQuery() {
     f.dah = dahEdit_->text();
     f.coach = coachEdit_->text();
     auto c = trainingProgress(f);
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = students_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, students_, c)) return;
     ui::selectRow(grid(), 0);
 }
 
@@ -437,14 +423,7 @@ void TFormxyzhglcx::runQuery() {
     for (int i = 0; i < 4; ++i)
         if (states_[i]->isChecked()) f.state = states[i];
     auto c = overview(f);
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = students_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, students_, c)) return;
     ui::selectRow(grid(), 0);
 }
 
@@ -619,14 +598,7 @@ void TFormxyhzcx::runQuery() {
               : states_[1]->isChecked() ? SummaryState::NotFinished
                                         : SummaryState::All;
     auto c = summary(f);
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = students_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, students_, c)) return;
     ui::selectRow(grid(), 0);
 }
 

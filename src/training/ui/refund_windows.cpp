@@ -110,14 +110,7 @@ void TFormxytkglcx::runQuery() {
               : states_[1]->isChecked() ? RefundState::NotRefunded
                                         : RefundState::All;
     auto c = refundList(f);
-    if (!c) {
-        reportRefusal(ctx_, this, c.status());
-        return;
-    }
-    if (Status s = students_.setQuery(*c); !s) {
-        ctx_.ui.warn(this, s.message);
-        return;
-    }
+    if (!ui::showRows(ctx_, this, students_, c)) return;
     statusPanel(3)->clear();
     if (auto total = refundTotal(ctx_.central(), *c))
         statusPanel(3)->setText(total->toText());

@@ -7,9 +7,11 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "app/app_context.h"
 #include "app/paged_model.h"
 #include "app/ui/date_field.h"
 #include "app/ui/named_button.h"
+#include "app/ui/refusal.h"
 
 namespace qv::training::ui {
 
@@ -65,6 +67,19 @@ void selectIid(QTableView *grid, const PagedTableModel &model, qint64 iid) {
 
 DateBox box(const DateField *field, const char *caption) {
     return {field->text(), field->edit()->objectName(), QString::fromUtf8(caption)};
+}
+
+bool showRows(AppContext &ctx, QWidget *window, PagedTableModel &model,
+              const Result<Condition> &query) {
+    if (!query) {
+        reportRefusal(ctx, window, query.status());
+        return false;
+    }
+    if (Status s = model.setQuery(*query); !s) {
+        ctx.ui.warn(window, s.message);
+        return false;
+    }
+    return true;
 }
 
 qint64 &rememberedIid() {

@@ -15,6 +15,7 @@ class QTableView;
 class QWidget;
 
 namespace qv {
+struct AppContext;
 class DateField;
 class PagedTableModel;
 }  // namespace qv
@@ -32,6 +33,10 @@ void selectRow(QTableView *grid, int row);
 // Selects the row of this iid, if the list holds it.
 void selectIid(QTableView *grid, const PagedTableModel &model, qint64 iid);
 DateBox box(const DateField *field, const char *caption);
+// Puts a list's statement into its model: a refused filter is told in the window's
+// words, a failed read with the database's text. True when the list opened.
+bool showRows(AppContext &ctx, QWidget *window, PagedTableModel &model,
+              const Result<Condition> &query);
 
 // The row the operator last clicked in the overview and study-card lists; one value for
 // the whole program, as the lists put the cursor back on it after a dialog.
