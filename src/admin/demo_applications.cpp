@@ -1,5 +1,6 @@
 #include "admin/demo_applications.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -102,7 +103,9 @@ Status writeApplicationsDemo(const Db &db, unsigned seed, const QDate &today,
         int reached = 0;  // booking subjects ("1".."3") the student reached
         if (applied == yes) {
             QDate next = appliedOn.addDays(days(10, 30));
-            for (int k = 0; k < 4 && next <= today; ++k) {
+            int k = 0;
+            bool stuck = false;
+            for (; k < 4 && next <= today; ++k) {
                 if (k == 0 || k == 1 || k == 3) reached = k == 0 ? 1 : k == 1 ? 2 : 3;
                 const double passRate = k == 0 ? 0.85 : k == 3 ? 0.75 : 0.7;
                 Outcome &o = outcomes[k];
@@ -112,8 +115,15 @@ Status writeApplicationsDemo(const Db &db, unsigned seed, const QDate &today,
                     next = next.addDays(passed ? days(20, 60) : days(10, 25));
                     if (passed) break;
                 }
-                if (o.attempts.empty() || !o.attempts.back().second) break;
+                if (o.attempts.empty() || !o.attempts.back().second) {
+                    stuck = true;
+                    break;
+                }
             }
+            // A student waiting for the next subject already has its booking: confirmed
+            // by the school or still waiting for that.
+            if (!stuck && !finished && (k == 0 || k == 1 || k == 3))
+                reached = std::max(reached, k == 0 ? 1 : k == 1 ? 2 : 3);
         }
 
         // A booking row for every subject reached: confirmed for the subjects taken.

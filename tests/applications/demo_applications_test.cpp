@@ -56,6 +56,8 @@ TEST_P(DemoApplications, FillsConsistentApplicationsBookingsAndResults) {
                     "ykr not in ('001','002'))"),
               0);
     EXPECT_EQ(count(db, "select count(*) from jx_ykb where sfyk='否' and ykqrrq is not null"), 0);
+    // Students waiting for their next subject: some bookings not confirmed yet.
+    EXPECT_GT(count(db, "select count(*) from jx_ykb where sfyk='否'"), 0);
     EXPECT_EQ(count(db,
                     "select count(*) from jx_ykb k where not exists (select 1 from jx_xyb x "
                     "where x.xybh=k.xybh)"),

@@ -1,4 +1,5 @@
 #include "app/ui/pick_list.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ bool PickList::open(const Statement &statement) {
     }
     model_->setQuery(std::move(query.raw()));
     last_ = statement;
+    fitColumns(grid_);
     setCurrentRow(0);
     return true;
 }

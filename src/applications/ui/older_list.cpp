@@ -9,6 +9,7 @@
 
 #include "app/app_context.h"
 #include "app/ui/date_field.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
 
 namespace qv::applications {
@@ -35,6 +36,7 @@ bool PagedList::showQuery(const Result<Condition> &query) {
         ctx_.ui.warn(this, s.message);
         return false;
     }
+    fitColumns(grid());
     return true;
 }
 

@@ -11,8 +11,8 @@
 
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
-#include "exams/ui/fit_columns.h"
 #include "students/student_cursor.h"
 #include "students/ui/student_editor_launch.h"
 

@@ -12,10 +12,10 @@
 #include "app/docnumber.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
 #include "app/ui/pick_list.h"
 #include "exams/pass_rates.h"
-#include "exams/ui/fit_columns.h"
 
 namespace qv::exams {
 

@@ -11,9 +11,9 @@
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
 #include "exams/exam_results.h"
-#include "exams/ui/fit_columns.h"
 
 namespace qv::exams {
 

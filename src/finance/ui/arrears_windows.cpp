@@ -201,7 +201,7 @@ void TFormkhqkcx::showRepayments(const Condition &query) {
         ctx_.ui.warn(this, s.message);
         return;
     }
-    ui::fitColumns(repaymentGrid_);
+    fitColumns(repaymentGrid_);
 }
 
 void TFormkhqkcx::runQuery() {
@@ -236,7 +236,7 @@ void TFormkhqkcx::runQuery() {
     repayments_.clear();
     if (debts_.rowCount() > 0)
         showRepayments(repaymentsOf(debts_.text(0, QStringLiteral("zddh")), f.branch));
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormkhqkcx::reopen() {
@@ -686,7 +686,7 @@ void TFormqktj::runQuery() {
     auto total = statisticsTotal(ctx_.central(), workstationId(), branchName);
     statusPanel(3)->setText(total ? total->toText() : QString());
     if (!total) ctx_.ui.warn(this, total.message());
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormqktj::exportExcel() {

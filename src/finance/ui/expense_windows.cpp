@@ -124,7 +124,7 @@ void TFormfymcgl::refresh() {
     fillUnits();
     if (auto s = items_.setQuery(feeItemList()); !s) ctx_.ui.warn(this, s.message);
     setCurrentRow(0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormfymcgl::addItem() {
@@ -324,7 +324,7 @@ void TFormfyzcgl::runQuery() {
     }
     statusPanel(3)->setText(total->toText());
     setCurrentRow(0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormfyzcgl::exportExcel() {

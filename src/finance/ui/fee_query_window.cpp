@@ -249,8 +249,8 @@ void TFormfycx::runQuery() {
     lines_.clear();
     showTotals();
     setCurrentRow(0);
-    ui::fitColumns(grid());
-    ui::fitColumns(lineGrid_);
+    fitColumns(grid());
+    fitColumns(lineGrid_);
 }
 
 void TFormfycx::reopen(qint64 iid) {

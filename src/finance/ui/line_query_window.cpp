@@ -98,7 +98,7 @@ TFormjfmxcx::TFormjfmxcx(AppContext &context, QWidget *parent)
     const QDate today = QDate::currentDate();
     fromField_->setDate(today.addDays(-180));
     toField_->setDate(today);
-    ui::fitColumns(grid_);
+    fitColumns(grid_);
 }
 
 QString TFormjfmxcx::totalText() const {
@@ -134,7 +134,7 @@ void TFormjfmxcx::runQuery() {
         return;
     }
     total_->setText(total->toText());
-    ui::fitColumns(grid_);
+    fitColumns(grid_);
 }
 
 void TFormjfmxcx::exportExcel() {

@@ -131,7 +131,7 @@ void TFormqcjegl::runQuery() {
     }
     showTotal();
     setCurrentRow(0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormqcjegl::addAmount() {

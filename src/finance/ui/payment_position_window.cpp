@@ -68,7 +68,7 @@ TFormxyjfqkcx::TFormxyjfqkcx(AppContext &context, QWidget *parent)
     }
 
     branchBox_->fill();
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 QStringList TFormxyjfqkcx::sumTexts() const {
@@ -103,7 +103,7 @@ void TFormxyjfqkcx::runQuery() {
     const Money values[] = {sums->tuition, sums->paid, sums->owed, sums->makeUp, sums->other};
     for (int i = 0; i < 5; ++i) statusPanel(kFirstSumPanel + 2 * i)->setText(values[i].toText());
     if (students_.rowCount() > 0) grid()->setCurrentIndex(gridModel()->index(0, 1));
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormxyjfqkcx::exportExcel() {

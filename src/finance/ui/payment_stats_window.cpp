@@ -170,7 +170,7 @@ void TFormxyjftj::runQuery() {
         return;
     }
     model_.setRows(std::move(rows.value()));
-    ui::fitColumns(grid_);
+    fitColumns(grid_);
 }
 
 void TFormxyjftj::exportExcel() {

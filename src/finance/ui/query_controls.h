@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
 
 namespace qv::finance::ui {
@@ -28,19 +29,6 @@ inline QComboBox *makeFixedBox(QWidget *parent, const QString &name, const QStri
     box->addItems(items);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
-}
-
-// Columns as wide as their captions and the rows in view (Qt looks at a bounded number
-// of rows, so a paged list of any length costs the same).
-// Qt's own resizeColumnsToContents ignores the captions until the grid is shown. A
-// little room is added so a caption does not touch the next one.
-inline void fitColumns(QTableView *grid) {
-    constexpr int kRoom = 12;
-    const QAbstractItemView *view = grid;
-    QHeaderView *header = grid->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c)
-        header->resizeSection(
-            c, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + kRoom);
 }
 
 }  // namespace qv::finance::ui

@@ -83,6 +83,8 @@ QPushButton *toolButton(QWidget *parent, QHBoxLayout *row, const char *name, con
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setFocusPolicy(Qt::NoFocus);
+    // As wide as the caption needs, so that the whole bar fits a 1280-pixel screen.
+    b->setMaximumWidth(b->fontMetrics().horizontalAdvance(text) + 28);
     row->addWidget(b);
     return b;
 }
@@ -166,6 +168,7 @@ PreviewWindow::PreviewWindow(AppContext &context, PreparedReport report, const Q
     findEdit_ = new QLineEdit(this);
     findEdit_->setObjectName(QStringLiteral("findEdit"));
     findEdit_->setPlaceholderText(QStringLiteral("查找内容"));
+    findEdit_->setMinimumWidth(100);
     findEdit_->setMaximumWidth(140);
     bar->addWidget(findEdit_);
     connect(findEdit_, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
@@ -252,6 +255,13 @@ void PreviewWindow::refresh() {
 
 void PreviewWindow::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
+    if (zoom_ != Zoom::Percent) refresh();
+}
+
+// The first resize comes before the page area is laid out; a fitted page is measured
+// again once the area has its size.
+void PreviewWindow::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
     if (zoom_ != Zoom::Percent) refresh();
 }
 

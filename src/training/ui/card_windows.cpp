@@ -106,11 +106,11 @@ void CardList::finishPanel(const QStringList &radioCaptions, int checked,
     from_->setText(today.addDays(-180).toString(kDateFormat));
     to_->setText(today.toString(kDateFormat));
     showCards(cardsWhenOpened(today.addDays(-180), today));
-    ui::fitColumns(grid());
 }
 
 void CardList::showCards(const Result<Condition> &c) {
     if (!ui::showRows(ctx_, this, cards_, c)) return;
+    fitColumns(grid());  // a card number is as long as the school makes it
     ui::selectRow(grid(), 0);
 }
 
@@ -163,7 +163,10 @@ void TFormxsfkcx::issue() {
         return;
     }
     TFormxzfk dialog(ctx_, cards_.iidAt(row), cards_.rowValues(row), this);
-    if (ctx_.ui.exec(&dialog) == QDialog::Accepted) cards_.refresh();
+    if (ctx_.ui.exec(&dialog) == QDialog::Accepted) {
+        cards_.refresh();
+        fitColumns(grid());
+    }
     backToRemembered();
 }
 
@@ -253,7 +256,10 @@ void TFormxskgl::hours() {
     if (row < 0) return;
     TFormxzxs dialog(ctx_, cards_.text(row, QStringLiteral("xybh")),
                      cards_.text(row, QStringLiteral("xyxm")), this);
-    if (ctx_.ui.exec(&dialog) == QDialog::Accepted) cards_.refresh();
+    if (ctx_.ui.exec(&dialog) == QDialog::Accepted) {
+        cards_.refresh();
+        fitColumns(grid());
+    }
     backToRemembered();
 }
 
@@ -263,7 +269,10 @@ void TFormxskgl::marks() {
     TFormxsztgl dialog(ctx_, cards_.text(row, QStringLiteral("xybh")),
                        cards_.text(row, QStringLiteral("xyxm")), marksOf(cards_.rowValues(row)),
                        this);
-    if (ctx_.ui.exec(&dialog) == QDialog::Accepted) cards_.refresh();
+    if (ctx_.ui.exec(&dialog) == QDialog::Accepted) {
+        cards_.refresh();
+        fitColumns(grid());
+    }
     backToRemembered();
 }
 

@@ -92,7 +92,7 @@ void TFormtxgl::runQuery() {
     else
         ctx_.ui.warn(this, total.message());
     ui::selectRow(grid(), 0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormtxgl::openDialog(const QVariantMap *row) {

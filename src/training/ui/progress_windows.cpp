@@ -234,7 +234,7 @@ void CoachStudentList::list(bool byQuery) {
     auto c = coachStudents(f);
     if (!ui::showRows(ctx_, this, students_, c)) return;
     ui::selectRow(grid(), 0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void CoachStudentList::showCoach() {
@@ -332,7 +332,7 @@ TFormxyjdcx::TFormxyjdcx(AppContext &context, QWidget *parent, bool coachEditabl
         if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
     }
     ui::selectRow(grid(), 0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormxyjdcx::runQuery() {
@@ -408,7 +408,7 @@ TFormxyzhglcx::TFormxyzhglcx(AppContext &context, QWidget *parent)
         if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
     }
     ui::selectRow(grid(), 0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormxyzhglcx::runQuery() {
@@ -581,7 +581,7 @@ TFormxyhzcx::TFormxyhzcx(AppContext &context, QWidget *parent)
         if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
     }
     ui::selectRow(grid(), 0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void TFormxyhzcx::runQuery() {

@@ -92,7 +92,7 @@ TFormxytkglcx::TFormxytkglcx(AppContext &context, QWidget *parent)
         if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
     }
     ui::selectRow(grid(), 0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 QString TFormxytkglcx::totalText() const {

@@ -38,15 +38,6 @@ QRadioButton *radio(QWidget *parent, const char *name, const QString &caption) {
     return r;
 }
 
-void fitColumns(QTableView *grid) {
-    constexpr int kRoom = 12;
-    const QAbstractItemView *view = grid;
-    QHeaderView *header = grid->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c)
-        header->resizeSection(
-            c, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + kRoom);
-}
-
 int currentRow(const QTableView *grid) {
     const QModelIndex i = grid->currentIndex();
     return i.isValid() ? i.row() : -1;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "app/ui/fit_columns.h"
 #include "training/training_queries.h"
 
 class QLabel;
@@ -26,8 +27,6 @@ QLineEdit *edit(QWidget *parent, const char *name, int minWidth = 110);
 QLabel *label(QWidget *parent, const QString &text);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
 QRadioButton *radio(QWidget *parent, const char *name, const QString &caption);
-// Columns as wide as their captions and the rows in view.
-void fitColumns(QTableView *grid);
 int currentRow(const QTableView *grid);
 void selectRow(QTableView *grid, int row);
 // Selects the row of this iid, if the list holds it.

@@ -52,13 +52,4 @@ void selectRow(QTableView *grid, int row) {
     grid->setCurrentIndex(m->index(row, m->columnCount() > 1 ? 1 : 0));
 }
 
-void fitColumns(QTableView *grid) {
-    constexpr int kRoom = 12;
-    const QAbstractItemView *view = grid;
-    QHeaderView *header = grid->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c)
-        header->resizeSection(
-            c, std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)) + kRoom);
-}
-
 }  // namespace qv::vehicles::ui

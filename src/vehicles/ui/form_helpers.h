@@ -6,6 +6,7 @@
 #include <QList>
 
 #include "app/result.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/refusal.h"
 
 class QTableView;
@@ -25,8 +26,5 @@ void chainEnter(const QList<QWidget *> &fields);
 // The grid row of a record (-1 when it is not listed), and standing on it.
 int rowOfIid(const PagedTableModel &model, qint64 iid);
 void selectRow(QTableView *grid, int row);
-
-// Columns as wide as their captions and the rows in view.
-void fitColumns(QTableView *grid);
 
 }  // namespace qv::vehicles::ui

@@ -75,7 +75,7 @@ RecordListWindow::RecordListWindow(AppContext &context, RecordKind kind, Inspect
 
     showOpening();
     branchBox_->fill();
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 void RecordListWindow::showOpening() {

@@ -167,7 +167,7 @@ void TFormdqts::runQuery(DueTable table) {
         return;
     }
     ui::selectRow(p.grid, 0);
-    ui::fitColumns(p.grid);
+    fitColumns(p.grid);
 }
 
 void TFormdqts::mark(DueTable table, bool processed) {
@@ -281,7 +281,7 @@ void TFormlnts::runQuery() {
         return;
     }
     ui::selectRow(grid_, 0);
-    ui::fitColumns(grid_);
+    fitColumns(grid_);
 }
 
 void TFormlnts::exportExcel() {

@@ -105,7 +105,7 @@ TFormclcx::TFormclcx(AppContext &context, QWidget *parent)
     // Opening lists every branch; "查询" applies the branch.
     if (auto s = vehicles_.setQuery(vehicleOpeningQuery(today)); !s) ctx_.ui.warn(this, s.message);
     setCurrentRow(0);
-    ui::fitColumns(grid());
+    fitColumns(grid());
 }
 
 int TFormclcx::currentRow() const {
