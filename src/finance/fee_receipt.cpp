@@ -342,6 +342,16 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
         if (!delHeader.exec()) return failed(delHeader);
     }
 
+    // The balance of the receipt's kind; a change that moved the receipt to another
+    // student or kind also takes it out of the old one. The students are locked before
+    // the receipt registers one of them, as the student editor locks a student before it
+    // writes his row: otherwise each could hold what the other waits for.
+    std::vector<std::pair<QString, FeeKind>> balances = {{c.sfzh, c.kind}};
+    if (previous && *previous != balances.front()) balances.push_back(*previous);
+    QStringList students;
+    for (const auto &b : balances) students << b.first;
+    if (Status s = lockStudents(tx, students); !s) return failed(s);
+
     // The header goes in first: a number another workstation stored meanwhile is
     // refused by its unique index before anything else is written.
     Query head(db,
@@ -438,13 +448,6 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
         if (!ins.exec()) return failed(ins);
     }
 
-    // The balance of the receipt's kind; a change that moved the receipt to another
-    // student or kind also takes it out of the old one.
-    std::vector<std::pair<QString, FeeKind>> balances = {{c.sfzh, c.kind}};
-    if (previous && *previous != balances.front()) balances.push_back(*previous);
-    QStringList students;
-    for (const auto &b : balances) students << b.first;
-    if (Status s = lockStudents(tx, students); !s) return failed(s);
     for (const auto &[sfzh, kind] : balances)
         if (Status s = updateBalance(tx, sfzh, kind); !s) return failed(s);
     // A student this receipt registers may have opening amounts of other kinds, typed
