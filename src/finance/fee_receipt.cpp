@@ -292,6 +292,15 @@ Status lockItemName(Transaction &tx, const QString &name) {
 
 }  // namespace
 
+Status lockReceiptNumber(Transaction &tx, const QString &djh) {
+    const QString sql = tx.db().dialect().namedLockStatement();
+    if (sql.isEmpty()) return Status::success();
+    Query q(tx, sql);
+    q.bind(QStringLiteral(":key1"), 4102);
+    q.bind(QStringLiteral(":key2"), djh);
+    return q.exec() ? Status::success() : q.status();
+}
+
 Result<QString> receiptAuditText(const Transaction &tx, const QString &djh) {
     const Binds binds{qMakePair(QStringLiteral(":djh"), QVariant(djh))};
     auto header =
@@ -318,6 +327,7 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
         // The old header is locked before anything of the receipt is touched, as a delete
         // of the receipt at another workstation locks it: one of the two waits for the
         // other, so the receipt is never left half replaced.
+        if (Status s = lockReceiptNumber(tx, request.changing); !s) return failed(s);
         {
             Query old(tx, QStringLiteral("select * from jx_fyb where djh= :djh ") +
                               db.dialect().forUpdate());
