@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "admin/admin_ops.h"
@@ -198,6 +200,52 @@ void BM_ReserveNumberSql(benchmark::State &state, Backend backend) {
     }
 }
 
+// Eight workstations drawing from one number series at once, each on its own connection:
+// the time of one draw while the others wait their turn.
+struct DrawStore {
+    std::unique_ptr<bench::BenchHome> home;
+    DbConfig config;
+    std::atomic<qint64> drawn{0};
+    QString error;
+};
+std::map<Backend, std::unique_ptr<DrawStore>> drawStores;
+std::mutex drawStoresMutex;
+
+DrawStore &drawStore(Backend backend) {
+    std::lock_guard<std::mutex> guard(drawStoresMutex);
+    auto &slot = drawStores[backend];
+    if (slot) return *slot;
+    slot = std::make_unique<DrawStore>();
+    slot->home = std::make_unique<bench::BenchHome>(backend, QStringLiteral("qvbench_draws"));
+    if (!slot->home->ok())
+        slot->error = slot->home->error();
+    else
+        slot->config = slot->home->dbhouse().centralConfig(slot->home->server());
+    return *slot;
+}
+
+void BM_NextNumberEightWorkstations(benchmark::State &state, Backend backend) {
+    DrawStore &s = drawStore(backend);
+    if (!s.error.isEmpty()) return state.SkipWithError(s.error.toUtf8().constData());
+    const QString name = QStringLiteral("draw_ws%1").arg(state.thread_index());
+    {
+        auto db = Db::open(s.config, name);
+        if (!db) return state.SkipWithError(db.message().toUtf8().constData());
+        const QDate day = QDate::currentDate();
+        for (auto _ : state) {
+            // A five-digit series holds 99,999 numbers: the next operator takes over.
+            const qint64 n = s.drawn++;
+            const QString operatorId = QString::number(100 + n / 90000);
+            auto number = nextDocumentNumber(*db, DocKind::TrainingHours, operatorId, day);
+            if (!number) {
+                state.SkipWithError(number.message().toUtf8().constData());
+                break;
+            }
+        }
+    }
+    Db::close(name);
+}
+
 // ---- login ----------------------------------------------------------------------------
 
 bench::BenchHome &loginHome(Backend backend) {
@@ -282,6 +330,15 @@ void registerDatabaseBenchmarks(Backend b) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_ReserveNumberSql" + suffix).c_str(), BM_ReserveNumberSql, b)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_NextNumberEightWorkstations" + suffix).c_str(),
+                                 BM_NextNumberEightWorkstations, b)
+        // The installation is made on the main thread, which owns its connection.
+        ->Setup(b == Backend::Sqlite
+                    ? +[](const benchmark::State &) { drawStore(Backend::Sqlite); }
+                    : +[](const benchmark::State &) { drawStore(Backend::Postgres); })
+        ->Threads(8)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_Login" + suffix).c_str(), BM_Login, b)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_LoginPasswordCheckOnly" + suffix).c_str(),
@@ -305,6 +362,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     receiptStores.clear();
+    drawStores.clear();
     loginHomes.clear();
     return 0;
 }

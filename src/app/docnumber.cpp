@@ -29,8 +29,14 @@ Result<QString> followingNumber(const QString &stem, const QString &maximum, int
 }
 
 namespace {
+// The name lock of a number series (with the table and the stem as its text).
+constexpr int kSeriesLockKey = 4301;
+
+// The highest number of the series in a table; the reservations (x_djhyl) are those of
+// the document table bm.
 Result<QString> maxNumber(const Db &db, const QString &table, const QString &column,
-                          const QString &stem, int width, const QString &extraWhere = {}) {
+                          const QString &stem, int width, const QString &bm = {}) {
+    const QString extraWhere = bm.isEmpty() ? QString() : QStringLiteral(" and bm= :bm");
     // The range lets both backends use the index; the pattern keeps the exact width.
     Query q(db, QStringLiteral("select max(%2) as expr1000 from %1 where %2 like :djh "
                                "and %2 >= :lo and %2 <= :hi%3")
@@ -38,7 +44,7 @@ Result<QString> maxNumber(const Db &db, const QString &table, const QString &col
     q.bind(QStringLiteral(":djh"), stem + QString(width, QLatin1Char('_')));
     q.bind(QStringLiteral(":lo"), stem);
     q.bind(QStringLiteral(":hi"), stem + QStringLiteral("~"));
-    if (!extraWhere.isEmpty()) q.bind(QStringLiteral(":bm"), table);
+    if (!bm.isEmpty()) q.bind(QStringLiteral(":bm"), bm);
     if (!q.exec()) return q.status();
     return q.next() ? q.value(0).toString() : QString();
 }
@@ -50,25 +56,40 @@ Result<QString> nextDocumentNumber(const Db &db, DocKind kind, const QString &op
     const QString stem =
         QString::fromLatin1(info.prefix) + day.toString(QStringLiteral("yyMMdd")) + operatorId;
     const QString table = QString::fromLatin1(info.table);
-    auto stored = maxNumber(db, table, QString::fromLatin1(info.column), stem, info.width);
-    if (!stored) return stored.status();
-    auto reserved = maxNumber(db, QStringLiteral("x_djhyl"), QStringLiteral("djh"), stem,
-                              info.width, QStringLiteral(" and bm= :bm"));
-    if (!reserved) return reserved.status();
-    QString maximum = std::max(*stored, *reserved);
+    const QString lock = db.dialect().namedLockStatement();
 
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        auto candidate = followingNumber(stem, maximum, info.width);
+    // Workstations draw from one series one after another: the series' lock is held from
+    // reading the highest number until the reservation is committed. A number taken
+    // without it (a document stored under a number of its own) is refused by the unique
+    // index, and the draw reads the highest number again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto tx = Transaction::begin(db);
+        if (!tx) return tx.status();
+        if (!lock.isEmpty()) {
+            Query series(*tx, lock);
+            series.bind(QStringLiteral(":key1"), kSeriesLockKey);
+            series.bind(QStringLiteral(":key2"), table + QLatin1Char(' ') + stem);
+            if (!series.exec()) return series.status();
+        }
+        auto stored = maxNumber(db, table, QString::fromLatin1(info.column), stem, info.width);
+        if (!stored) return stored.status();
+        auto reserved = maxNumber(db, QStringLiteral("x_djhyl"), QStringLiteral("djh"), stem,
+                                  info.width, table);
+        if (!reserved) return reserved.status();
+        auto candidate = followingNumber(stem, std::max(*stored, *reserved), info.width);
         if (!candidate) return candidate;
-        Query ins(db, QStringLiteral("insert into x_djhyl(bm,djh,qcrq,gzz) "
-                                     "values(:bm,:djh,:qcrq,:gzz)"));
+        Query ins(*tx, QStringLiteral("insert into x_djhyl(bm,djh,qcrq,gzz) "
+                                      "values(:bm,:djh,:qcrq,:gzz)"));
         ins.bind(QStringLiteral(":bm"), table);
         ins.bind(QStringLiteral(":djh"), *candidate);
         ins.bindDate(QStringLiteral(":qcrq"), day);
         ins.bind(QStringLiteral(":gzz"), workstationId());
-        if (ins.exec()) return candidate;
+        if (ins.exec()) {
+            if (Status s = tx->commit(); !s) return s;
+            return candidate;
+        }
         if (!ins.isUniqueViolation()) return ins.status();
-        maximum = *candidate;  // another workstation took it: try the next one
+        tx->rollback();
     }
     return Status::failure(QStringLiteral("无法取得新的单据号，请稍后再试！"));
 }

@@ -108,6 +108,7 @@ Status deleteReceipt(const Db &db, const QString &djh) {
     // The header is locked first, as the receipt save locks it before it replaces the
     // receipt: a change saved meanwhile at another workstation is either wholly deleted
     // or wholly kept, never left as a header without its lines.
+    if (Status s = lockReceiptNumber(*t, djh); !s) return s;
     Query header(*t, QStringLiteral("select iid,sfzh,sfbk from jx_fyb where djh= :djh ") +
                          db.dialect().forUpdate());
     header.bind(QStringLiteral(":djh"), djh);

@@ -292,6 +292,15 @@ Status lockItemName(Transaction &tx, const QString &name) {
 
 }  // namespace
 
+Status lockReceiptNumber(Transaction &tx, const QString &djh) {
+    const QString sql = tx.db().dialect().namedLockStatement();
+    if (sql.isEmpty()) return Status::success();
+    Query q(tx, sql);
+    q.bind(QStringLiteral(":key1"), 4102);
+    q.bind(QStringLiteral(":key2"), djh);
+    return q.exec() ? Status::success() : q.status();
+}
+
 Result<QString> receiptAuditText(const Transaction &tx, const QString &djh) {
     const Binds binds{qMakePair(QStringLiteral(":djh"), QVariant(djh))};
     auto header =
@@ -318,6 +327,7 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
         // The old header is locked before anything of the receipt is touched, as a delete
         // of the receipt at another workstation locks it: one of the two waits for the
         // other, so the receipt is never left half replaced.
+        if (Status s = lockReceiptNumber(tx, request.changing); !s) return failed(s);
         {
             Query old(tx, QStringLiteral("select * from jx_fyb where djh= :djh ") +
                               db.dialect().forUpdate());
@@ -341,6 +351,16 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
         delHeader.bind(QStringLiteral(":djh"), request.changing);
         if (!delHeader.exec()) return failed(delHeader);
     }
+
+    // The balance of the receipt's kind; a change that moved the receipt to another
+    // student or kind also takes it out of the old one. The students are locked before
+    // the receipt registers one of them, as the student editor locks a student before it
+    // writes his row: otherwise each could hold what the other waits for.
+    std::vector<std::pair<QString, FeeKind>> balances = {{c.sfzh, c.kind}};
+    if (previous && *previous != balances.front()) balances.push_back(*previous);
+    QStringList students;
+    for (const auto &b : balances) students << b.first;
+    if (Status s = lockStudents(tx, students); !s) return failed(s);
 
     // The header goes in first: a number another workstation stored meanwhile is
     // refused by its unique index before anything else is written.
@@ -438,13 +458,6 @@ Attempt saveOnce(const Db &db, const FeeReceipt &r, const Converted &c,
         if (!ins.exec()) return failed(ins);
     }
 
-    // The balance of the receipt's kind; a change that moved the receipt to another
-    // student or kind also takes it out of the old one.
-    std::vector<std::pair<QString, FeeKind>> balances = {{c.sfzh, c.kind}};
-    if (previous && *previous != balances.front()) balances.push_back(*previous);
-    QStringList students;
-    for (const auto &b : balances) students << b.first;
-    if (Status s = lockStudents(tx, students); !s) return failed(s);
     for (const auto &[sfzh, kind] : balances)
         if (Status s = updateBalance(tx, sfzh, kind); !s) return failed(s);
     // A student this receipt registers may have opening amounts of other kinds, typed

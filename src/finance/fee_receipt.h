@@ -131,6 +131,12 @@ struct SaveResult {
 // A receipt's header and lines as text for the audit trail.
 Result<QString> receiptAuditText(const Transaction &tx, const QString &djh);
 
+// Locks a receipt's number until the transaction ends, before its header row. A change
+// replaces the receipt's rows (delete and insert): a workstation that waited for the old
+// header row would find it gone and miss the student the change gave the receipt to;
+// waiting on the number, it finds the receipt as the change left it.
+Status lockReceiptNumber(Transaction &tx, const QString &djh);
+
 Result<SaveResult> saveFeeReceipt(const Db &db, const FeeReceipt &receipt,
                                   const SaveRequest &request);
 

@@ -493,13 +493,13 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     for (const auto &[c, v] : carried) ins.bind(QLatin1Char(':') + c, v);
     if (!ins.exec()) return failed(ins);
 
+    // Each value is remembered once. Two workstations saving the same new value at once
+    // both insert it: the second waits for the first and then leaves its row as it is
+    // (the same statement on both backends).
     for (const CodeCategory &cat : codeCategories()) {
         const QVariant nr = textValue(value(cat.column));
-        Query del(db, QStringLiteral("delete from xjx_bzb where bz= :bz and nr= :nr "));
-        del.bind(QStringLiteral(":bz"), cat.name);
-        del.bind(QStringLiteral(":nr"), nr);
-        if (!del.exec()) return failed(del);
-        Query add(db, QStringLiteral("insert into xjx_bzb(bz,nr) values(:bz,:nr)"));
+        Query add(db, QStringLiteral("insert into xjx_bzb(bz,nr) values(:bz,:nr) "
+                                     "on conflict do nothing"));
         add.bind(QStringLiteral(":bz"), cat.name);
         add.bind(QStringLiteral(":nr"), nr);
         if (!add.exec()) return failed(add);

@@ -82,6 +82,19 @@ TEST_P(DocNumbers, TwoWorkstationsDrawingAtOnceGetDifferentNumbers) {
     EXPECT_EQ(got.size(), 40);
 }
 
+TEST_P(DocNumbers, ADrawContinuesAfterTheHighestNumberReservedElsewhere) {
+    // Another workstation holds a purchase number it has not saved yet.
+    Query held(env->db(),
+               "insert into x_djhyl(bm,djh,qcrq,gzz) "
+               "values('x_gmsjb','HK24030500100500',:q,'elsewhere#1')");
+    held.bindDate(":q", kDay);
+    ASSERT_TRUE(held.exec()) << held.error().toStdString();
+    EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::TrainingHours, "001", kDay),
+              "HK24030500100501");
+    // Repayments share the prefix, not the reservations.
+    EXPECT_EQ(*nextDocumentNumber(env->db(), DocKind::Repayment, "001", kDay), "HK24030500100001");
+}
+
 TEST_P(DocNumbers, ANumberGivenBackIsTheNextOneDrawn) {
     // A fee window opened and closed without saving gives its number back.
     auto drawn = nextDocumentNumber(env->db(), DocKind::Receipt, "001", kDay);
@@ -193,10 +206,7 @@ TEST(DocNumbersOnServer, ConcurrentDrawsFromTwoConnectionsNeverCollide) {
 
 // Eight workstations on the server drawing 10,000 numbers between them, as fast as they
 // can: every number of the series handed out once, none skipped.
-// Disabled: after a clash a draw tries the next number up, one statement at a time, so
-// eight workers racing for one series slow down badly (a run on a loaded machine had
-// 1,000 numbers after 13 minutes). To be enabled when a clash re-reads the maximum.
-TEST(DocNumbersOnServer, DISABLED_EightWorkersDrawTenThousandNumbersNoneTwiceNoneLost) {
+TEST(DocNumbersOnServer, EightWorkersDrawTenThousandNumbersNoneTwiceNoneLost) {
     if (!qv::test::postgresConfigured()) GTEST_SKIP() << "no PostgreSQL server for tests";
     qv::test::TestEnv env(Backend::Postgres);
     ASSERT_TRUE(env.ok()) << env.error().toStdString();

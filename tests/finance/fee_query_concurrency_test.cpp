@@ -6,6 +6,7 @@
 #include "fee_query_support.h"
 #include "fee_support.h"
 #include "finance/fee_queries.h"
+#include "finance/integrity.h"
 #include "finance/opening_balances.h"
 #include "support/test_env.h"
 #include "support/workstations.h"
@@ -117,6 +118,52 @@ TEST_P(FeeQueryConcurrency, ChangingAndDeletingOneReceiptAtOnceLeavesItWholeOrGo
     const qlonglong kept = count(db, "select count(*) from jx_fyb");
     EXPECT_EQ(balances(db, kId).section('/', 0, 1),
               QStringLiteral("%1/%2").arg(150 * kept).arg(5000 - 150 * kept));
+}
+
+namespace {
+
+const QString kToA = QStringLiteral("110101199003071111");
+const QString kToB = QStringLiteral("110101199003072222");
+
+// Round i: both workstations change receipt M<i> at once, each moving it to a student of
+// its own.
+QString moveToOwnStudent(const Db &db, int which, int i) {
+    const QString djh = QStringLiteral("CW240305002%1").arg(i, 3, 10, QLatin1Char('0'));
+    auto r = loadFeeReceipt(db, djh);
+    if (!r) return r.message();
+    r->idNumber = which == 0 ? kToA : kToB;
+    r->recompute();
+    auto saved = saveFeeReceipt(db, *r, test::changeOf(djh));
+    return saved ? QString() : saved.message();
+}
+
+}  // namespace
+
+// The second change waits for the first, which replaced the receipt meanwhile: it takes
+// the receipt from the student the first one gave it to, whose balance follows.
+TEST_P(FeeQueryConcurrency, TwoChangesMovingOneReceiptAtOnceLeaveEveryBalanceRight) {
+    const Db &db = env->db();
+    addStudent(db, {QStringLiteral("张三"), kId, "5000"});
+    addStudent(db, {QStringLiteral("李四"), kToA, "5000"});
+    addStudent(db, {QStringLiteral("王五"), kToB, "5000"});
+    for (int i = 0; i < kRounds; ++i)
+        ASSERT_TRUE(saveFeeReceipt(
+            db,
+            test::validReceipt(QStringLiteral("CW240305002%1").arg(i, 3, 10, QLatin1Char('0')),
+                               "100", kId),
+            test::newReceipt()));
+
+    const DbConfig config = env->dbhouse().centralConfig(env->server());
+    const auto errors = test::runTwoWorkstations(config, "feeq_mv", kRounds, moveToOwnStudent);
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
+
+    EXPECT_EQ(count(db, "select count(*) from jx_fyb"), kRounds);
+    auto report = checkIntegrity(db);
+    ASSERT_TRUE(report) << report.message().toStdString();
+    QStringList findings;
+    for (const Finding &f : report->findings) findings << f.line();
+    EXPECT_EQ(findings, QStringList());
 }
 
 QV_BOTH_BACKENDS(FeeQueryConcurrency);
