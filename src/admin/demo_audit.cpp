@@ -27,8 +27,8 @@ Result<std::vector<Source>> latest(const Transaction &tx, const QString &sql) {
     std::vector<Source> rows;
     while (q.next())
         rows.push_back({q.value(0).toString(),
-                         QDate::fromString(dbv::dateText(q.value(1)), Qt::ISODate),
-                         q.value(2).toString()});
+                        QDate::fromString(dbv::dateText(q.value(1)), Qt::ISODate),
+                        q.value(2).toString()});
     return rows;
 }
 

@@ -170,7 +170,7 @@ QString orderClause(SortOrder s) {
         case SortOrder::ByRegistration:
             return QStringLiteral("iid");
         case SortOrder::ByName:
-            return QStringLiteral("xyxm");
+            return QStringLiteral("xyxm collate pinyin,bmrq,iid");
         case SortOrder::ByEnrolment:
             break;
     }
@@ -199,7 +199,7 @@ Status noBranch() {
 Condition startList(const QDate &today) {
     return {QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1"),
             {{QStringLiteral(":rq0"), today.addDays(-1600)}, {QStringLiteral(":rq1"), today}},
-            QStringLiteral("xyxm,bmrq")};
+            QStringLiteral("xyxm collate pinyin,bmrq,iid")};
 }
 
 Result<Condition> conditionQuery(const ListFilter &filter) {
