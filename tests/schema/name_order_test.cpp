@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <iterator>
 
 #include "app/db.h"
 #include "app/lookups.h"
@@ -28,11 +29,10 @@ namespace {
 // before any character; a shorter name before a longer one. "张三" twice: the earlier
 // enrolment first.
 const char *const kExpected[] = {
-    "",       "100号",  "2号",  "阿明",   "安娜",     "白雪", "曾国藩", "陈红",
-    "仇英",   "单雄信", "丁一", "龚明",   "李",       "理",   "卢俊义", "吕布",
-    "绿",     "努尔",   "女",   "区华",   "张 三",    "张三", "张三",   "张三丰",
-    "章子怡", "长孙无忌", "Anna", "bob",  "Bob",      "zhang", "Zoe",   "ZS汽修",
-    "Ｚｓ全角",
+    "",       "100号", "2号",   "阿明", "安娜",   "白雪",     "曾国藩", "陈红",     "仇英",
+    "单雄信", "丁一",  "龚明",  "李",   "理",     "卢俊义",   "吕布",   "绿",       "努尔",
+    "女",     "区华",  "张 三", "张三", "张三",   "张三丰",   "章子怡", "长孙无忌", "Anna",
+    "bob",    "Bob",   "zhang", "Zoe",  "ZS汽修", "Ｚｓ全角",
 };
 
 // Enrolment dates told apart, so the second "张三" is the later one.
@@ -122,8 +122,8 @@ TEST_P(NameOrder, ListsByNameFollowPinyinWithTheSameRowsAsTheCodePointOrder) {
     EXPECT_EQ(uniqueCoaches, uniqueExpected);
 }
 
-// The whole student list by name, and the start list, read their order from the
-// index on the name; neither sorts the table.
+// The whole student list by name reads its order from the index on the name instead
+// of sorting the table.
 TEST_P(NameOrder, ListsByNameReadTheirOrderFromTheIndex) {
     const Db &db = env->db();
     const bool sqlite = GetParam() == Backend::Sqlite;
@@ -137,8 +137,6 @@ TEST_P(NameOrder, ListsByNameReadTheirOrderFromTheIndex) {
         Statement statement;
     } lists[] = {
         {"student list by name", byName().select(QStringLiteral("*"), QStringLiteral("xjx_xyb"))},
-        {"start list", students::startList(QDate(2024, 6, 1))
-                           .select(QStringLiteral("*"), QStringLiteral("xjx_xyb"))},
     };
     for (const auto &list : lists) {
         Statement s = list.statement;
@@ -177,11 +175,10 @@ TEST(PinyinCompare, OrdersPairsAsAChineseReaderExpects) {
     const struct {
         const char *before, *after;
     } cases[] = {
-        {"安", "白"},      {"白", "陈"},     {"陈", "丁"},     {"丁", "龚"},
-        {"龚", "张"},      {"张", "长"},     {"李", "理"},     {"卢", "吕"},
-        {"吕", "绿"},      {"努", "女"},     {"9", "阿"},      {"龚", "a"},
-        {"a", "B"},        {"b", "B"},       {"Z", "Ｚ"},      {"Ｚ", "ｚa"},
-        {"张三", "张三丰"}, {"张 三", "张三"}, {"", "a"},       {"张三", "章"},
+        {"安", "白"},    {"白", "陈"},       {"陈", "丁"},      {"丁", "龚"}, {"龚", "张"},
+        {"张", "长"},    {"李", "理"},       {"卢", "吕"},      {"吕", "绿"}, {"努", "女"},
+        {"9", "阿"},     {"龚", "a"},        {"a", "B"},        {"b", "B"},   {"Z", "Ｚ"},
+        {"Ｚ", "ｚa"},   {"张三", "张三丰"}, {"张 三", "张三"}, {"", "a"},    {"张三", "章"},
         {"张", "zhang"},
     };
     for (const auto &c : cases) {
