@@ -108,7 +108,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
             sql += QStringLiteral(" and  %1= :tcjs  ").arg(flag);
             binds << qMakePair(QStringLiteral(":tcjs"), QVariant(f.settled));
         }
-        sql += QStringLiteral("  order by xyxm collate pinyin");
+        sql += QStringLiteral("  order by xyxm");
         Query students(central, Statement{sql, binds});
         if (!students.exec()) return students.status();
         struct Found {
@@ -143,7 +143,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
 
 Result<std::vector<CommissionRow>> readCommissionList(const Db &local) {
     Query q(local, QStringLiteral("select iid,jlxm,xyxm,kmmc,tcje,sfxz,tcjs,sfzh from x_jltcb "
-                                  "order by jlxm collate pinyin,kmmc ,iid"));
+                                  "order by jlxm ,kmmc ,iid"));
     if (!q.exec()) return q.status();
     std::vector<CommissionRow> rows;
     while (q.next()) {
@@ -318,7 +318,7 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
         sql += QStringLiteral(" and drq<= :rq1 ");
         binds << qMakePair(QStringLiteral(":rq1"), QVariant(*d));
     }
-    sql += QStringLiteral(" and sfzf= :sfzf group by jlxm order by jlxm collate pinyin ");
+    sql += QStringLiteral(" and sfzf= :sfzf group by jlxm order by jlxm ");
     binds << qMakePair(QStringLiteral(":sfzf"), QVariant(kNo));
 
     Query sales(central, Statement{sql, binds});
@@ -351,7 +351,7 @@ QString shareText(const QVariant &v) {
 }  // namespace
 
 Result<std::vector<WageRow>> readWageList(const Db &local) {
-    Query q(local, QStringLiteral("select * from tb_gzb order by jlxm collate pinyin "));
+    Query q(local, QStringLiteral("select * from tb_gzb order by jlxm "));
     if (!q.exec()) return q.status();
     std::vector<WageRow> rows;
     while (q.next())

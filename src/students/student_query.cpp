@@ -199,7 +199,7 @@ Status noBranch() {
 Condition startList(const QDate &today) {
     return {QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1"),
             {{QStringLiteral(":rq0"), today.addDays(-1600)}, {QStringLiteral(":rq1"), today}},
-            QStringLiteral("xyxm collate pinyin,bmrq,iid")};
+            QStringLiteral("xyxm,bmrq")};
 }
 
 Result<Condition> conditionQuery(const ListFilter &filter) {

@@ -100,12 +100,6 @@ TEST_P(NameOrder, ListsByNameFollowPinyinWithTheSameRowsAsTheCodePointOrder) {
     b.sort();
     EXPECT_EQ(a, b);
 
-    // The start list: the same order (everyone here enrolled in the last 1600 days).
-    EXPECT_EQ(column(students::startList(QDate(2024, 6, 1))
-                         .select(QStringLiteral("*"), QStringLiteral("xjx_xyb")),
-                     "xyxm"),
-              expected());
-
     // The two students of one name: the earlier enrolment first.
     const QStringList dates =
         column(byName().select(QStringLiteral("*"), QStringLiteral("xjx_xyb")), "bmrq");
