@@ -1,8 +1,12 @@
 #include "app/dialect.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include "app/helpers.h"
+#include "app/name_collation.h"
+#include "app/pinyin.h"
 
 namespace qv {
 
@@ -55,6 +59,29 @@ void Dialect::configure(QSqlDatabase &handle, const DbConfig &config) const {
     handle.setConnectOptions(options);
 }
 
+// The names order of comparePinyin as SQLite's collation "pinyin". An index with it
+// can be read by a tool without the collation, but not written through.
+bool addPinyinCollation(sqlite3 *connection) {
+    const auto compare = [](void *, int na, const void *a, int nb, const void *b) {
+        return comparePinyin(std::string_view(static_cast<const char *>(a), size_t(na)),
+                             std::string_view(static_cast<const char *>(b), size_t(nb)));
+    };
+    return sqlite3_create_collation_v2(connection, "pinyin", SQLITE_UTF8, nullptr, compare,
+                                       nullptr) == SQLITE_OK;
+}
+
+namespace {
+Status registerPinyinCollation(QSqlDatabase &handle) {
+    const QVariant driverHandle = handle.driver()->handle();
+    if (!driverHandle.isValid() || qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
+        return Status::failure(QStringLiteral("SQLite driver handle not available"));
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(driverHandle.data());
+    if (!addPinyinCollation(connection))
+        return Status::failure(QString::fromUtf8(sqlite3_errmsg(connection)));
+    return Status::success();
+}
+}  // namespace
+
 Status Dialect::afterOpen(QSqlDatabase &handle) const {
     if (!embedded()) return Status::success();
     QSqlQuery pragma(handle);
@@ -74,7 +101,7 @@ Status Dialect::afterOpen(QSqlDatabase &handle) const {
     pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=EXTRA")))
         return Status::failure(pragma.lastError().text());
-    return Status::success();
+    return registerPinyinCollation(handle);
 }
 
 QString Dialect::beginStatement(TxMode mode) const {
@@ -176,6 +203,12 @@ QString Dialect::prefixSearchIndexColumn(const QString &column) const {
     // collation.
     if (embedded()) return column + QStringLiteral(" collate nocase");
     return column + QStringLiteral(" text_pattern_ops");
+}
+
+QStringList nameCollationStatements(const Dialect &dialect) {
+    if (dialect.embedded()) return {};
+    return {
+        QStringLiteral("create collation if not exists pinyin (provider = icu, locale = 'zh')")};
 }
 
 QString Dialect::columnTypesStatement() const {

@@ -1,5 +1,7 @@
 #include "schema/ddl.h"
 
+#include "app/name_collation.h"
+
 namespace qv::schema {
 
 const std::vector<Table> &programTables() {
@@ -64,6 +66,10 @@ QStringList createStatements(const Table &table, Backend backend) {
             for (const QString &c : lc) indexed << dialect.prefixSearchIndexColumn(c);
             prefix = QStringLiteral("sx");
         }
+        if (ix.nameOrder) {
+            indexed.first() += QStringLiteral(" collate pinyin");
+            prefix = QStringLiteral("nx");
+        }
         const QString ixName =
             QStringLiteral("%1_%2_%3").arg(prefix, name, lc.join(QLatin1Char('_')));
         out << QStringLiteral("create %1index %2 on %3(%4)")
@@ -74,6 +80,8 @@ QStringList createStatements(const Table &table, Backend backend) {
 }
 
 Status createTables(Transaction &tx, const std::vector<Table> &tables) {
+    for (const QString &sql : nameCollationStatements(tx.db().dialect()))
+        if (auto s = execSql(tx.db(), sql); !s) return s;
     for (const Table &t : tables)
         for (const QString &sql : createStatements(t, tx.db().backend()))
             if (auto s = execSql(tx.db(), sql); !s) return s;

@@ -64,6 +64,13 @@ Index prefixSearch(const char *column) {
     return result;
 }
 
+// A list ordered by a name in the Chinese order, then the other columns.
+Index nameOrder(std::initializer_list<const char *> columns) {
+    Index result = makeIndex(columns, false);
+    result.nameOrder = true;
+    return result;
+}
+
 std::vector<Table> buildCentral() {
     std::vector<Table> t;
 
@@ -218,6 +225,7 @@ std::vector<Table> buildCentral() {
                      prefixSearch("lxdh"),
                      prefixSearch("gddh"),
                      prefixSearch("dabh"),
+                     nameOrder({"xyxm", "bmrq", "iid"}),
                  }});
 
     // Pick lists of the student editor.

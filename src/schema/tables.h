@@ -32,6 +32,8 @@ struct Index {
     // Serves prefix searches (like 'zs%') with the backend's like semantics, beside the
     // plain index that equality and ordering use.
     bool prefixSearch = false;
+    // Serves a list ordered by its first column as a name ("collate pinyin"), then the others.
+    bool nameOrder = false;
 };
 
 struct Table {

@@ -170,7 +170,7 @@ QString orderClause(SortOrder s) {
         case SortOrder::ByRegistration:
             return QStringLiteral("iid");
         case SortOrder::ByName:
-            return QStringLiteral("xyxm");
+            return QStringLiteral("xyxm collate pinyin,bmrq,iid");
         case SortOrder::ByEnrolment:
             break;
     }
