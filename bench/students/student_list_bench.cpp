@@ -24,7 +24,11 @@ namespace {
 
 bench::BenchHome &home() {
     static std::unique_ptr<bench::BenchHome> h = [] {
-        auto made = std::make_unique<bench::BenchHome>(Backend::Sqlite);
+        // QUORVEL_BENCH_BACKEND=postgres: the server of QUORVEL_BENCH_PG_PORT instead.
+        const Backend backend = qEnvironmentVariable("QUORVEL_BENCH_BACKEND") == "postgres"
+                                    ? Backend::Postgres
+                                    : Backend::Sqlite;
+        auto made = std::make_unique<bench::BenchHome>(backend);
         admin::DemoOptions demo;
         demo.students = qEnvironmentVariableIntValue("QUORVEL_BENCH_DEMO_STUDENTS");
         if (demo.students <= 0) demo.students = 200000;

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "app/helpers.h"
+#include "app/index_catalog.h"
 #include "app/name_collation.h"
 #include "app/pinyin.h"
 
@@ -209,6 +210,34 @@ QStringList nameCollationStatements(const Dialect &dialect) {
     if (dialect.embedded()) return {};
     return {
         QStringLiteral("create collation if not exists pinyin (provider = icu, locale = 'zh')")};
+}
+
+QString indexNamesStatement(const Dialect &dialect) {
+    if (dialect.embedded())
+        return QStringLiteral("select name from sqlite_master where type = 'index'");
+    return QStringLiteral(
+        "select indexname as name from pg_indexes where schemaname = current_schema()");
+}
+
+QString containsSearchIndexStatement(const Dialect &dialect, const QString &index,
+                                     const QString &table, const QString &column) {
+    // SQLite's trigram tables (FTS5) are a table of their own the statements would have
+    // to read instead; PostgreSQL's trigram index serves "like '%...%'" as it stands.
+    if (dialect.embedded()) return {};
+    return QStringLiteral("create index if not exists %1 on %2 using gin (%3 gin_trgm_ops)")
+        .arg(index, table, column);
+}
+
+QStringList containsSearchStatements(const Dialect &dialect) {
+    if (dialect.embedded()) return {};
+    // A trusted extension: the owner of the database may create it without being a
+    // superuser.
+    return {QStringLiteral("create extension if not exists pg_trgm")};
+}
+
+QString indexCheckStatement(const Dialect &dialect) {
+    if (dialect.embedded()) return QStringLiteral("pragma integrity_check");
+    return {};
 }
 
 QString Dialect::columnTypesStatement() const {

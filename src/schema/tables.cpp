@@ -71,6 +71,13 @@ Index nameOrder(std::initializer_list<const char *> columns) {
     return result;
 }
 
+// A column that lists search for a part anywhere in it ("like :x" with x = "%" + typed + "%").
+Index containsSearch(const char *column) {
+    Index result = makeIndex({column}, false);
+    result.containsSearch = true;
+    return result;
+}
+
 std::vector<Table> buildCentral() {
     std::vector<Table> t;
 
@@ -226,6 +233,7 @@ std::vector<Table> buildCentral() {
                      prefixSearch("gddh"),
                      prefixSearch("dabh"),
                      nameOrder({"xyxm", "bmrq", "iid"}),
+                     containsSearch("sfzh"),
                  }});
 
     // Pick lists of the student editor.

@@ -40,6 +40,9 @@ QDate enrolled(int i) {
     return QDate(2024, 1, 1).addDays(i);
 }
 
+// A day whose start list holds every student of the fixture.
+const QDate kStartListDay(2025, 1, 1);
+
 class NameOrder : public BackendTest {
 protected:
     void SetUp() override {
@@ -106,6 +109,12 @@ TEST_P(NameOrder, ListsByNameFollowPinyinWithTheSameRowsAsTheCodePointOrder) {
     const qsizetype first = ordered.indexOf(QStringLiteral("张三"));
     EXPECT_LT(dbv::dateText(dates[first]), dbv::dateText(dates[first + 1]));
 
+    // The start list: the same names, all enrolled in its 1600 days.
+    EXPECT_EQ(column(students::startList(kStartListDay)
+                         .select(QStringLiteral("*"), QStringLiteral("xjx_xyb")),
+                     "xyxm"),
+              expected());
+
     // The coach list of the pick boxes.
     auto coaches = lookups::coachNames(env->db());
     ASSERT_TRUE(coaches) << coaches.message().toStdString();
@@ -131,6 +140,8 @@ TEST_P(NameOrder, ListsByNameReadTheirOrderFromTheIndex) {
         Statement statement;
     } lists[] = {
         {"student list by name", byName().select(QStringLiteral("*"), QStringLiteral("xjx_xyb"))},
+        {"start list",
+         students::startList(kStartListDay).select(QStringLiteral("*"), QStringLiteral("xjx_xyb"))},
     };
     for (const auto &list : lists) {
         Statement s = list.statement;
