@@ -274,7 +274,7 @@ void printPlan(const School &s, const QString &title, const QString &sql,
                                : value.toString());
             text.replace(name, s.db.handle().driver()->formatValue(field));
         }
-        ok = q.exec(QStringLiteral("explain ") + text);
+        ok = q.exec(QStringLiteral("explain (analyze, buffers) ") + text);
     }
     if (!ok) {
         std::fprintf(stderr, "plan of %s failed: %s\n", qPrintable(title),
@@ -317,6 +317,9 @@ void printPlans(const School &s) {
     const Condition byName = *receiptQuery(nameFilter());
     printPlan(s, "receipt ids by name",
               "select iid from jx_fyb where " + byName.where + " order by djh", byName.binds);
+    printPlan(s, "receipt totals by name",
+              "select sum(zje) as expr1001,sum(fdje) as expr1002 from jx_fyb where " + byName.where,
+              byName.binds);
     const Condition all = *receiptQuery({});
     printPlan(s, "receipt ids, all dates",
               "select iid from jx_fyb where " + all.where + " order by djh", all.binds);

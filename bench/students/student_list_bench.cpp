@@ -24,7 +24,11 @@ namespace {
 
 bench::BenchHome &home() {
     static std::unique_ptr<bench::BenchHome> h = [] {
-        auto made = std::make_unique<bench::BenchHome>(Backend::Sqlite);
+        // QUORVEL_BENCH_BACKEND=postgres: the server of QUORVEL_BENCH_PG_PORT instead.
+        const Backend backend = qEnvironmentVariable("QUORVEL_BENCH_BACKEND") == "postgres"
+                                    ? Backend::Postgres
+                                    : Backend::Sqlite;
+        auto made = std::make_unique<bench::BenchHome>(backend);
         admin::DemoOptions demo;
         demo.students = qEnvironmentVariableIntValue("QUORVEL_BENCH_DEMO_STUDENTS");
         if (demo.students <= 0) demo.students = 200000;
@@ -102,7 +106,29 @@ void BM_StudentListDirectSql(benchmark::State &state) {
                        .toStdString());
 }
 
+// The whole school by name, first screen: /0 in code-point order (the plain index on
+// the name), /1 in pinyin order (the index with the pinyin collation).
+void BM_StudentListByName(benchmark::State &state) {
+    const Db &db = home().db();
+    Condition sql = *conditionQuery({-1, {}, {}, QStringLiteral("所有分校"), SortOrder::ByName});
+    if (state.range(0) == 0) sql.orderBy = QStringLiteral("xyxm,bmrq,iid");
+    PagedTableModel model(db, QStringLiteral("xjx_xyb"), gridColumns());
+    int rows = 0;
+    for (auto _ : state) {
+        model.setQuery(sql);
+        rows = model.rowCount();
+        for (int r = 0; r < std::min(rows, 40); ++r)
+            benchmark::DoNotOptimize(model.data(model.index(r, 0)));
+    }
+    state.SetLabel(
+        QStringLiteral("%1, %2 rows")
+            .arg(state.range(0) ? QStringLiteral("pinyin") : QStringLiteral("code point"))
+            .arg(rows)
+            .toStdString());
+}
+
 BENCHMARK(BM_StudentList)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudentListByName)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "app/name_collation.h"
+
 namespace qv::admin {
 
 namespace {
@@ -37,6 +39,8 @@ public:
     Sqlite(const QString &file, int flags) {
         rc_ = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
         if (db_) sqlite3_busy_timeout(db_, 5000);
+        // The name indexes are ordered by the program's collation; checks need it.
+        if (db_ && rc_ == SQLITE_OK) addPinyinCollation(db_);
     }
     ~Sqlite() { sqlite3_close(db_); }
     bool ok() const { return rc_ == SQLITE_OK; }

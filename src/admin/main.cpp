@@ -6,6 +6,7 @@
 //   quorvel-admin backup [--to FILE] [--keep N] [connection options as for init]
 //   quorvel-admin restore --from FILE --force [connection options as for init]
 //   quorvel-admin import --kind students|vehicles|results|classes [--check] FILE
+//   quorvel-admin indexes [connection options as for init]
 // Values not given come from the client's settings file in the home folder.
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include "admin/admin_ops.h"
 #include "admin/backup.h"
 #include "admin/import_command.h"
+#include "admin/index_upkeep.h"
 #include "app/dbhouse.h"
 #include "app/home.h"
 #include "app/settings.h"
@@ -40,7 +42,7 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 }
 
 int usage() {
-    err() << "usage: quorvel-admin init|demo|repinyin|backup|restore|check [options]\n"
+    err() << "usage: quorvel-admin init|demo|repinyin|backup|restore|check|indexes [options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
              "         home folder, keeping any file already there\n"
@@ -59,6 +61,9 @@ int usage() {
              "  check [--repair-balances]  report every inconsistency of the central data,\n"
              "         one per line; exit 0 when there is none, 1 when there are;\n"
              "         --repair-balances recomputes the students' money columns found wrong\n"
+             "         the indexes too: those missing, and on the file database the damaged\n"
+             "  indexes  create the indexes a database made by an older version lacks\n"
+             "         (one transaction; run once after an upgrade)\n"
              "  import --kind students|vehicles|results|classes [--check] [--branch NAME]\n"
              "         [--operator CODE] FILE  import a spreadsheet by the import window's\n"
              "         rules: every row checked first, one bad row and nothing is written;\n"
@@ -218,8 +223,14 @@ int main(int argc, char *argv[]) {
             err() << report.message() << "\n";
             return 2;
         }
+        const auto indexes = admin::indexFindings(*db);
+        if (!indexes) {
+            err() << indexes.message() << "\n";
+            return 2;
+        }
+        for (const QString &line : *indexes) out() << line << "\n";
         for (const finance::Finding &f : report->findings) out() << f.line() << "\n";
-        out() << "inconsistencies found: " << report->findings.size() << "\n";
+        out() << "inconsistencies found: " << report->findings.size() + indexes->size() << "\n";
         if (args.contains(QLatin1String("--repair-balances")) &&
             !report->studentsOutOfBalance.isEmpty()) {
             const auto repaired = finance::repairBalances(*db, report->studentsOutOfBalance);
@@ -230,10 +241,11 @@ int main(int argc, char *argv[]) {
             for (const QString &line : *repaired) out() << "repaired\t" << line << "\n";
             out() << "balances repaired: " << repaired->size() << " students\n";
         }
-        return report->findings.empty() ? 0 : 1;
+        return report->findings.empty() && indexes->isEmpty() ? 0 : 1;
     }
     if (command == QLatin1String("backup")) return backupCommand(args, home, settings, config);
     if (command == QLatin1String("restore")) return restoreCommand(args, config);
+    if (command == QLatin1String("indexes")) return admin::runIndexesCommand(config, out(), err());
     if (command == QLatin1String("import"))
         return admin::runImportCommand(args.mid(2), config, out(), err());
     return usage();

@@ -1,8 +1,13 @@
 #include "app/dialect.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include "app/helpers.h"
+#include "app/index_catalog.h"
+#include "app/name_collation.h"
+#include "app/pinyin.h"
 
 namespace qv {
 
@@ -55,6 +60,29 @@ void Dialect::configure(QSqlDatabase &handle, const DbConfig &config) const {
     handle.setConnectOptions(options);
 }
 
+// The names order of comparePinyin as SQLite's collation "pinyin". An index with it
+// can be read by a tool without the collation, but not written through.
+bool addPinyinCollation(sqlite3 *connection) {
+    const auto compare = [](void *, int na, const void *a, int nb, const void *b) {
+        return comparePinyin(std::string_view(static_cast<const char *>(a), size_t(na)),
+                             std::string_view(static_cast<const char *>(b), size_t(nb)));
+    };
+    return sqlite3_create_collation_v2(connection, "pinyin", SQLITE_UTF8, nullptr, compare,
+                                       nullptr) == SQLITE_OK;
+}
+
+namespace {
+Status registerPinyinCollation(QSqlDatabase &handle) {
+    const QVariant driverHandle = handle.driver()->handle();
+    if (!driverHandle.isValid() || qstrcmp(driverHandle.typeName(), "sqlite3*") != 0)
+        return Status::failure(QStringLiteral("SQLite driver handle not available"));
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(driverHandle.data());
+    if (!addPinyinCollation(connection))
+        return Status::failure(QString::fromUtf8(sqlite3_errmsg(connection)));
+    return Status::success();
+}
+}  // namespace
+
 Status Dialect::afterOpen(QSqlDatabase &handle) const {
     if (!embedded()) return Status::success();
     QSqlQuery pragma(handle);
@@ -74,7 +102,7 @@ Status Dialect::afterOpen(QSqlDatabase &handle) const {
     pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=EXTRA")))
         return Status::failure(pragma.lastError().text());
-    return Status::success();
+    return registerPinyinCollation(handle);
 }
 
 QString Dialect::beginStatement(TxMode mode) const {
@@ -176,6 +204,40 @@ QString Dialect::prefixSearchIndexColumn(const QString &column) const {
     // collation.
     if (embedded()) return column + QStringLiteral(" collate nocase");
     return column + QStringLiteral(" text_pattern_ops");
+}
+
+QStringList nameCollationStatements(const Dialect &dialect) {
+    if (dialect.embedded()) return {};
+    return {
+        QStringLiteral("create collation if not exists pinyin (provider = icu, locale = 'zh')")};
+}
+
+QString indexNamesStatement(const Dialect &dialect) {
+    if (dialect.embedded())
+        return QStringLiteral("select name from sqlite_master where type = 'index'");
+    return QStringLiteral(
+        "select indexname as name from pg_indexes where schemaname = current_schema()");
+}
+
+QString containsSearchIndexStatement(const Dialect &dialect, const QString &index,
+                                     const QString &table, const QString &column) {
+    // SQLite's trigram tables (FTS5) are a table of their own the statements would have
+    // to read instead; PostgreSQL's trigram index serves "like '%...%'" as it stands.
+    if (dialect.embedded()) return {};
+    return QStringLiteral("create index if not exists %1 on %2 using gin (%3 gin_trgm_ops)")
+        .arg(index, table, column);
+}
+
+QStringList containsSearchStatements(const Dialect &dialect) {
+    if (dialect.embedded()) return {};
+    // A trusted extension: the owner of the database may create it without being a
+    // superuser.
+    return {QStringLiteral("create extension if not exists pg_trgm")};
+}
+
+QString indexCheckStatement(const Dialect &dialect) {
+    if (dialect.embedded()) return QStringLiteral("pragma integrity_check");
+    return {};
 }
 
 QString Dialect::columnTypesStatement() const {

@@ -18,7 +18,7 @@ Result<QStringList> branchNames(const Db &db) {
 }
 
 Result<QStringList> coachNames(const Db &db) {
-    return column(db, {QStringLiteral("select * from jx_jlb order by jlxm "), {}},
+    return column(db, {QStringLiteral("select * from jx_jlb order by jlxm collate pinyin "), {}},
                   QStringLiteral("jlxm"));
 }
 

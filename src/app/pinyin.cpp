@@ -10,6 +10,10 @@ struct PinyinEntry {
     char32_t cp;
     char letter;
 };
+struct PinyinReading {
+    char32_t cp;
+    quint16 reading;  // syllable's place in alphabetical order * 8 + tone
+};
 #include "pinyin_table.inc"
 }  // namespace
 
@@ -74,6 +78,76 @@ QString nameInitials(const QString &name) {
         if (!n.isEmpty() && n.at(0) == QChar(s.text[0]))
             return QLatin1String(s.initials) + pinyinInitials(n.mid(1));
     return pinyinInitials(n);
+}
+
+namespace {
+// The next code point of UTF-8 text (a malformed byte stands for itself).
+char32_t nextCodePoint(std::string_view s, size_t &i) {
+    const auto b = static_cast<unsigned char>(s[i++]);
+    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 3 ? b & 0x07 : more == 2 ? b & 0x0F : more == 1 ? b & 0x1F : b;
+    for (; more > 0 && i < s.size(); --more) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) != 0x80) break;
+        cp = (cp << 6) | (c & 0x3F);
+        ++i;
+    }
+    return cp;
+}
+
+// Small letters in place of capitals and back (ASCII and full-width).
+char32_t caseSwapped(char32_t cp) {
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xFF21 && cp <= 0xFF3A)) return cp + 0x20;
+    if ((cp >= 'a' && cp <= 'z') || (cp >= 0xFF41 && cp <= 0xFF5A)) return cp - 0x20;
+    return cp;
+}
+
+// Where a code point goes in the order; equal weights are equal for the order.
+quint64 weight(char32_t cp) {
+    enum : quint64 { Separator, Digit, Han, Latin, Other };
+    const auto of = [](quint64 group, quint64 value) { return (group << 40) | value; };
+    if (cp >= 0xFF10 && cp <= 0xFF5A) cp -= 0xFEE0;  // full-width letters and digits
+    if (cp >= '0' && cp <= '9') return of(Digit, cp);
+    if (cp >= 'A' && cp <= 'Z') return of(Latin, cp + ('a' - 'A'));
+    if (cp >= 'a' && cp <= 'z') return of(Latin, cp);
+    if (cp >= 0x3400) {
+        const auto *end = std::end(kPinyinReadings);
+        const auto *it =
+            std::lower_bound(std::begin(kPinyinReadings), end, cp,
+                             [](const PinyinReading &e, char32_t c) { return e.cp < c; });
+        if (it != end && it->cp == cp) return of(Han, (quint64(it->reading) << 21) | cp);
+    }
+    if (QChar::isSpace(cp) || QChar::isPunct(cp) || QChar::isSymbol(cp)) return of(Separator, cp);
+    return of(Other, cp);
+}
+}  // namespace
+
+int comparePinyin(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t ca = nextCodePoint(a, i);
+        const char32_t cb = nextCodePoint(b, j);
+        if (ca == cb) continue;
+        const quint64 wa = weight(ca), wb = weight(cb);
+        if (wa != wb) return wa < wb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    // Equal but for case or width: small letters before capitals, ASCII before
+    // full-width, as the Chinese order of PostgreSQL's ICU has them.
+    i = j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t ca = caseSwapped(nextCodePoint(a, i));
+        const char32_t cb = caseSwapped(nextCodePoint(b, j));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+
+int comparePinyin(const QString &a, const QString &b) {
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return comparePinyin(std::string_view(ua.constData(), size_t(ua.size())),
+                         std::string_view(ub.constData(), size_t(ub.size())));
 }
 
 }  // namespace qv

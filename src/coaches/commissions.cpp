@@ -109,7 +109,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
             sql += QStringLiteral(" and  %1= :tcjs  ").arg(flag);
             binds << qMakePair(QStringLiteral(":tcjs"), QVariant(f.settled));
         }
-        sql += QStringLiteral("  order by xyxm");
+        sql += QStringLiteral("  order by xyxm collate pinyin");
         Query students(central, Statement{sql, binds});
         if (!students.exec()) return students.status();
         struct Found {
@@ -144,7 +144,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
 
 Result<std::vector<CommissionRow>> readCommissionList(const Db &local) {
     Query q(local, QStringLiteral("select iid,jlxm,xyxm,kmmc,tcje,sfxz,tcjs,sfzh from x_jltcb "
-                                  "order by jlxm ,kmmc ,iid"));
+                                  "order by jlxm collate pinyin ,kmmc ,iid"));
     if (!q.exec()) return q.status();
     std::vector<CommissionRow> rows;
     while (q.next()) {
@@ -325,7 +325,7 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
         sql += QStringLiteral(" and drq<= :rq1 ");
         binds << qMakePair(QStringLiteral(":rq1"), QVariant(*d));
     }
-    sql += QStringLiteral(" and sfzf= :sfzf group by jlxm order by jlxm ");
+    sql += QStringLiteral(" and sfzf= :sfzf group by jlxm order by jlxm collate pinyin ");
     binds << qMakePair(QStringLiteral(":sfzf"), QVariant(kNo));
 
     Query sales(central, Statement{sql, binds});
@@ -358,7 +358,7 @@ QString shareText(const QVariant &v) {
 }  // namespace
 
 Result<std::vector<WageRow>> readWageList(const Db &local) {
-    Query q(local, QStringLiteral("select * from tb_gzb order by jlxm "));
+    Query q(local, QStringLiteral("select * from tb_gzb order by jlxm collate pinyin "));
     if (!q.exec()) return q.status();
     std::vector<WageRow> rows;
     while (q.next())

@@ -214,7 +214,7 @@ Result<int> runExamCounts(const Db &central, const Db &local, const CountFilter 
         s.sql += QStringLiteral(" and bmrq<= :rq1 ");
         s.binds << qMakePair(QStringLiteral(":rq1"), QVariant(*to));
     }
-    s.sql += QStringLiteral(" order by xyxm,iid ");
+    s.sql += QStringLiteral(" order by xyxm collate pinyin,iid ");
 
     struct Row {
         QString xyxm, sfzh, bkcx;

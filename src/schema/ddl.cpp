@@ -1,5 +1,10 @@
 #include "schema/ddl.h"
 
+#include <QSet>
+
+#include "app/index_catalog.h"
+#include "app/name_collation.h"
+
 namespace qv::schema {
 
 const std::vector<Table> &programTables() {
@@ -40,6 +45,46 @@ SqlType sqlType(ColumnKind kind) {
 }
 }  // namespace
 
+namespace {
+struct IndexDefinition {
+    QString name, sql;
+};
+
+// The index statements of one table, by index name.
+std::vector<IndexDefinition> indexDefinitions(const Table &table, Backend backend) {
+    const Dialect dialect(backend);
+    const QString name = QString::fromLatin1(table.name).toLower();
+    std::vector<IndexDefinition> out;
+    for (const Index &ix : table.indexes) {
+        QStringList lc;
+        for (const QString &c : ix.columns) lc << c.toLower();
+        QStringList indexed = lc;
+        QString prefix = ix.unique ? QStringLiteral("ux") : QStringLiteral("ix");
+        if (ix.prefixSearch) {
+            indexed.clear();
+            for (const QString &c : lc) indexed << dialect.prefixSearchIndexColumn(c);
+            prefix = QStringLiteral("sx");
+        }
+        if (ix.nameOrder) {
+            indexed.first() += QStringLiteral(" collate pinyin");
+            prefix = QStringLiteral("nx");
+        }
+        if (ix.containsSearch) prefix = QStringLiteral("tx");
+        const QString ixName =
+            QStringLiteral("%1_%2_%3").arg(prefix, name, lc.join(QLatin1Char('_')));
+        if (ix.containsSearch) {
+            const QString sql = containsSearchIndexStatement(dialect, ixName, name, lc.first());
+            if (!sql.isEmpty()) out.push_back({ixName, sql});
+            continue;
+        }
+        out.push_back({ixName, QStringLiteral("create %1index if not exists %2 on %3(%4)")
+                                   .arg(ix.unique ? QStringLiteral("unique ") : QString(), ixName,
+                                        name, indexed.join(QLatin1Char(',')))});
+    }
+    return out;
+}
+}  // namespace
+
 QStringList createStatements(const Table &table, Backend backend) {
     const Dialect dialect(backend);
     QStringList cols;
@@ -54,26 +99,36 @@ QStringList createStatements(const Table &table, Backend backend) {
     QStringList out;
     out << QStringLiteral("create table %1 (\n  %2\n)")
                .arg(name, cols.join(QStringLiteral(",\n  ")));
-    for (const Index &ix : table.indexes) {
-        QStringList lc;
-        for (const QString &c : ix.columns) lc << c.toLower();
-        QStringList indexed = lc;
-        QString prefix = ix.unique ? QStringLiteral("ux") : QStringLiteral("ix");
-        if (ix.prefixSearch) {
-            indexed.clear();
-            for (const QString &c : lc) indexed << dialect.prefixSearchIndexColumn(c);
-            prefix = QStringLiteral("sx");
-        }
-        const QString ixName =
-            QStringLiteral("%1_%2_%3").arg(prefix, name, lc.join(QLatin1Char('_')));
-        out << QStringLiteral("create %1index %2 on %3(%4)")
-                   .arg(ix.unique ? QStringLiteral("unique ") : QString(), ixName, name,
-                        indexed.join(QLatin1Char(',')));
-    }
+    for (const IndexDefinition &ix : indexDefinitions(table, backend)) out << ix.sql;
     return out;
 }
 
+namespace {
+// Every index of the central database, as the program creates it.
+std::vector<IndexDefinition> centralIndexes(Backend backend) {
+    std::vector<IndexDefinition> out;
+    for (const auto *tables : {&centralTables(), &programTables()})
+        for (const Table &t : *tables)
+            for (IndexDefinition &ix : indexDefinitions(t, backend)) out.push_back(std::move(ix));
+    return out;
+}
+
+Result<std::vector<IndexDefinition>> absentIndexes(const Db &db) {
+    Query q(db, indexNamesStatement(db.dialect()));
+    if (!q.exec()) return q.status();
+    QSet<QString> present;
+    while (q.next()) present.insert(q.value(0).toString().toLower());
+    std::vector<IndexDefinition> out;
+    for (IndexDefinition &ix : centralIndexes(db.backend()))
+        if (!present.contains(ix.name)) out.push_back(std::move(ix));
+    return out;
+}
+}  // namespace
+
 Status createTables(Transaction &tx, const std::vector<Table> &tables) {
+    for (const QString &sql :
+         nameCollationStatements(tx.db().dialect()) + containsSearchStatements(tx.db().dialect()))
+        if (auto s = execSql(tx.db(), sql); !s) return s;
     for (const Table &t : tables)
         for (const QString &sql : createStatements(t, tx.db().backend()))
             if (auto s = execSql(tx.db(), sql); !s) return s;
@@ -89,6 +144,46 @@ Status createCentralSchema(const Db &db) {
 
 Status createLocalSchema(const Db &db) {
     return inTransaction(db, [](Transaction &tx) { return createTables(tx, localTables()); });
+}
+
+Result<QStringList> missingIndexes(const Db &db) {
+    auto absent = absentIndexes(db);
+    if (!absent) return absent.status();
+    QStringList names;
+    for (const IndexDefinition &ix : *absent) names << ix.name;
+    return names;
+}
+
+Result<QStringList> addMissingIndexes(const Db &db) {
+    auto absent = absentIndexes(db);
+    if (!absent) return absent.status();
+    QStringList names;
+    if (absent->empty()) return names;
+    const Status s = inTransaction(db, [&](Transaction &tx) {
+        for (const QString &sql :
+             nameCollationStatements(db.dialect()) + containsSearchStatements(db.dialect()))
+            if (auto s = execSql(tx.db(), sql); !s) return s;
+        for (const IndexDefinition &ix : *absent) {
+            if (auto s = execSql(tx.db(), ix.sql); !s) return s;
+            names << ix.name;
+        }
+        return Status::success();
+    });
+    if (!s) return s;
+    return names;
+}
+
+Result<QStringList> indexProblems(const Db &db) {
+    QStringList problems;
+    const QString sql = indexCheckStatement(db.dialect());
+    if (sql.isEmpty()) return problems;
+    Query q(db, sql);
+    if (!q.exec()) return q.status();
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok")) problems << line;
+    }
+    return problems;
 }
 
 const Table *findTable(const std::vector<Table> &tables, const QString &name) {

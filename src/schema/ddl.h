@@ -23,6 +23,16 @@ Status createLocalSchema(const Db &db);
 inline const QString kInitialPassword = QStringLiteral("1");
 Status loadInstallationData(const Db &db);
 
+// Indexes of the program's central tables that the database lacks, by name: a database
+// made by an older program misses the indexes added since.
+Result<QStringList> missingIndexes(const Db &db);
+// Creates the indexes missingIndexes names, in one transaction (and the collation
+// they are ordered by on a server); the names created.
+Result<QStringList> addMissingIndexes(const Db &db);
+// What the database reports wrong in its indexes (an index that disagrees with its
+// table, as one written without the program's name collation), one text per problem.
+Result<QStringList> indexProblems(const Db &db);
+
 const Table *findTable(const std::vector<Table> &tables, const QString &name);
 
 }  // namespace qv::schema

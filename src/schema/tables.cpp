@@ -64,6 +64,20 @@ Index prefixSearch(const char *column) {
     return result;
 }
 
+// A list ordered by a name in the Chinese order, then the other columns.
+Index nameOrder(std::initializer_list<const char *> columns) {
+    Index result = makeIndex(columns, false);
+    result.nameOrder = true;
+    return result;
+}
+
+// A column that lists search for a part anywhere in it ("like :x" with x = "%" + typed + "%").
+Index containsSearch(const char *column) {
+    Index result = makeIndex({column}, false);
+    result.containsSearch = true;
+    return result;
+}
+
 std::vector<Table> buildCentral() {
     std::vector<Table> t;
 
@@ -218,6 +232,8 @@ std::vector<Table> buildCentral() {
                      prefixSearch("lxdh"),
                      prefixSearch("gddh"),
                      prefixSearch("dabh"),
+                     nameOrder({"xyxm", "bmrq", "iid"}),
+                     containsSearch("sfzh"),
                  }});
 
     // Pick lists of the student editor.

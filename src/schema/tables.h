@@ -32,6 +32,11 @@ struct Index {
     // Serves prefix searches (like 'zs%') with the backend's like semantics, beside the
     // plain index that equality and ordering use.
     bool prefixSearch = false;
+    // Serves a list ordered by its first column as a name ("collate pinyin"), then the others.
+    bool nameOrder = false;
+    // Serves searches for a part anywhere in the text (like '%19900307%') where the
+    // backend has an index for them: trigrams on PostgreSQL; none on SQLite.
+    bool containsSearch = false;
 };
 
 struct Table {

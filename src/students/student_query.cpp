@@ -170,7 +170,7 @@ QString orderClause(SortOrder s) {
         case SortOrder::ByRegistration:
             return QStringLiteral("iid");
         case SortOrder::ByName:
-            return QStringLiteral("xyxm");
+            return QStringLiteral("xyxm collate pinyin,bmrq,iid");
         case SortOrder::ByEnrolment:
             break;
     }
@@ -197,9 +197,12 @@ Status noBranch() {
 }  // namespace
 
 Condition startList(const QDate &today) {
-    return {QStringLiteral("bmrq>= :rq0 and bmrq<= :rq1"),
+    // The 1600 days hold about half the school: reading the name index in its order and
+    // skipping the other enrolment days beats sorting half the school by name. The
+    // enrolment date goes through coalesce so the date index is not taken instead.
+    return {QStringLiteral("coalesce(bmrq,null)>= :rq0 and coalesce(bmrq,null)<= :rq1"),
             {{QStringLiteral(":rq0"), today.addDays(-1600)}, {QStringLiteral(":rq1"), today}},
-            QStringLiteral("xyxm,bmrq")};
+            QStringLiteral("xyxm collate pinyin,bmrq,iid")};
 }
 
 Result<Condition> conditionQuery(const ListFilter &filter) {

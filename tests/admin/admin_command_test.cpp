@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+
 #include "admin/backup.h"
+#include "app/pinyin.h"
 #include "finance/fee_support.h"
 #include "support/test_env.h"
 
@@ -87,4 +92,60 @@ TEST_P(AdminCommand, DemoDataChecksCleanAndADamagedBalanceIsRepaired) {
     EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
 }
 
+// A database made before an index was added to the program lacks it: the check names
+// it, quorvel-admin indexes creates it once, and the check is clean again.
+TEST_P(AdminCommand, CheckNamesTheIndexesAnOlderDatabaseLacksAndIndexesCreatesThem) {
+    const char *dropped[] = {"nx_xjx_xyb_xyxm_bmrq_iid", "sx_jx_fyb_sqr"};
+    for (const char *name : dropped)
+        ASSERT_TRUE(execSql(env->db(), QStringLiteral("drop index ") + name).ok);
+    QString out;
+    EXPECT_EQ(run({"check"}, &out), 1);
+    for (const char *name : dropped)
+        EXPECT_TRUE(out.contains(QStringLiteral("index\t%1\tmissing").arg(name)))
+            << out.toStdString();
+    EXPECT_TRUE(out.contains("inconsistencies found: 2")) << out.toStdString();
+
+    ASSERT_EQ(run({"indexes"}, &out), 0) << out.toStdString();
+    for (const char *name : dropped)
+        EXPECT_TRUE(out.contains(QStringLiteral("created\t%1\n").arg(name))) << out.toStdString();
+    EXPECT_TRUE(out.contains("indexes created: 2")) << out.toStdString();
+    EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
+    ASSERT_EQ(run({"indexes"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("indexes created: 0")) << out.toStdString();
+}
+
 QV_BOTH_BACKENDS(AdminCommand);
+
+// The file database orders its name index by the program's collation; a tool that
+// wrote names through another order of the same name leaves an index that disagrees
+// with its table, and the check reports it.
+TEST(AdminCommandFile, CheckReportsANameIndexWrittenInAnotherOrder) {
+    test::TestEnv env(Backend::Sqlite);
+    const QString file = env.db().handle().databaseName();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    const auto reversed = [](void *, int na, const void *a, int nb, const void *b) {
+        return -comparePinyin(std::string_view(static_cast<const char *>(a), size_t(na)),
+                              std::string_view(static_cast<const char *>(b), size_t(nb)));
+    };
+    ASSERT_EQ(sqlite3_create_collation_v2(raw, "pinyin", SQLITE_UTF8, nullptr, reversed, nullptr),
+              SQLITE_OK);
+    const char *names[] = {"安娜", "李四", "张三", "曾国藩", "Bob", "100号", "王芳", "赵六"};
+    for (const char *name : names) {
+        const std::string sql =
+            std::string("insert into xjx_xyb(xyxm,bmrq) values('") + name + "','2024-01-01')";
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(raw);
+
+    QProcess p;
+    p.start(QStringLiteral(QV_ADMIN_BIN), {"check", "--home", env.home()});
+    p.waitForFinished(-1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("index\t\t")) &&
+                out.contains(QStringLiteral("nx_xjx_xyb_xyxm_bmrq_iid")))
+        << out.toStdString();
+}

@@ -70,8 +70,9 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
     addPassedStudent(db(), unset);
 
     ASSERT_EQ(*buildCommissionList(db(), local(), {}), 4);
-    // By coach and subject as the database orders the text (三 before 二), then as written.
-    EXPECT_EQ(list(), "钱六/科目二/300/|张三/科目三/200/否|张三/科目二/300/否|李四/科目二/300/否");
+    // By coach in pinyin order, subject as the database orders the text (三 before 二), then
+    // student in pinyin order (李 li before 张 zhang).
+    EXPECT_EQ(list(), "钱六/科目二/300/|张三/科目三/200/否|李四/科目二/300/否|张三/科目二/300/否");
     EXPECT_EQ(commissionTotal(local())->toText(), "1100");
 
     const struct {
@@ -79,7 +80,7 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
         QString rows;
     } cases[] = {
         {{"", "", "科目三", "所有"}, "张三/科目三/200/否"},
-        {{"", "", "所有", "否"}, "张三/科目三/200/否|张三/科目二/300/否|李四/科目二/300/否"},
+        {{"", "", "所有", "否"}, "张三/科目三/200/否|李四/科目二/300/否|张三/科目二/300/否"},
         {{"刘", "", "所有", "所有"}, "钱六/科目二/300/"},
         {{"", "张", "科目二", "所有"}, "张三/科目二/300/否"},
     };
@@ -257,6 +258,38 @@ TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {
     EXPECT_EQ(readWageList(local())->at(0).share, "33.333");
     f.ratio = "abc";
     EXPECT_FALSE(buildWageList(db(), local(), f).ok());
+}
+
+// Coaches and students in the order a Chinese reader expects: 安 (an), 李 (li), 张 (zhang),
+// which the order of code points puts 安, 张, 李.
+TEST_P(Commissions, CommissionAndWageListsFollowThePinyinOrderOfNames) {
+    addPassedStudent(db(), {"张三", sfzh(1), "张教练", "km2yyksjgf", ""});
+    addPassedStudent(db(), {"李四", sfzh(2), "张教练", "km2yyksjgf", ""});
+    addPassedStudent(db(), {"安娜", sfzh(3), "李教练", "km2yyksjgf", ""});
+    addPassedStudent(db(), {"张五", sfzh(4), "安教练", "km2yyksjgf", ""});
+    ASSERT_EQ(*buildCommissionList(db(), local(), {}), 4);
+    const auto rows = readCommissionList(local());
+    ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+    QStringList order;
+    for (const CommissionRow &r : *rows) order << r.jlxm + "/" + r.xyxm;
+    EXPECT_EQ(order.join('|'), "安教练/张五|李教练/安娜|张教练/李四|张教练/张三");
+
+    for (const char *coach : {"张教练", "李教练", "安教练"})
+        exec(db(), "insert into x_gmsjb(djh,jlxm,je,drq,sfzf,fxmc) values(:d,:j,:je,:drq,:z,:f)",
+             {{":d", QString("HK%1").arg(coach)},
+              {":j", coach},
+              {":je", 100.0},
+              {":drq", QDate(2024, 3, 1)},
+              {":z", "否"},
+              {":f", "总校区"}});
+    WageFilter f;
+    f.from = "2024-03-01", f.to = "2024-03-31";
+    ASSERT_EQ(*buildWageList(db(), local(), f), 3);
+    const auto wages = readWageList(local());
+    ASSERT_TRUE(wages.ok()) << wages.message().toStdString();
+    QStringList coaches;
+    for (const WageRow &r : *wages) coaches << r.jlxm;
+    EXPECT_EQ(coaches.join('|'), "安教练|李教练|张教练");
 }
 
 TEST_P(Commissions, WageWindowKeepsTheRatioInTheSettings) {

@@ -349,7 +349,7 @@ TEST_P(StudentEditor, AChangeRefreshesTheAmountsAndKeepsTheDropOutFlag) {
 
 TEST_P(StudentEditor, NavigationWalksTheListAndSaysWhenItEnds) {
     addStudent("110101199003071200", "阿一", "lxdh", "111");
-    addStudent("110101199003071300", "阿二", "lxdh", "222");
+    addStudent("110101199003071300", "阿雨", "lxdh", "222");
     TFormxyzlx list(env->ctx());
     ASSERT_EQ(list.model().text(0, "xyxm"), "阿一");
     whileOpen([this](TFormxzxyqk &e) {
@@ -357,7 +357,7 @@ TEST_P(StudentEditor, NavigationWalksTheListAndSaysWhenItEnds) {
         EXPECT_EQ(env->ui().lastText(), "已是第一条记录了！");
         line(e, "Edit5")->setText("discarded");
         click(e, "BitBtn35");
-        EXPECT_EQ(line(e, "Edit1")->text(), "阿二");
+        EXPECT_EQ(line(e, "Edit1")->text(), "阿雨");
         EXPECT_EQ(line(e, "Edit5")->text(), "222");
         EXPECT_EQ(line(e, "Edit4")->text(), "110101199003071300");
         const size_t before = env->ui().messages.size();

@@ -40,7 +40,7 @@ protected:
         BackendTest::SetUp();
         if (!env) return;
         addStudent(env->db(), "张三", "110101199003071234", QDate::currentDate());
-        addStudent(env->db(), "李四", "110101199003071235", QDate::currentDate().addDays(-10));
+        addStudent(env->db(), "赵四", "110101199003071235", QDate::currentDate().addDays(-10));
         env->loginAs("admin");
     }
     void click(QWidget &w, const char *name) { w.findChild<QPushButton *>(name)->click(); }
@@ -81,7 +81,7 @@ TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing) {
     EXPECT_EQ(env->ui().lastText(), "没有查询到您需要的记录!");
     EXPECT_EQ(countText(&w), "0");
     w.findChild<QComboBox *>("ComboBox1")->setCurrentText("姓名或拼音助记符");
-    w.findChild<QLineEdit *>("Edit1")->setText("李");
+    w.findChild<QLineEdit *>("Edit1")->setText("赵");
     click(w, "spSkinButton1");
     EXPECT_EQ(countText(&w), "1");
 }
@@ -166,7 +166,7 @@ TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts) {
     EXPECT_EQ(env->ui().lastText(), "该学员已有收费记录，不能删除！");
     EXPECT_EQ(countText(&w), "2");
 
-    w.cursor().setRow(1);  // 李四 has none
+    w.cursor().setRow(1);  // 赵四 has none
     env->ui().answers.push_back(false);
     click(w, "spSkinButton5");
     EXPECT_EQ(countText(&w), "2");  // answered No
@@ -177,13 +177,13 @@ TEST_P(StudentListWindow, DeleteAsksAndIsRefusedForStudentsWithReceipts) {
 }
 
 TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached) {
-    addStudent(env->db(), "王五", "110101199003071236", QDate::currentDate().addDays(-20));
+    addStudent(env->db(), "钟五", "110101199003071236", QDate::currentDate().addDays(-20));
     TFormxyzlx w(env->ctx());
     w.resize(900, 500);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTableView *grid = w.grid();
-    ASSERT_EQ(w.model().text(2, "xyxm"), "王五");
+    ASSERT_EQ(w.model().text(2, "xyxm"), "钟五");
     QString edited;
     env->ui().onExec = [&edited](QDialog *d) {
         if (auto *e = qobject_cast<TFormxzxyqk *>(d))
@@ -200,10 +200,10 @@ TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached) 
              QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                                grid->visualRect(grid->model()->index(2, 1)).center());
          },
-         "王五"},
-        {"Up key", [grid] { QTest::keyClick(grid, Qt::Key_Up); }, "李四"},
+         "钟五"},
+        {"Up key", [grid] { QTest::keyClick(grid, Qt::Key_Up); }, "赵四"},
         {"wheel away from the user", [grid] { test::turnWheel(grid, 120); }, "张三"},
-        {"Down key", [grid] { QTest::keyClick(grid, Qt::Key_Down); }, "李四"},
+        {"Down key", [grid] { QTest::keyClick(grid, Qt::Key_Down); }, "赵四"},
     };
     for (const auto &s : steps) {
         s.go();
@@ -222,7 +222,7 @@ TEST_P(StudentListWindow, ChangeAndDeleteActOnTheCurrentRowHoweverItWasReached) 
     env->ui().answers.push_back(true);
     click(w, "spSkinButton5");
     EXPECT_EQ(countText(&w), "2");
-    for (int r = 0; r < w.model().rowCount(); ++r) EXPECT_NE(w.model().text(r, "xyxm"), "李四");
+    for (int r = 0; r < w.model().rowCount(); ++r) EXPECT_NE(w.model().text(r, "xyxm"), "赵四");
 }
 
 // An operator whose branch is missing from jx_dwmcb has an empty, locked branch box.
@@ -283,7 +283,7 @@ TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt) {
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0), "elsewhere/1/别人");
     EXPECT_TRUE(rows.at(1).endsWith("/1/张三"));
-    EXPECT_TRUE(rows.at(2).endsWith("/2/李四"));
+    EXPECT_TRUE(rows.at(2).endsWith("/2/赵四"));
 }
 
 QV_BOTH_BACKENDS(StudentListWindow);

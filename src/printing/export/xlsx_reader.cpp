@@ -20,14 +20,6 @@ namespace {
 // 65,535 rows by 30 columns is some 100 MB of XML.
 constexpr quint64 kMaxPartSize = 256ull * 1024 * 1024;
 
-// Reads the next token. A workbook has no document type declaration; one is refused
-// rather than read, so its entities cannot expand.
-bool nextToken(QXmlStreamReader &xml) {
-    xml.readNext();
-    if (xml.isDTD()) xml.raiseError(QStringLiteral("文件含有DTD声明"));
-    return !xml.atEnd();
-}
-
 Status damagedPart(const QString &part, const QString &why) {
     return Status::failure(QStringLiteral("文件已损坏：%1\n%2").arg(part, why));
 }
@@ -65,6 +57,86 @@ ZipHandle openZip(const QString &path) {
     return ZipHandle(unzOpen64(local.constData()));
 }
 
+// One member of the zip read piece by piece into an XML reader, so a sheet of any size
+// is never held whole in memory. The member's size is limited as a whole part's would be.
+class PartStream {
+public:
+    PartStream(unzFile zip, QString part) : zip_(zip), part_(std::move(part)) {}
+    PartStream(const PartStream &) = delete;
+    PartStream &operator=(const PartStream &) = delete;
+    ~PartStream() {
+        if (open_) unzCloseCurrentFile(zip_);
+    }
+
+    // Not found is an error naming the part.
+    Status open() {
+        const QByteArray name = part_.toUtf8();
+        if (unzLocateFile(zip_, name.constData(), 2 /* case-insensitive */) != UNZ_OK)
+            return Status::failure(QStringLiteral("文件中没有%1").arg(part_));
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > kMaxPartSize || unzOpenCurrentFile(zip_) != UNZ_OK)
+            return Status::failure(QStringLiteral("无法读取%1").arg(part_));
+        open_ = true;
+        chunk_.resize(kChunk);
+        return Status::success();
+    }
+
+    // The next token, feeding the reader as it runs dry; false at the end of the
+    // document, at an XML error or when the member cannot be read. A workbook has no
+    // document type declaration; one is refused rather than read, so its entities
+    // cannot expand.
+    bool next() {
+        for (;;) {
+            xml.readNext();
+            if (xml.isDTD()) xml.raiseError(QStringLiteral("文件含有DTD声明"));
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || drained_)
+                return !xml.atEnd();
+            const int n = unzReadCurrentFile(zip_, chunk_.data(), unsigned(chunk_.size()));
+            if (n < 0 || (read_ += quint64(std::max(n, 0))) > kMaxPartSize) {
+                damaged_ = true;
+                return false;
+            }
+            if (n == 0) {
+                drained_ = true;
+                continue;  // the reader reports the document cut short
+            }
+            xml.addData(QByteArray(chunk_.constData(), n));
+        }
+    }
+
+    // What went wrong, after next() returned false: a damaged member (CRC included,
+    // checked once the whole member is read) or the XML error; success at its end.
+    Status finish() {
+        if (!damaged_ && !xml.hasError() && open_) {
+            // The rest after the document's end, so the CRC covers the whole member.
+            int n = 0;
+            while ((n = unzReadCurrentFile(zip_, chunk_.data(), unsigned(chunk_.size()))) > 0)
+                if ((read_ += quint64(n)) > kMaxPartSize) break;
+            if (n < 0 || read_ > kMaxPartSize) damaged_ = true;
+            open_ = false;
+            if (unzCloseCurrentFile(zip_) != UNZ_OK) damaged_ = true;
+        }
+        if (damaged_) return Status::failure(QStringLiteral("文件已损坏：%1").arg(part_));
+        if (xml.hasError()) return damagedPart(part_, xml.errorString());
+        return Status::success();
+    }
+
+    const QString &part() const { return part_; }
+
+    QXmlStreamReader xml;
+
+private:
+    static constexpr int kChunk = 256 * 1024;
+    unzFile zip_;
+    QString part_;
+    QByteArray chunk_;
+    quint64 read_ = 0;
+    bool open_ = false;
+    bool drained_ = false;
+    bool damaged_ = false;
+};
+
 struct CellReference {
     int row = -1;  // -1: the reference has no row ("AB")
     int column = 0;
@@ -101,48 +173,73 @@ std::optional<CellReference> parseReference(QStringView ref) {
     return out;
 }
 
+// Appends the text of the element just started (its character data, entities
+// resolved) to text, up to its end tag; an element inside it is an error.
+void appendElementText(PartStream &in, QString &text) {
+    while (in.next()) {
+        if (in.xml.isCharacters() || in.xml.isEntityReference()) {
+            text += in.xml.text();
+        } else if (in.xml.isStartElement()) {
+            in.xml.raiseError(QStringLiteral("Expected character data."));
+            return;
+        } else if (in.xml.isEndElement()) {
+            return;
+        }
+    }
+}
+
+// Reads past the element just started, whatever it holds.
+void skipElement(PartStream &in) {
+    int depth = 1;
+    while (depth > 0 && in.next()) {
+        if (in.xml.isStartElement())
+            ++depth;
+        else if (in.xml.isEndElement())
+            --depth;
+    }
+}
+
 // Text of an <si> or <is> element: its <t> runs, without phonetic guides (<rPh>).
-QString readRichText(QXmlStreamReader &xml, QLatin1StringView end) {
-    QString text;
+void readRichText(PartStream &in, QLatin1StringView end, QString &text) {
     int phonetic = 0;
-    while (nextToken(xml)) {
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh"))
+    while (in.next()) {
+        if (in.xml.isStartElement()) {
+            if (in.xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                text += xml.readElementText();
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("rPh"))
+            else if (in.xml.name() == QLatin1String("t") && phonetic == 0)
+                appendElementText(in, text);
+        } else if (in.xml.isEndElement()) {
+            if (in.xml.name() == QLatin1String("rPh"))
                 --phonetic;
-            else if (xml.name() == end)
+            else if (in.xml.name() == end)
                 break;
         }
     }
-    return text;
 }
 
-Result<QStringList> readSharedStrings(const QByteArray &data) {
-    const QString part = QStringLiteral("xl/sharedStrings.xml");
+Result<QStringList> readSharedStrings(PartStream &in) {
     QStringList strings;
-    QXmlStreamReader xml(data);
-    while (nextToken(xml)) {
-        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+    while (in.next()) {
+        if (in.xml.isStartElement() && in.xml.name() == QLatin1String("si")) {
             if (strings.size() >= Sheet::kMaxCells)
-                return damagedPart(part, QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
-            strings << readRichText(xml, QLatin1StringView("si"));
+                return damagedPart(in.part(),
+                                   QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
+            QString text;
+            readRichText(in, QLatin1StringView("si"), text);
+            strings << text;
         }
     }
-    if (xml.hasError()) return damagedPart(part, xml.errorString());
+    if (auto s = in.finish(); !s) return s;
     return strings;
 }
 
 // Whether each cell style (index = the cell's s attribute) shows dates.
-Result<std::vector<bool>> readDateStyles(const QByteArray &data) {
+Result<std::vector<bool>> readDateStyles(PartStream &in) {
     QHash<int, QString> custom;
     std::vector<bool> styles;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader &xml = in.xml;
     bool inCellXfs = false;
-    while (nextToken(xml)) {
+    while (in.next()) {
         if (xml.isStartElement()) {
             const auto name = xml.name();
             if (name == QLatin1String("numFmt")) {
@@ -159,7 +256,7 @@ Result<std::vector<bool>> readDateStyles(const QByteArray &data) {
             inCellXfs = false;
         }
     }
-    if (xml.hasError()) return damagedPart(QStringLiteral("xl/styles.xml"), xml.errorString());
+    if (auto s = in.finish(); !s) return s;
     return styles;
 }
 
@@ -170,12 +267,12 @@ struct WorkbookInfo {
 
 Result<WorkbookInfo> findFirstSheet(unzFile zip) {
     WorkbookInfo info;
-    auto workbook = readEntry(zip, QStringLiteral("xl/workbook.xml"));
-    if (!workbook) return workbook.status();
     QString relId;
     {
-        QXmlStreamReader xml(*workbook);
-        while (nextToken(xml)) {
+        PartStream in(zip, QStringLiteral("xl/workbook.xml"));
+        if (auto s = in.open(); !s) return s;
+        while (in.next()) {
+            const QXmlStreamReader &xml = in.xml;
             if (!xml.isStartElement()) continue;
             if (xml.name() == QLatin1String("workbookPr")) {
                 const auto v = xml.attributes().value(QLatin1String("date1904"));
@@ -185,25 +282,37 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip) {
                     if (a.name() == QLatin1String("id")) relId = a.value().toString();
             }
         }
-        if (xml.hasError())
-            return damagedPart(QStringLiteral("xl/workbook.xml"), xml.errorString());
+        if (auto s = in.finish(); !s) return s;
     }
     info.sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     if (relId.isEmpty()) return info;
-    auto rels = readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
-    if (!rels) return info;
-    QXmlStreamReader xml(*rels);
-    while (nextToken(xml)) {
+    PartStream in(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!in.open()) return info;
+    while (in.next()) {
+        const QXmlStreamReader &xml = in.xml;
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship")) continue;
         if (xml.attributes().value(QLatin1String("Id")) != relId) continue;
         const QString target = xml.attributes().value(QLatin1String("Target")).toString();
         info.sheetPart =
             target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-        break;
+        return info;
     }
-    if (xml.hasError())
-        return damagedPart(QStringLiteral("xl/_rels/workbook.xml.rels"), xml.errorString());
+    if (auto s = in.finish(); !s) return s;
     return info;
+}
+
+// The cell types of the t attribute the reader tells apart.
+enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
+
+CellType cellType(QStringView t) {
+    if (t.isEmpty() || t == u"n") return CellType::Number;
+    if (t == u"s") return CellType::Shared;
+    if (t == u"inlineStr") return CellType::Inline;
+    if (t == u"str") return CellType::Formula;
+    if (t == u"b") return CellType::Boolean;
+    if (t == u"e") return CellType::Error;
+    if (t == u"d") return CellType::Date;
+    return CellType::Number;
 }
 
 }  // namespace
@@ -220,33 +329,44 @@ Result<Sheet> readXlsx(const QString &path) {
     auto info = findFirstSheet(zip.get());
     if (!info) return info.status();
     QStringList shared;
-    if (auto s = readEntry(zip.get(), QStringLiteral("xl/sharedStrings.xml"))) {
-        auto strings = readSharedStrings(*s);
-        if (!strings) return strings.status();
-        shared = std::move(*strings);
+    {
+        PartStream in(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
+        if (in.open()) {
+            auto strings = readSharedStrings(in);
+            if (!strings) return strings.status();
+            shared = std::move(*strings);
+        }
     }
     std::vector<bool> dateStyles;
-    if (auto s = readEntry(zip.get(), QStringLiteral("xl/styles.xml"))) {
-        auto styles = readDateStyles(*s);
-        if (!styles) return styles.status();
-        dateStyles = std::move(*styles);
+    {
+        PartStream in(zip.get(), QStringLiteral("xl/styles.xml"));
+        if (in.open()) {
+            auto styles = readDateStyles(in);
+            if (!styles) return styles.status();
+            dateStyles = std::move(*styles);
+        }
     }
-    auto data = readEntry(zip.get(), info->sheetPart);
-    if (!data) return data.status();
+    PartStream in(zip.get(), info->sheetPart);
+    if (auto s = in.open(); !s) return s;
 
     const QString &part = info->sheetPart;
+    QXmlStreamReader &xml = in.xml;
     Sheet sheet;
-    QXmlStreamReader xml(*data);
     int row = -1;
     int column = -1;
-    while (nextToken(xml)) {
+    // Kept from cell to cell, so reading a value allocates nothing once they have grown.
+    QString value;
+    QString rowReference;
+    while (in.next()) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
             const auto r = xml.attributes().value(QLatin1String("r"));
             if (r.isEmpty()) {
                 ++row;
             } else {
-                const auto ref = parseReference(QString(QStringLiteral("A") + r.toString()));
+                rowReference = QLatin1Char('A');
+                rowReference += r;
+                const auto ref = parseReference(rowReference);
                 if (!ref || ref->row < 0 || ref->column != 0)
                     return damagedPart(part, QStringLiteral("行号“%1”无效").arg(r));
                 row = ref->row;
@@ -255,8 +375,19 @@ Result<Sheet> readXlsx(const QString &path) {
             continue;
         }
         if (xml.name() != QLatin1String("c")) continue;
-        const auto attrs = xml.attributes();
-        const auto ref = attrs.value(QLatin1String("r"));
+        QStringView ref;
+        CellType type = CellType::Number;
+        int style = 0;
+        const QXmlStreamAttributes attrs = xml.attributes();
+        for (const QXmlStreamAttribute &a : attrs) {
+            const QStringView name = a.name();
+            if (name == u"r")
+                ref = a.value();
+            else if (name == u"t")
+                type = cellType(a.value());
+            else if (name == u"s")
+                style = a.value().toInt();
+        }
         if (!ref.isEmpty()) {
             const auto at = parseReference(ref);
             if (!at) return damagedPart(part, QStringLiteral("单元格位置“%1”无效").arg(ref));
@@ -265,20 +396,18 @@ Result<Sheet> readXlsx(const QString &path) {
         } else {
             ++column;
         }
-        const QString type = attrs.value(QLatin1String("t")).toString();
-        const int style = attrs.value(QLatin1String("s")).toInt();
-        QString value;
+        value.resize(0);
         QString inlineText;
         bool hasInline = false;
-        while (nextToken(xml)) {
+        while (in.next()) {
             if (xml.isStartElement()) {
                 if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText();
+                    appendElementText(in, value);
                 } else if (xml.name() == QLatin1String("is")) {
-                    inlineText = readRichText(xml, QLatin1StringView("is"));
+                    readRichText(in, QLatin1StringView("is"), inlineText);
                     hasInline = true;
                 } else {
-                    xml.skipCurrentElement();  // formulas and extensions
+                    skipElement(in);  // formulas and extensions
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
                 break;
@@ -286,40 +415,42 @@ Result<Sheet> readXlsx(const QString &path) {
         }
         if (row < 0 || column < 0) continue;
         SheetCell cell;
-        if (type == QLatin1String("s") && !value.isEmpty()) {
+        if (type == CellType::Shared && !value.isEmpty()) {
             bool ok = false;
             const int i = value.toInt(&ok);
             if (!ok || i < 0 || i >= shared.size())
                 return damagedPart(part, QStringLiteral("共享字符串序号“%1”超出范围").arg(value));
             cell = SheetCell::makeText(shared.at(i));
-        } else if (type == QLatin1String("s")) {
+        } else if (type == CellType::Shared) {
             // no value: an empty cell
-        } else if (type == QLatin1String("inlineStr") || hasInline) {
+        } else if (type == CellType::Inline || hasInline) {
             cell = SheetCell::makeText(inlineText);
-        } else if (type == QLatin1String("str")) {
+        } else if (type == CellType::Formula) {
             cell = SheetCell::makeText(value);
-        } else if (type == QLatin1String("b")) {
+        } else if (type == CellType::Boolean) {
             cell = {SheetCell::Kind::Boolean, {}, value.toDouble(), {}};
-        } else if (type == QLatin1String("e")) {
+        } else if (type == CellType::Error) {
             cell = {SheetCell::Kind::Error, value, 0, {}};
-        } else if (type == QLatin1String("d")) {
+        } else if (type == CellType::Date) {
             const QDateTime d = QDateTime::fromString(value, Qt::ISODate);
             cell = d.isValid() ? SheetCell::makeDate(d) : SheetCell::makeText(value);
         } else if (!value.isEmpty()) {
             bool ok = false;
             const double n = value.toDouble(&ok);
+            QDateTime date;
+            if (ok && style >= 0 && size_t(style) < dateStyles.size() && dateStyles[size_t(style)])
+                date = dateFromSerial(n, info->date1904);
             if (!ok)
                 cell = SheetCell::makeText(value);
-            else if (style >= 0 && size_t(style) < dateStyles.size() && dateStyles[size_t(style)] &&
-                     dateFromSerial(n, info->date1904).isValid())
-                cell = SheetCell::makeDate(dateFromSerial(n, info->date1904));
+            else if (date.isValid())
+                cell = SheetCell::makeDate(date);
             else
                 cell = SheetCell::makeNumber(n);
         }
         if (cell.kind != SheetCell::Kind::Empty && !sheet.set(row, column, std::move(cell)))
             return Status::failure(Sheet::refusal(row, column));
     }
-    if (xml.hasError()) return damagedPart(part, xml.errorString());
+    if (auto s = in.finish(); !s) return s;
     return sheet;
 }
 
