@@ -159,8 +159,9 @@ void BM_PassStatsRaw(benchmark::State &state) {
         Query q(s.home->db(), st);
         q.exec();
         rows = 0;
+        const int columns = q.record().count();
         while (q.next()) {
-            for (int c = 0; c < 5; ++c) benchmark::DoNotOptimize(q.value(c));
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
             ++rows;
         }
     }

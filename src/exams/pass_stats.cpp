@@ -42,20 +42,6 @@ QString sittings(bool inParts) {
                      : QString());
 }
 
-QString keyColumn(PassGrouping by) {
-    switch (by) {
-        case PassGrouping::Subject:
-            return QStringLiteral("km");
-        case PassGrouping::Coach:
-            return QStringLiteral("jl");
-        case PassGrouping::Branch:
-            return QStringLiteral("fxmc");
-        case PassGrouping::Month:
-            return QStringLiteral("rq");
-    }
-    return {};
-}
-
 QString keyText(PassGrouping by, const QVariant &v) {
     switch (by) {
         case PassGrouping::Subject:
@@ -96,53 +82,134 @@ QString PassStatsRow::overallRateText() const {
 
 namespace {
 
-// The statement over every student, or over those with iid from lo to hi.
+// The statement over every student, or over those with iid from lo to hi. By month the
+// sittings are paired out of the rows and grouped by their day (see sittings()). By
+// subject, coach or branch each row is read once and its attempts summed per subject
+// straight into the group's sixteen counts: per subject sittings, passes, first
+// sittings and first passes, the columns 2 + 4 * (subject - 1) onwards after the two
+// keys (the coach and the subject-3 coach, or the branch twice).
 Result<Statement> statementOver(const PassStatsFilter &f,
                                 std::optional<std::pair<qint64, qint64>> iids) {
-    Statement s;
-    QStringList where{QStringLiteral("rq is not null and r in ('是','否') and rq> :zero")};
-    s.binds << qMakePair(QStringLiteral(":zero"), QVariant(kZeroDate));
+    std::optional<QDate> from, to;
     if (!f.from.trimmed().isEmpty()) {
-        const auto d = parseDateText(f.from);
-        if (!d) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit1"));
-        where << QStringLiteral("rq>= :rq0");
-        s.binds << qMakePair(QStringLiteral(":rq0"), QVariant(*d));
+        from = parseDateText(f.from);
+        if (!from) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit1"));
     }
     if (!f.to.trimmed().isEmpty()) {
-        const auto d = parseDateText(f.to);
-        if (!d) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit2"));
-        where << QStringLiteral("rq<= :rq1");
-        s.binds << qMakePair(QStringLiteral(":rq1"), QVariant(*d));
+        to = parseDateText(f.to);
+        if (!to) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit2"));
     }
-    if (!f.branch.isEmpty() && f.branch != QStringLiteral("所有分校")) {
+    const bool branch = !f.branch.isEmpty() && f.branch != QStringLiteral("所有分校");
+    Statement s;
+    if (f.by != PassGrouping::Month) {
+        QStringList rowWhere;
+        if (branch) {
+            rowWhere << QStringLiteral("fxmc= :fxmc");
+            s.binds << qMakePair(QStringLiteral(":fxmc"), QVariant(f.branch));
+        }
+        if (iids) {
+            rowWhere << QStringLiteral("iid>= :iid0 and iid<= :iid1");
+            s.binds << qMakePair(QStringLiteral(":iid0"), QVariant(iids->first))
+                    << qMakePair(QStringLiteral(":iid1"), QVariant(iids->second));
+        }
+        // Each attempt's test with its own parameters: a sitting in the period, and a pass.
+        QStringList sums;
+        int i = 0;
+        for (int subject = 1; subject <= 4; ++subject) {
+            QStringList sat, passed;
+            for (int k = 0; k < attemptCount(subject); ++k, ++i) {
+                const QString d = attemptDateColumn(subject, k),
+                              r = attemptResultColumn(subject, k);
+                QString test = QStringLiteral("%1> :z%2").arg(d).arg(i);
+                s.binds << qMakePair(QStringLiteral(":z%1").arg(i), QVariant(kZeroDate));
+                if (from) {
+                    test += QStringLiteral(" and %1>= :a%2").arg(d).arg(i);
+                    s.binds << qMakePair(QStringLiteral(":a%1").arg(i), QVariant(*from));
+                }
+                if (to) {
+                    test += QStringLiteral(" and %1<= :b%2").arg(d).arg(i);
+                    s.binds << qMakePair(QStringLiteral(":b%1").arg(i), QVariant(*to));
+                }
+                sat << QStringLiteral("case when %1 and %2 in ('是','否') then 1 else 0 end")
+                           .arg(test, r);
+                passed << QStringLiteral("case when %1 and %2='是' then 1 else 0 end").arg(test, r);
+            }
+            sums << QStringLiteral("sum(%1)").arg(sat.join(QLatin1Char('+')))
+                 << QStringLiteral("sum(%1)").arg(passed.join(QLatin1Char('+')))
+                 << QStringLiteral("sum(%1)").arg(sat.first())
+                 << QStringLiteral("sum(%1)").arg(passed.first());
+        }
+        const QString coach3 = QStringLiteral("coalesce(nullif(jlxm3,''),jlxm)");
+        const QString keys = f.by == PassGrouping::Subject ? QStringLiteral("'' as k,'' as k3")
+                             : f.by == PassGrouping::Coach
+                                 ? QStringLiteral("jlxm as k,%1 as k3").arg(coach3)
+                                 : QStringLiteral("fxmc as k,fxmc as k3");
+        const QString groupBy = f.by == PassGrouping::Subject ? QString()
+                                : f.by == PassGrouping::Coach
+                                    ? QStringLiteral(" group by jlxm,%1").arg(coach3)
+                                    : QStringLiteral(" group by fxmc");
+        s.sql = QStringLiteral("select %1,%2 from xjx_xyb%3%4")
+                    .arg(keys, sums.join(QLatin1Char(',')),
+                         rowWhere.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" where ") + rowWhere.join(QStringLiteral(" and ")),
+                         groupBy);
+        return s;
+    }
+    QStringList where{QStringLiteral("rq is not null and r in ('是','否') and rq> :zero")};
+    s.binds << qMakePair(QStringLiteral(":zero"), QVariant(kZeroDate));
+    if (from) {
+        where << QStringLiteral("rq>= :rq0");
+        s.binds << qMakePair(QStringLiteral(":rq0"), QVariant(*from));
+    }
+    if (to) {
+        where << QStringLiteral("rq<= :rq1");
+        s.binds << qMakePair(QStringLiteral(":rq1"), QVariant(*to));
+    }
+    if (branch) {
         where << QStringLiteral("fxmc= :fxmc");
         s.binds << qMakePair(QStringLiteral(":fxmc"), QVariant(f.branch));
     }
-    const QString key = keyColumn(f.by);
     s.sql = QStringLiteral(
-                "select %1 as k,count(*) as ks,sum(p) as hg,sum(f) as scks,sum(f*p) as schg from "
-                "(select km,f,case when r='是' then 1 else 0 end as p,jl,fxmc,rq from (%2) a "
-                "where %3) t group by %1 order by %1")
-                .arg(key, sittings(bool(iids)), where.join(QStringLiteral(" and ")));
+                "select rq as k,count(*) as ks,sum(p) as hg,sum(f) as scks,sum(f*p) as schg from "
+                "(select km,f,case when r='是' then 1 else 0 end as p,jl,fxmc,rq from (%1) a "
+                "where %2) t group by rq order by rq")
+                .arg(sittings(bool(iids)), where.join(QStringLiteral(" and ")));
     if (iids)
         s.binds << qMakePair(QStringLiteral(":iid0"), QVariant(iids->first))
                 << qMakePair(QStringLiteral(":iid1"), QVariant(iids->second));
     return s;
 }
 
-// The four counts of each row of q added to the key's row and to the total.
+void add(QMap<QString, PassStatsRow> &byKey, PassStatsRow &total, const QString &key,
+         const qint64 (&n)[4]) {
+    if (n[0] == 0) return;  // no sitting: the key has no line
+    PassStatsRow &r = byKey[key];
+    r.key = key;
+    for (PassStatsRow *t : {&r, &total}) {
+        t->sittings += n[0];
+        t->passes += n[1];
+        t->firstSittings += n[2];
+        t->firstPasses += n[3];
+    }
+}
+
+// The counts of each row of q added to their keys' lines and to the total.
 void addUp(PassGrouping by, Query &q, QMap<QString, PassStatsRow> &byKey, PassStatsRow &total) {
     while (q.next()) {
-        const QString key = keyText(by, q.value(0));
-        PassStatsRow &r = byKey[key];
-        r.key = key;
-        const qint64 n[4] = {q.value(1).toLongLong(), q.value(2).toLongLong(),
-                             q.value(3).toLongLong(), q.value(4).toLongLong()};
-        for (PassStatsRow *t : {&r, &total}) {
-            t->sittings += n[0];
-            t->passes += n[1];
-            t->firstSittings += n[2];
-            t->firstPasses += n[3];
+        if (by == PassGrouping::Month) {
+            const qint64 n[4] = {q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                 q.value(3).toLongLong(), q.value(4).toLongLong()};
+            add(byKey, total, keyText(by, q.value(0)), n);
+            continue;
+        }
+        for (int subject = 1; subject <= 4; ++subject) {
+            const int c = 2 + 4 * (subject - 1);
+            const qint64 n[4] = {q.value(c).toLongLong(), q.value(c + 1).toLongLong(),
+                                 q.value(c + 2).toLongLong(), q.value(c + 3).toLongLong()};
+            const QString key = by == PassGrouping::Subject ? keyText(by, subject)
+                                                            : keyText(by, q.value(subject == 3));
+            add(byKey, total, key, n);
         }
     }
 }

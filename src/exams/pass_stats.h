@@ -45,8 +45,10 @@ struct PassStats {
     PassStatsRow total;        // key "合计"
 };
 
-// The grouping statement itself: one row per key with the four counts. The coach of
-// subject 3 is jlxm3 when filled, otherwise jlxm; the other subjects' coach is jlxm.
+// The grouping statement itself (by month one row per day with the four counts; by
+// subject, coach or branch one row per group with the four counts of each subject).
+// The coach of subject 3 is jlxm3 when filled, otherwise jlxm; the other subjects'
+// coach is jlxm.
 Result<Statement> passStatsStatement(const PassStatsFilter &f);
 // After each part of the students read: the parts done and how many there are; false
 // stops the count.

@@ -12,7 +12,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <QMap>
+#include <array>
+
 #include "admin/admin_ops.h"
+#include "app/dates.h"
 #include "exam_support.h"
 #include "exams/exam_results.h"
 #include "exams/pass_stats.h"
@@ -207,39 +211,79 @@ TEST_P(PassStatsByKey, DemoRecordsAgreeWithTheProgressPerCoach) {
     EXPECT_GT(coaches, 2);
 }
 
-// The sittings read the plain way, one select per attempt column joined by "union all":
-// the grouping statement must count exactly what this counts.
-Statement unionStatement(const PassStatsFilter &f) {
-    Statement st = *passStatsStatement(f);
+// The sittings read the plain way, one select per attempt column joined by "union all"
+// and grouped by key; its rows made into figures as the view shows them. The grouping
+// statement must give exactly these.
+QStringList unionFigures(const Db &db, const PassStatsFilter &f) {
     QStringList parts;
     for (int s = 1; s <= 4; ++s) {
         const QString coach =
             s == 3 ? QStringLiteral("coalesce(nullif(jlxm3,''),jlxm)") : QStringLiteral("jlxm");
         for (int k = 0; k < attemptCount(s); ++k)
             parts << QStringLiteral(
-                         "select %1 as km,%2 as f,%3 as r,%4 as jl,fxmc,%5 as rq from "
-                         "xjx_xyb")
+                         "select %1 as km,%2 as f,case when %3='是' then 1 else 0 end "
+                         "as p,%4 as jl,fxmc,%5 as rq from xjx_xyb where %5 is not "
+                         "null and %3 in ('是','否')")
                          .arg(s)
                          .arg(k == 0 ? 1 : 0)
                          .arg(attemptResultColumn(s, k), coach, attemptDateColumn(s, k));
     }
-    const qsizetype from = st.sql.indexOf(QStringLiteral("select n.km"));
-    const qsizetype to = st.sql.indexOf(QStringLiteral(" n) a where")) + 2;
-    EXPECT_TRUE(from > 0 && to > from) << st.sql.toStdString();
-    st.sql.replace(from, to - from, parts.join(QStringLiteral(" union all ")));
-    return st;
+    const QString key = f.by == PassGrouping::Subject  ? "km"
+                        : f.by == PassGrouping::Coach  ? "jl"
+                        : f.by == PassGrouping::Branch ? "fxmc"
+                                                       : "rq";
+    QString where = "rq> :zero";
+    if (!f.from.isEmpty()) where += " and rq>= :rq0";
+    if (!f.to.isEmpty()) where += " and rq<= :rq1";
+    if (f.branch != "所有分校") where += " and fxmc= :fxmc";
+    Query q(db, QStringLiteral("select %1,count(*),sum(p),sum(f),sum(f*p) from (%2) t where %3 "
+                               "group by %1 order by %1")
+                    .arg(key, parts.join(" union all "), where));
+    q.bind(":zero", QDate(1899, 12, 30));
+    if (!f.from.isEmpty()) q.bind(":rq0", QDate::fromString(f.from, Qt::ISODate));
+    if (!f.to.isEmpty()) q.bind(":rq1", QDate::fromString(f.to, Qt::ISODate));
+    if (f.branch != "所有分校") q.bind(":fxmc", f.branch);
+    EXPECT_TRUE(q.exec()) << q.error().toStdString();
+    QMap<QString, std::array<qint64, 4>> byKey;
+    std::array<qint64, 4> total{};
+    while (q.next()) {
+        QString k = q.value(0).isNull() ? QString() : q.value(0).toString().trimmed();
+        if (f.by == PassGrouping::Subject) k = "科目" + k;
+        if (f.by == PassGrouping::Month) k = dbv::dateText(q.value(0)).left(7);
+        if (k.isEmpty()) k = passstats::kNoCoach;
+        for (int i = 0; i < 4; ++i) {
+            byKey[k][i] += q.value(i + 1).toLongLong();
+            total[i] += q.value(i + 1).toLongLong();
+        }
+    }
+    QStringList out;
+    byKey.insert(passstats::kTotal, total);
+    for (auto it = byKey.begin(); it != byKey.end(); ++it)
+        if (it.key() != passstats::kTotal)
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(it.key())
+                       .arg(it.value()[0])
+                       .arg(it.value()[1])
+                       .arg(it.value()[2])
+                       .arg(it.value()[3]);
+    out << QStringLiteral("%1 %2 %3 %4 %5")
+               .arg(passstats::kTotal)
+               .arg(total[0])
+               .arg(total[1])
+               .arg(total[2])
+               .arg(total[3]);
+    return out;
 }
 
-QList<QStringList> rowsOf(const Db &db, const Statement &st) {
-    Query q(db, st);
-    EXPECT_TRUE(q.exec()) << q.error().toStdString();
-    QList<QStringList> out;
-    while (q.next()) {
-        QStringList row;
-        for (int c = 0; c < 5; ++c)
-            row << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
-        out << row;
-    }
+QStringList figures(const PassStats &s) {
+    QStringList out;
+    for (const PassStatsRow &r : s.rows + QList<PassStatsRow>{s.total})
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(r.key)
+                   .arg(r.sittings)
+                   .arg(r.passes)
+                   .arg(r.firstSittings)
+                   .arg(r.firstPasses);
     return out;
 }
 
@@ -269,18 +313,6 @@ void addEveryKindOfAttempt(const Db &db) {
     }
 }
 
-QStringList figures(const PassStats &s) {
-    QStringList out;
-    for (const PassStatsRow &r : s.rows + QList<PassStatsRow>{s.total})
-        out << QStringLiteral("%1 %2 %3 %4 %5")
-                   .arg(r.key)
-                   .arg(r.sittings)
-                   .arg(r.passes)
-                   .arg(r.firstSittings)
-                   .arg(r.firstPasses);
-    return out;
-}
-
 TEST_P(PassStatsByKey, GroupingCountsWhatOneSelectPerAttemptColumnCounts) {
     addFixture(env->db());
     addEveryKindOfAttempt(env->db());
@@ -292,16 +324,17 @@ TEST_P(PassStatsByKey, GroupingCountsWhatOneSelectPerAttemptColumnCounts) {
               std::tuple{"", "2026-01-31", "东校区"}, std::tuple{"2026-03-01", "", "总校区"}}) {
             const PassStatsFilter f = filter(by, from, to, branch);
             SCOPED_TRACE(groupingCaption(by).toStdString() + " " + from + " " + to + " " + branch);
-            const auto expected = rowsOf(env->db(), unionStatement(f));
-            ASSERT_FALSE(expected.isEmpty());
-            EXPECT_EQ(rowsOf(env->db(), *passStatsStatement(f)), expected);
-            // Read in parts, the students give the same figures as read at once.
+            const QStringList expected = unionFigures(env->db(), f);
+            ASSERT_GT(expected.size(), 1);
             auto whole = passStats(env->db(), f);
+            ASSERT_TRUE(whole) << whole.message().toStdString();
+            EXPECT_EQ(figures(*whole), expected);
+            // Read in parts, the students give the same figures as read at once.
             int parts = 0;
             auto inParts = passStats(env->db(), f, [&](int, int) { return ++parts > 0; });
-            ASSERT_TRUE(whole && inParts);
+            ASSERT_TRUE(inParts);
             EXPECT_EQ(parts, 10);
-            EXPECT_EQ(figures(*inParts), figures(*whole));
+            EXPECT_EQ(figures(*inParts), expected);
             ++compared;
         }
     EXPECT_EQ(compared, 16);
