@@ -58,9 +58,8 @@ std::optional<QList<Part>> readParts(const QString &path) {
         p.data.resize(qsizetype(info.uncompressed_size));
         qsizetype done = 0;
         int n = 0;
-        while (done < p.data.size() &&
-               (n = unzReadCurrentFile(zip.get(), p.data.data() + done,
-                                       unsigned(p.data.size() - done))) > 0)
+        while (done < p.data.size() && (n = unzReadCurrentFile(zip.get(), p.data.data() + done,
+                                                               unsigned(p.data.size() - done))) > 0)
             done += n;
         if (unzCloseCurrentFile(zip.get()) != UNZ_OK || n < 0 || done != p.data.size())
             return std::nullopt;
