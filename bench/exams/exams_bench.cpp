@@ -5,8 +5,8 @@
 // ("select * ... order by bmrq") read to the end as a plain client would.
 //
 // The pass rates worked out from the students' examination progress, by subject, coach
-// and month, as the pass-rate view asks for them; beside them the bare grouping
-// statement read to the end.
+// and month, as the pass-rate view asks for them (at once, and in parts as the window
+// reads them with its progress); beside them the bare grouping statement read to the end.
 //
 //   build/bench/exams/exams_bench
 //   QUORVEL_BENCH_BACKEND=postgres QUORVEL_BENCH_PG_PORT=... build/bench/exams/exams_bench
@@ -124,6 +124,31 @@ void BM_PassStats(benchmark::State &state) {
                        .toStdString());
 }
 
+// As the window counts: the students read in parts, with progress after each.
+void BM_PassStatsInParts(benchmark::State &state) {
+    School &s = school();
+    PassStatsFilter f;
+    f.by = PassGrouping(state.range(0));
+    qint64 sittings = 0;
+    int parts = 0;
+    for (auto _ : state) {
+        auto stats = passStats(s.home->db(), f, [&parts](int done, int) {
+            parts = done;
+            return true;
+        });
+        if (!stats) {
+            state.SkipWithError(stats.message().toStdString().c_str());
+            return;
+        }
+        sittings = stats->total.sittings;
+    }
+    state.SetLabel(QStringLiteral("%1: %2 parts, %3 sittings")
+                       .arg(groupingCaption(f.by))
+                       .arg(parts)
+                       .arg(sittings)
+                       .toStdString());
+}
+
 void BM_PassStatsRaw(benchmark::State &state) {
     School &s = school();
     PassStatsFilter f;
@@ -134,8 +159,9 @@ void BM_PassStatsRaw(benchmark::State &state) {
         Query q(s.home->db(), st);
         q.exec();
         rows = 0;
+        const int columns = q.record().count();
         while (q.next()) {
-            for (int c = 0; c < 5; ++c) benchmark::DoNotOptimize(q.value(c));
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
             ++rows;
         }
     }
@@ -156,6 +182,11 @@ BENCHMARK(BM_PassStats)
     ->Iterations(3)
     ->Arg(int(PassGrouping::Subject))
     ->Arg(int(PassGrouping::Coach))
+    ->Arg(int(PassGrouping::Month));
+BENCHMARK(BM_PassStatsInParts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(int(PassGrouping::Subject))
     ->Arg(int(PassGrouping::Month));
 
 }  // namespace

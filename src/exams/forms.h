@@ -1,8 +1,8 @@
 #pragma once
 // The medical certificate (体检) and the licence application (申请) printed for a
 // student before the first examination: the students found, the local print table
-// tb_sqb the report templates read, and the workbooks laid out like the official
-// forms, one sheet per student, filled cell by cell.
+// tb_sqb the report templates read, and the delivered workbooks of the official forms
+// filled cell by cell, one sheet per student.
 
 #include <QList>
 #include <QString>
@@ -22,6 +22,8 @@ inline const QString kNoSpreadsheet = QStringLiteral("请确认您已安装Excel
 inline const QString kKeptFile = QStringLiteral("表格已保存在：%1");
 inline const QString kMedicalTemplate = QStringLiteral("stzm");
 inline const QString kApplicationTemplate = QStringLiteral("stsq");
+inline const QString kMedicalBackTemplate = QStringLiteral("stzmfm");
+inline const QString kApplicationBackTemplate = QStringLiteral("stsqfm");
 }  // namespace forms
 
 struct FormFilter {
@@ -48,10 +50,15 @@ enum class FormSheet { MedicalFront, MedicalBack, ApplicationFront, ApplicationB
 // The working copy's file name in the home folder ("3.xlsx", "6.xlsx", "4.xlsx", "5.xlsx").
 QString workingCopyName(FormSheet form);
 QString formTitle(FormSheet form);
+// The form's workbook as delivered in the folder "excel" of the home folder, e.g.
+// "机动车驾驶人身体条件证明.xlsx".
+QString formWorkbookName(FormSheet form);
 
-// Writes the workbook of the form at path: one sheet per student named after him,
-// the front sides filled with his data in the form's cells (rows and columns counted
-// from 1 as the form's boxes are numbered). Replaces an old file of that name.
-Status writeFormWorkbook(FormSheet form, const QList<QVariantMap> &students, const QString &path);
+// Writes the workbook of the form at path from the delivered form workbook at formPath:
+// its first sheet once per student, named after him, the front sides filled with his
+// data in the form's cells (rows and columns counted from 1 as the form's boxes are
+// numbered). Replaces an old file of that name.
+Status writeFormWorkbook(FormSheet form, const QList<QVariantMap> &students,
+                         const QString &formPath, const QString &path);
 
 }  // namespace qv::exams

@@ -1,6 +1,7 @@
 #include "exams/pass_stats.h"
 
 #include <QMap>
+#include <optional>
 
 #include "app/dates.h"
 #include "exams/exam_results.h"
@@ -12,38 +13,33 @@ namespace {
 
 const QDate kZeroDate(1899, 12, 30);
 
-// One branch of the union per attempt column: the sitting's date, whether it is the
-// first attempt, whether it passed, its coach and branch. An attempt booked but not
-// yet taken (no result) is no sitting.
-QString sittingsUnion() {
-    QStringList parts;
-    for (int s = 1; s <= 4; ++s) {
-        const QString coach =
-            s == 3 ? QStringLiteral("coalesce(nullif(jlxm3,''),jlxm)") : QStringLiteral("jlxm");
-        for (int k = 0; k < attemptCount(s); ++k)
-            parts << QStringLiteral(
-                         "select %1 as km,%2 as f,case when %3='是' then 1 else 0 end "
-                         "as p,%4 as jl,fxmc,%5 as rq from xjx_xyb where %5 is not null and %3 in "
-                         "('是','否')")
-                         .arg(s)
-                         .arg(k == 0 ? 1 : 0)
-                         .arg(attemptResultColumn(s, k), coach, attemptDateColumn(s, k));
-    }
-    return parts.join(QStringLiteral(" union all "));
-}
-
-QString keyColumn(PassGrouping by) {
-    switch (by) {
-        case PassGrouping::Subject:
-            return QStringLiteral("km");
-        case PassGrouping::Coach:
-            return QStringLiteral("jl");
-        case PassGrouping::Branch:
-            return QStringLiteral("fxmc");
-        case PassGrouping::Month:
-            return QStringLiteral("rq");
-    }
-    return {};
+// Every attempt column of a student row as one sitting: the row is read once and paired
+// with each of the sixteen attempts (subject, whether it is the first attempt, the
+// column pair) instead of reading the table once per attempt column. Each pairing gives
+// the sitting's date, whether it is the first attempt, whether it passed, its coach and
+// branch. An attempt booked but not yet taken (no result) is no sitting.
+QString sittings(bool inParts) {
+    QStringList attempts, dates, results;
+    int i = 0;
+    for (int s = 1; s <= 4; ++s)
+        for (int k = 0; k < attemptCount(s); ++k, ++i) {
+            attempts << (i == 0 ? QStringLiteral("select %1 as i,%2 as km,%3 as f")
+                                : QStringLiteral("select %1,%2,%3"))
+                            .arg(i)
+                            .arg(s)
+                            .arg(k == 0 ? 1 : 0);
+            dates << QStringLiteral(" when %1 then %2").arg(i).arg(attemptDateColumn(s, k));
+            results << QStringLiteral(" when %1 then %2").arg(i).arg(attemptResultColumn(s, k));
+        }
+    // The student table is the left side of the cross join, so it is scanned once.
+    return QStringLiteral(
+               "select n.km as km,n.f as f,case n.i%1 end as r,case when n.km=3 then "
+               "coalesce(nullif(jlxm3,''),jlxm) else jlxm end as jl,fxmc,case n.i%2 end as rq "
+               "from xjx_xyb cross join (%3) n%4")
+        .arg(results.join(QString()), dates.join(QString()),
+             attempts.join(QStringLiteral(" union all ")),
+             inParts ? QStringLiteral(" where xjx_xyb.iid>= :iid0 and xjx_xyb.iid<= :iid1")
+                     : QString());
 }
 
 QString keyText(PassGrouping by, const QVariant &v) {
@@ -84,54 +80,174 @@ QString PassStatsRow::overallRateText() const {
     return percent(overallRateBp());
 }
 
-Result<Statement> passStatsStatement(const PassStatsFilter &f) {
-    Statement s;
-    QStringList where{QStringLiteral("rq> :zero")};
-    s.binds << qMakePair(QStringLiteral(":zero"), QVariant(kZeroDate));
+namespace {
+
+// The statement over every student, or over those with iid from lo to hi. By month the
+// sittings are paired out of the rows and grouped by their day (see sittings()). By
+// subject, coach or branch each row is read once and its attempts summed per subject
+// straight into the group's sixteen counts: per subject sittings, passes, first
+// sittings and first passes, the columns 2 + 4 * (subject - 1) onwards after the two
+// keys (the coach and the subject-3 coach, or the branch twice).
+Result<Statement> statementOver(const PassStatsFilter &f,
+                                std::optional<std::pair<qint64, qint64>> iids) {
+    std::optional<QDate> from, to;
     if (!f.from.trimmed().isEmpty()) {
-        const auto d = parseDateText(f.from);
-        if (!d) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit1"));
-        where << QStringLiteral("rq>= :rq0");
-        s.binds << qMakePair(QStringLiteral(":rq0"), QVariant(*d));
+        from = parseDateText(f.from);
+        if (!from) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit1"));
     }
     if (!f.to.trimmed().isEmpty()) {
-        const auto d = parseDateText(f.to);
-        if (!d) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit2"));
-        where << QStringLiteral("rq<= :rq1");
-        s.binds << qMakePair(QStringLiteral(":rq1"), QVariant(*d));
+        to = parseDateText(f.to);
+        if (!to) return Status::failure(passstats::kBadPeriod, QStringLiteral("Edit2"));
     }
-    if (!f.branch.isEmpty() && f.branch != QStringLiteral("所有分校")) {
+    const bool branch = !f.branch.isEmpty() && f.branch != QStringLiteral("所有分校");
+    Statement s;
+    if (f.by != PassGrouping::Month) {
+        QStringList rowWhere;
+        if (branch) {
+            rowWhere << QStringLiteral("fxmc= :fxmc");
+            s.binds << qMakePair(QStringLiteral(":fxmc"), QVariant(f.branch));
+        }
+        if (iids) {
+            rowWhere << QStringLiteral("iid>= :iid0 and iid<= :iid1");
+            s.binds << qMakePair(QStringLiteral(":iid0"), QVariant(iids->first))
+                    << qMakePair(QStringLiteral(":iid1"), QVariant(iids->second));
+        }
+        // Each attempt's test with its own parameters: a sitting in the period, and a pass.
+        QStringList sums;
+        int i = 0;
+        for (int subject = 1; subject <= 4; ++subject) {
+            QStringList sat, passed;
+            for (int k = 0; k < attemptCount(subject); ++k, ++i) {
+                const QString d = attemptDateColumn(subject, k),
+                              r = attemptResultColumn(subject, k);
+                QString test = QStringLiteral("%1> :z%2").arg(d).arg(i);
+                s.binds << qMakePair(QStringLiteral(":z%1").arg(i), QVariant(kZeroDate));
+                if (from) {
+                    test += QStringLiteral(" and %1>= :a%2").arg(d).arg(i);
+                    s.binds << qMakePair(QStringLiteral(":a%1").arg(i), QVariant(*from));
+                }
+                if (to) {
+                    test += QStringLiteral(" and %1<= :b%2").arg(d).arg(i);
+                    s.binds << qMakePair(QStringLiteral(":b%1").arg(i), QVariant(*to));
+                }
+                sat << QStringLiteral("case when %1 and %2 in ('是','否') then 1 else 0 end")
+                           .arg(test, r);
+                passed << QStringLiteral("case when %1 and %2='是' then 1 else 0 end").arg(test, r);
+            }
+            sums << QStringLiteral("sum(%1)").arg(sat.join(QLatin1Char('+')))
+                 << QStringLiteral("sum(%1)").arg(passed.join(QLatin1Char('+')))
+                 << QStringLiteral("sum(%1)").arg(sat.first())
+                 << QStringLiteral("sum(%1)").arg(passed.first());
+        }
+        const QString coach3 = QStringLiteral("coalesce(nullif(jlxm3,''),jlxm)");
+        const QString keys = f.by == PassGrouping::Subject ? QStringLiteral("'' as k,'' as k3")
+                             : f.by == PassGrouping::Coach
+                                 ? QStringLiteral("jlxm as k,%1 as k3").arg(coach3)
+                                 : QStringLiteral("fxmc as k,fxmc as k3");
+        const QString groupBy = f.by == PassGrouping::Subject ? QString()
+                                : f.by == PassGrouping::Coach
+                                    ? QStringLiteral(" group by jlxm,%1").arg(coach3)
+                                    : QStringLiteral(" group by fxmc");
+        s.sql = QStringLiteral("select %1,%2 from xjx_xyb%3%4")
+                    .arg(keys, sums.join(QLatin1Char(',')),
+                         rowWhere.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" where ") + rowWhere.join(QStringLiteral(" and ")),
+                         groupBy);
+        return s;
+    }
+    QStringList where{QStringLiteral("rq is not null and r in ('是','否') and rq> :zero")};
+    s.binds << qMakePair(QStringLiteral(":zero"), QVariant(kZeroDate));
+    if (from) {
+        where << QStringLiteral("rq>= :rq0");
+        s.binds << qMakePair(QStringLiteral(":rq0"), QVariant(*from));
+    }
+    if (to) {
+        where << QStringLiteral("rq<= :rq1");
+        s.binds << qMakePair(QStringLiteral(":rq1"), QVariant(*to));
+    }
+    if (branch) {
         where << QStringLiteral("fxmc= :fxmc");
         s.binds << qMakePair(QStringLiteral(":fxmc"), QVariant(f.branch));
     }
-    const QString key = keyColumn(f.by);
     s.sql = QStringLiteral(
-                "select %1 as k,count(*) as ks,sum(p) as hg,sum(f) as scks,sum(f*p) "
-                "as schg from (%2) t where %3 group by %1 order by %1")
-                .arg(key, sittingsUnion(), where.join(QStringLiteral(" and ")));
+                "select rq as k,count(*) as ks,sum(p) as hg,sum(f) as scks,sum(f*p) as schg from "
+                "(select km,f,case when r='是' then 1 else 0 end as p,jl,fxmc,rq from (%1) a "
+                "where %2) t group by rq order by rq")
+                .arg(sittings(bool(iids)), where.join(QStringLiteral(" and ")));
+    if (iids)
+        s.binds << qMakePair(QStringLiteral(":iid0"), QVariant(iids->first))
+                << qMakePair(QStringLiteral(":iid1"), QVariant(iids->second));
     return s;
 }
 
-Result<PassStats> passStats(const Db &db, const PassStatsFilter &f) {
-    auto st = passStatsStatement(f);
-    if (!st) return st.status();
-    Query q(db, *st);
-    if (!q.exec()) return q.status();
+void add(QMap<QString, PassStatsRow> &byKey, PassStatsRow &total, const QString &key,
+         const qint64 (&n)[4]) {
+    if (n[0] == 0) return;  // no sitting: the key has no line
+    PassStatsRow &r = byKey[key];
+    r.key = key;
+    for (PassStatsRow *t : {&r, &total}) {
+        t->sittings += n[0];
+        t->passes += n[1];
+        t->firstSittings += n[2];
+        t->firstPasses += n[3];
+    }
+}
+
+// The counts of each row of q added to their keys' lines and to the total.
+void addUp(PassGrouping by, Query &q, QMap<QString, PassStatsRow> &byKey, PassStatsRow &total) {
+    while (q.next()) {
+        if (by == PassGrouping::Month) {
+            const qint64 n[4] = {q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                 q.value(3).toLongLong(), q.value(4).toLongLong()};
+            add(byKey, total, keyText(by, q.value(0)), n);
+            continue;
+        }
+        for (int subject = 1; subject <= 4; ++subject) {
+            const int c = 2 + 4 * (subject - 1);
+            const qint64 n[4] = {q.value(c).toLongLong(), q.value(c + 1).toLongLong(),
+                                 q.value(c + 2).toLongLong(), q.value(c + 3).toLongLong()};
+            const QString key = by == PassGrouping::Subject ? keyText(by, subject)
+                                                            : keyText(by, q.value(subject == 3));
+            add(byKey, total, key, n);
+        }
+    }
+}
+
+// Parts the students are read in when the count shows its progress.
+constexpr int kParts = 10;
+
+}  // namespace
+
+Result<Statement> passStatsStatement(const PassStatsFilter &f) {
+    return statementOver(f, std::nullopt);
+}
+
+Result<PassStats> passStats(const Db &db, const PassStatsFilter &f,
+                            const PassStatsProgress &progress) {
+    auto all = statementOver(f, std::nullopt);
+    if (!all) return all.status();
     // Months come back per day and are added up here; the other keys once each.
     QMap<QString, PassStatsRow> byKey;
     PassStats out;
     out.total.key = passstats::kTotal;
-    while (q.next()) {
-        const QString key = keyText(f.by, q.value(0));
-        PassStatsRow &r = byKey[key];
-        r.key = key;
-        const qint64 n[4] = {q.value(1).toLongLong(), q.value(2).toLongLong(),
-                             q.value(3).toLongLong(), q.value(4).toLongLong()};
-        for (PassStatsRow *t : {&r, &out.total}) {
-            t->sittings += n[0];
-            t->passes += n[1];
-            t->firstSittings += n[2];
-            t->firstPasses += n[3];
+    if (!progress) {
+        Query q(db, *all);
+        if (!q.exec()) return q.status();
+        addUp(f.by, q, byKey, out.total);
+    } else {
+        Query range(db, QStringLiteral("select min(iid),max(iid) from xjx_xyb"));
+        if (!range.exec() || !range.next()) return range.status();
+        const qint64 lo = range.value(0).toLongLong(), hi = range.value(1).toLongLong();
+        const qint64 width = range.value(0).isNull() ? 0 : (hi - lo) / kParts + 1;
+        for (int part = 0; part < kParts; ++part) {
+            if (width > 0) {
+                const qint64 from = lo + part * width;
+                Query q(db, *statementOver(f, std::pair{from, from + width - 1}));
+                if (!q.exec()) return q.status();
+                addUp(f.by, q, byKey, out.total);
+            }
+            if (!progress(part + 1, kParts)) return Status::failure(passstats::kCancelled);
         }
     }
     out.rows = byKey.values();

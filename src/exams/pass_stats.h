@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "app/db.h"
 #include "app/result.h"
@@ -18,6 +19,7 @@ namespace passstats {
 inline const QString kBadPeriod = QStringLiteral("考试日期不正确！");
 inline const QString kTotal = QStringLiteral("合计");
 inline const QString kNoCoach = QStringLiteral("(未填)");
+inline const QString kCancelled = QStringLiteral("统计已取消。");
 }  // namespace passstats
 
 enum class PassGrouping { Subject, Coach, Branch, Month };
@@ -43,11 +45,20 @@ struct PassStats {
     PassStatsRow total;        // key "合计"
 };
 
-// The grouping statement itself: one row per key with the four counts. The coach of
-// subject 3 is jlxm3 when filled, otherwise jlxm; the other subjects' coach is jlxm.
+// The grouping statement itself (by month one row per day with the four counts; by
+// subject, coach or branch one row per group with the four counts of each subject).
+// The coach of subject 3 is jlxm3 when filled, otherwise jlxm; the other subjects'
+// coach is jlxm.
 Result<Statement> passStatsStatement(const PassStatsFilter &f);
-// Checks the period first, then groups the sittings.
-Result<PassStats> passStats(const Db &db, const PassStatsFilter &f);
+// After each part of the students read: the parts done and how many there are; false
+// stops the count.
+using PassStatsProgress = std::function<bool(int done, int parts)>;
+
+// Checks the period first, then groups the sittings. With a progress the students are
+// read in parts by iid, the counts added up part by part; stopped, it fails with
+// passstats::kCancelled.
+Result<PassStats> passStats(const Db &db, const PassStatsFilter &f,
+                            const PassStatsProgress &progress = {});
 QString groupingCaption(PassGrouping by);
 
 }  // namespace qv::exams

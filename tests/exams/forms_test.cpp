@@ -16,7 +16,9 @@
 #include "exam_support.h"
 #include "exams/forms.h"
 #include "exams/ui/form_print_window.h"
+#include "exams/workbook_fill.h"
 #include "printing/export/sheet.h"
+#include "printing/report/preview_window.h"
 #include "printing/report/render.h"
 #include "printing/report/template_report.h"
 #include "students/ui/image_view.h"
@@ -70,6 +72,15 @@ void addStudents(const Db &db) {
                QStringLiteral("王五"));
     addStudent(db, QStringLiteral("1101011990030712"), {{"pyzjh", QStringLiteral("zl")}},
                QStringLiteral("赵六"));
+}
+
+QString deliveredWorkbook(FormSheet form) {
+    return QStringLiteral(QUORVEL_SOURCE_DIR "/resources/home/excel/") + formWorkbookName(form);
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList tableRows(const Db &local) {
@@ -209,7 +220,10 @@ TEST_P(FormPrinting, WorkbookHasOneSheetPerStudentFilledInTheFormsCells) {
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write("old");
         stale.close();
-        ASSERT_TRUE(writeFormWorkbook(c.form, students, path));
+        const QString form = deliveredWorkbook(c.form);
+        const QByteArray formBefore = fileBytes(form);
+        ASSERT_TRUE(writeFormWorkbook(c.form, students, form, path));
+        EXPECT_EQ(fileBytes(form), formBefore);  // the delivered form stays as it was
         auto sheet = sheets::readXlsx(path);
         ASSERT_TRUE(sheet) << sheet.message().toStdString();
         for (const auto &[row, col, text] : c.cells)
@@ -220,7 +234,43 @@ TEST_P(FormPrinting, WorkbookHasOneSheetPerStudentFilledInTheFormsCells) {
         EXPECT_EQ(xml.count(QStringLiteral("<sheet ")), 3);
         for (const char *name : {"王五", "李四", "赵六"})
             EXPECT_TRUE(xml.contains(QString::fromUtf8(name)));
+        // The other students' sheets carry their own data.
+        if (c.form == FormSheet::MedicalFront)
+            for (const auto &[part, name] : {std::pair{"xl/worksheets/qvsheet2.xml", "李四"},
+                                             std::pair{"xl/worksheets/qvsheet3.xml", "赵六"}}) {
+                auto xmlPart = sheets::readZipEntry(path, QString::fromLatin1(part));
+                ASSERT_TRUE(xmlPart) << part;
+                EXPECT_TRUE(QString::fromUtf8(*xmlPart).contains(QString::fromUtf8(name)));
+                EXPECT_FALSE(QString::fromUtf8(*xmlPart).contains(QStringLiteral("王五")));
+            }
     }
+}
+
+// Cells are written over the form's own cells, into rows and between cells the form
+// lacks, and emptied; a missing form is said and writes nothing.
+TEST(FormWorkbookFill, CellsGoWhereTheFormNumbersThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+    const QString form = deliveredWorkbook(FormSheet::MedicalFront);
+    const std::vector<FilledCell> cells = {{4, 4, "王五"},  {4, 2, "插入"}, {40, 3, "新行"},
+                                           {2, 30, "远处"}, {1, 1, ""},     {7, 14, "1"},
+                                           {5, 27, "X"},    {40, 1, "行首"}};
+    ASSERT_TRUE(fillWorkbook(form, {{"甲", cells}}, path));
+    auto sheet = sheets::readXlsx(path);
+    ASSERT_TRUE(sheet) << sheet.message().toStdString();
+    for (const FilledCell &c : cells)
+        EXPECT_EQ(sheet->cell(c.row - 1, c.col - 1).toText(), c.text) << c.row << "," << c.col;
+    EXPECT_EQ(sheet->cell(4, 0).toText(), "身份证明名称及号码");  // the form's own labels stay
+
+    EXPECT_EQ(columnLetters(1), "A");
+    EXPECT_EQ(columnLetters(28), "AB");
+    EXPECT_EQ(columnLetters(703), "AAA");
+
+    const QString none = dir.filePath("none.xlsx");
+    auto s = fillWorkbook(dir.filePath("缺少.xlsx"), {{"甲", cells}}, none);
+    ASSERT_FALSE(s);
+    EXPECT_TRUE(s.message.startsWith("表格模板没有找到")) << s.message.toStdString();
+    EXPECT_FALSE(QFile::exists(none));
 }
 
 class FormPrintWindow : public FormPrinting {
@@ -232,10 +282,14 @@ protected:
         env->ctx().lines = PermissionLines({"所有"});
         addStudents(env->db());
         QDir(env->home()).mkpath("report");
-        for (const char *t : {"stzm", "stsq"})
+        for (const char *t : {"stzm", "stsq", "stzmfm", "stsqfm"})
             ASSERT_TRUE(QFile::copy(
                 QStringLiteral(QUORVEL_SOURCE_DIR "/resources/home/report/%1.qvr").arg(t),
                 QDir(env->home()).filePath(QStringLiteral("report/%1.qvr").arg(t))));
+        QDir(env->home()).mkpath("excel");
+        for (FormSheet f : {FormSheet::MedicalFront, FormSheet::ApplicationFront})
+            ASSERT_TRUE(QFile::copy(deliveredWorkbook(f),
+                                    QDir(env->home()).filePath("excel/" + formWorkbookName(f))));
     }
     static void trigger(QWidget &w, const char *name) {
         auto *a = w.findChild<QAction *>(name);
@@ -273,6 +327,59 @@ TEST_P(FormPrintWindow, BatchPrintsEveryListedStudentAndSinglePrintsTheCurrentOn
     const QStringList one = tableRows(env->local());
     ASSERT_EQ(one.size(), 1);
     EXPECT_TRUE(one[0].startsWith("王五|"));
+}
+
+// Each student's form comes out front then back, from the delivered templates, in the
+// preview of a batch and of a single print alike.
+TEST_P(FormPrintWindow, PreviewHoldsFrontAndBackOfEachStudentInTurn) {
+    TFormxyzlsl w(env->ctx());
+    w.findChild<QPushButton *>("spSkinButton1")->click();
+    ASSERT_EQ(w.rows().rowCount(), 3);
+    QList<QStringList> shown;  // per preview, the first texts of each page
+    env->ui().onExec = [&](QDialog *d) {
+        auto *p = qobject_cast<report::PreviewWindow *>(d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return int(QDialog::Rejected);
+        QStringList pages;
+        for (int i = 0; i < p->report().pageCount(); ++i) {
+            const QStringList texts = p->report().texts(i);
+            QString page = texts.value(0);
+            for (const char *name : {"李四", "王五", "赵六"})
+                if (texts.join(QLatin1Char('|')).contains(QString::fromUtf8(name)))
+                    page += QLatin1Char('|') + QString::fromUtf8(name);
+            pages << page;
+        }
+        shown << pages;
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char *action;
+        int row;
+        QStringList pages;
+    } cases[] = {
+        {"N8",
+         0,
+         {"机动车驾驶人身体条件证明|李四", "机动车驾驶人身体条件证明（反面）|李四",
+          "机动车驾驶人身体条件证明|王五", "机动车驾驶人身体条件证明（反面）|王五",
+          "机动车驾驶人身体条件证明|赵六", "机动车驾驶人身体条件证明（反面）|赵六"}},
+        {"N3", 1, {"机动车驾驶证申请表|王五", "机动车驾驶证申请表（反面）|王五"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        shown.clear();
+        w.grid()->setCurrentIndex(w.grid()->model()->index(c.row, 1));
+        trigger(w, c.action);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], c.pages);
+    }
+    // A school without the back template still gets the fronts.
+    ASSERT_TRUE(QFile::remove(QDir(env->home()).filePath("report/stzmfm.qvr")));
+    shown.clear();
+    trigger(w, "N8");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0],
+              (QStringList{"机动车驾驶人身体条件证明|李四", "机动车驾驶人身体条件证明|王五",
+                           "机动车驾驶人身体条件证明|赵六"}));
 }
 
 TEST_P(FormPrintWindow, WorkbookIsKeptAndReportedWhenNoSpreadsheetProgramOpensIt) {

@@ -12,8 +12,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <QMap>
+#include <array>
+
 #include "admin/admin_ops.h"
+#include "app/dates.h"
 #include "exam_support.h"
+#include "exams/exam_results.h"
 #include "exams/pass_stats.h"
 #include "exams/ui/pass_stats_window.h"
 #include "support/test_env.h"
@@ -206,6 +211,135 @@ TEST_P(PassStatsByKey, DemoRecordsAgreeWithTheProgressPerCoach) {
     EXPECT_GT(coaches, 2);
 }
 
+// The sittings read the plain way, one select per attempt column joined by "union all"
+// and grouped by key; its rows made into figures as the view shows them. The grouping
+// statement must give exactly these.
+QStringList unionFigures(const Db &db, const PassStatsFilter &f) {
+    QStringList parts;
+    for (int s = 1; s <= 4; ++s) {
+        const QString coach =
+            s == 3 ? QStringLiteral("coalesce(nullif(jlxm3,''),jlxm)") : QStringLiteral("jlxm");
+        for (int k = 0; k < attemptCount(s); ++k)
+            parts << QStringLiteral(
+                         "select %1 as km,%2 as f,case when %3='是' then 1 else 0 end "
+                         "as p,%4 as jl,fxmc,%5 as rq from xjx_xyb where %5 is not "
+                         "null and %3 in ('是','否')")
+                         .arg(s)
+                         .arg(k == 0 ? 1 : 0)
+                         .arg(attemptResultColumn(s, k), coach, attemptDateColumn(s, k));
+    }
+    const QString key = f.by == PassGrouping::Subject  ? "km"
+                        : f.by == PassGrouping::Coach  ? "jl"
+                        : f.by == PassGrouping::Branch ? "fxmc"
+                                                       : "rq";
+    QString where = "rq> :zero";
+    if (!f.from.isEmpty()) where += " and rq>= :rq0";
+    if (!f.to.isEmpty()) where += " and rq<= :rq1";
+    if (f.branch != "所有分校") where += " and fxmc= :fxmc";
+    Query q(db, QStringLiteral("select %1,count(*),sum(p),sum(f),sum(f*p) from (%2) t where %3 "
+                               "group by %1 order by %1")
+                    .arg(key, parts.join(" union all "), where));
+    q.bind(":zero", QDate(1899, 12, 30));
+    if (!f.from.isEmpty()) q.bind(":rq0", QDate::fromString(f.from, Qt::ISODate));
+    if (!f.to.isEmpty()) q.bind(":rq1", QDate::fromString(f.to, Qt::ISODate));
+    if (f.branch != "所有分校") q.bind(":fxmc", f.branch);
+    EXPECT_TRUE(q.exec()) << q.error().toStdString();
+    QMap<QString, std::array<qint64, 4>> byKey;
+    std::array<qint64, 4> total{};
+    while (q.next()) {
+        QString k = q.value(0).isNull() ? QString() : q.value(0).toString().trimmed();
+        if (f.by == PassGrouping::Subject) k = "科目" + k;
+        if (f.by == PassGrouping::Month) k = dbv::dateText(q.value(0)).left(7);
+        if (k.isEmpty()) k = passstats::kNoCoach;
+        for (int i = 0; i < 4; ++i) {
+            byKey[k][i] += q.value(i + 1).toLongLong();
+            total[i] += q.value(i + 1).toLongLong();
+        }
+    }
+    QStringList out;
+    byKey.insert(passstats::kTotal, total);
+    for (auto it = byKey.begin(); it != byKey.end(); ++it)
+        if (it.key() != passstats::kTotal)
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(it.key())
+                       .arg(it.value()[0])
+                       .arg(it.value()[1])
+                       .arg(it.value()[2])
+                       .arg(it.value()[3]);
+    out << QStringLiteral("%1 %2 %3 %4 %5")
+               .arg(passstats::kTotal)
+               .arg(total[0])
+               .arg(total[1])
+               .arg(total[2])
+               .arg(total[3]);
+    return out;
+}
+
+QStringList figures(const PassStats &s) {
+    QStringList out;
+    for (const PassStatsRow &r : s.rows + QList<PassStatsRow>{s.total})
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(r.key)
+                   .arg(r.sittings)
+                   .arg(r.passes)
+                   .arg(r.firstSittings)
+                   .arg(r.firstPasses);
+    return out;
+}
+
+// Students whose sixteen attempts run through every kind of date (none, the zero date,
+// both ends of the period, outside it) and result (none, empty, 是, 否, 缺考), with
+// coaches and branches missing, empty or blank.
+void addEveryKindOfAttempt(const Db &db) {
+    const QVariant dates[] = {QVariant(),         QDate(1899, 12, 30), QDate(2026, 2, 1),
+                              QDate(2026, 2, 28), QDate(2026, 1, 31),  QDate(2026, 3, 1),
+                              QDate(2026, 2, 14)};
+    const QVariant results[] = {QVariant(), QString(""), kYes, kNo, QStringLiteral("缺考"),
+                                kYes,       kNo};
+    const QVariant coaches[] = {QStringLiteral("王"), QVariant(), QString(""), QStringLiteral(" "),
+                                QStringLiteral("赵")};
+    const QVariant branches[] = {QStringLiteral("总校区"), QStringLiteral("东校区"), QVariant()};
+    int n = 0;
+    for (int i = 0; i < 35; ++i) {
+        QVariantMap cols{
+            {"jlxm", coaches[i % 5]}, {"jlxm3", coaches[(i / 5) % 5]}, {"fxmc", branches[i % 3]}};
+        for (int s = 1; s <= 4; ++s)
+            for (int k = 0; k < attemptCount(s); ++k, ++n) {
+                cols[attemptDateColumn(s, k)] = dates[(n * 3 + i) % 7];
+                cols[attemptResultColumn(s, k)] = results[(n + i * 2) % 7];
+            }
+        addStudent(db, QStringLiteral("2201012000010100%1").arg(i, 2, 10, QLatin1Char('0')), cols,
+                   QStringLiteral("学员%1").arg(i));
+    }
+}
+
+TEST_P(PassStatsByKey, GroupingCountsWhatOneSelectPerAttemptColumnCounts) {
+    addFixture(env->db());
+    addEveryKindOfAttempt(env->db());
+    int compared = 0;
+    for (PassGrouping by :
+         {PassGrouping::Subject, PassGrouping::Coach, PassGrouping::Branch, PassGrouping::Month})
+        for (const auto &[from, to, branch] :
+             {std::tuple{"", "", "所有分校"}, std::tuple{"2026-02-01", "2026-02-28", "所有分校"},
+              std::tuple{"", "2026-01-31", "东校区"}, std::tuple{"2026-03-01", "", "总校区"}}) {
+            const PassStatsFilter f = filter(by, from, to, branch);
+            SCOPED_TRACE(groupingCaption(by).toStdString() + " " + from + " " + to + " " + branch);
+            const QStringList expected = unionFigures(env->db(), f);
+            ASSERT_GT(expected.size(), 1);
+            auto whole = passStats(env->db(), f);
+            ASSERT_TRUE(whole) << whole.message().toStdString();
+            EXPECT_EQ(figures(*whole), expected);
+            // Read in parts, the students give the same figures as read at once.
+            int parts = 0;
+            auto inParts = passStats(env->db(), f, [&](int, int) { return ++parts > 0; });
+            ASSERT_TRUE(inParts);
+            EXPECT_EQ(parts, 10);
+            EXPECT_EQ(figures(*inParts), expected);
+            ++compared;
+        }
+    EXPECT_EQ(compared, 16);
+}
+
 class PassStatsWindow : public BackendTest {
 protected:
     void SetUp() override {
@@ -257,6 +391,28 @@ TEST_P(PassStatsWindow, TableAndChartShowTheRatesOfTheChosenGrouping) {
     w.findChild<QLineEdit *>("Edit1")->setText("2026-02-30");
     click(w, "spSkinButton1");
     EXPECT_EQ(env->ui().lastText(), passstats::kBadPeriod);
+    EXPECT_EQ(column(*grid, 1), (QStringList{"东校区", "总校区", "合计"}));
+}
+
+// The count goes through the students part by part, showing how far it is; stopped, it
+// leaves the last figures and says nothing.
+TEST_P(PassStatsWindow, ACountShowsItsProgressAndStoppedLeavesTheLastFigures) {
+    TFormhgltj w(env->ctx());
+    auto *grid = w.findChild<QTableView *>("DBGrid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(env->ui().progressSteps, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_EQ(column(*grid, 2), (QStringList{"4", "3", "2", "1", "10"}));
+
+    env->ui().progressSteps.clear();
+    env->ui().cancelAt = 30;
+    w.findChild<QComboBox *>("ComboBox1")->setCurrentText("按分校");
+    click(w, "spSkinButton1");
+    EXPECT_EQ(env->ui().progressSteps, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(column(*grid, 1), (QStringList{"科目1", "科目2", "科目3", "科目4", "合计"}));
+    EXPECT_TRUE(env->ui().messages.empty());
+
+    env->ui().cancelAt = -1;
+    click(w, "spSkinButton1");
     EXPECT_EQ(column(*grid, 1), (QStringList{"东校区", "总校区", "合计"}));
 }
 

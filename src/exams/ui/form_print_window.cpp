@@ -15,11 +15,40 @@
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
 #include "app/ui/named_button.h"
+#include "printing/report/preview_window.h"
 #include "printing/report/report_printing.h"
 #include "students/student_record.h"
 #include "students/ui/image_view.h"
 
 namespace qv::exams {
+
+Result<report::PreparedReport> prepareFormSides(const QString &homeDir, const Db &local,
+                                                bool medical) {
+    auto front = report::loadTemplateReport(
+        homeDir, medical ? forms::kMedicalTemplate : forms::kApplicationTemplate, local,
+        report::IfMissing::EmptyReport);
+    if (!front) return front.status();
+    auto back = report::loadTemplateReport(
+        homeDir, medical ? forms::kMedicalBackTemplate : forms::kApplicationBackTemplate, local,
+        report::IfMissing::EmptyReport);
+    if (!back) return back.status();
+    const report::DataTable *rows = front->data.table(QStringLiteral("tb_sqb"));
+    if (!front->found || !rows) return front->prepare();
+    report::PreparedReport out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        report::DataTable one(rows->columns());
+        one.addRow(rows->row(r));
+        report::ReportData data;
+        data.set(QStringLiteral("tb_sqb"), std::move(one));
+        for (const report::TemplateReport *side : {&front.value(), &back.value()}) {
+            if (!side->found) continue;
+            report::PreparedReport pages = report::prepare(side->tmpl, data);
+            for (report::Page &p : pages.pages) out.pages.push_back(std::move(p));
+        }
+    }
+    if (out.pages.empty()) return front->prepare();
+    return out;
+}
 
 namespace {
 
@@ -96,6 +125,8 @@ TFormxyzlsl::TFormxyzlsl(AppContext &context, QWidget *parent)
             [this] { printWorkbook(FormSheet::MedicalBack); });
     connect(entry(medical, "N10", QStringLiteral("报表设计")), &QAction::triggered, this,
             [this] { designReport(true); });
+    connect(entry(medical, "N11", QStringLiteral("反面报表设计")), &QAction::triggered, this,
+            [this] { designReport(true, true); });
     buttons->addWidget(medical);
 
     auto *application = menuButton(this, "spSkinMenuButton1", QStringLiteral("申请单管理"));
@@ -109,6 +140,8 @@ TFormxyzlsl::TFormxyzlsl(AppContext &context, QWidget *parent)
             &QAction::triggered, this, [this] { printWorkbook(FormSheet::ApplicationFront); });
     connect(entry(application, "N6", QStringLiteral("申请单报表设计")), &QAction::triggered, this,
             [this] { designReport(false); });
+    connect(entry(application, "N12", QStringLiteral("申请单反面报表设计")), &QAction::triggered,
+            this, [this] { designReport(false, true); });
     buttons->addWidget(application);
 
     auto *back = namedButton(this, "spSkinButton2", QStringLiteral("返回"));
@@ -186,20 +219,31 @@ void TFormxyzlsl::printReport(bool medical, bool batch) {
     }
     // A batch leaves the list on its first row.
     if (batch) grid()->setCurrentIndex(grid()->model()->index(0, 1));
-    report::previewTemplate(ctx_, this,
-                            medical ? forms::kMedicalTemplate : forms::kApplicationTemplate);
+    auto prepared = prepareFormSides(ctx_.dbhouse.homeDir(), ctx_.local(), medical);
+    if (!prepared) {
+        ctx_.ui.inform(this, prepared.message());
+        return;
+    }
+    report::PreviewWindow preview(ctx_, std::move(prepared.value()),
+                                  medical ? forms::kMedicalTemplate : forms::kApplicationTemplate,
+                                  this);
+    ctx_.ui.exec(&preview);
 }
 
-void TFormxyzlsl::designReport(bool medical) {
-    report::designTemplate(ctx_, this,
-                           medical ? forms::kMedicalTemplate : forms::kApplicationTemplate);
+void TFormxyzlsl::designReport(bool medical, bool back) {
+    report::designTemplate(
+        ctx_, this,
+        medical ? (back ? forms::kMedicalBackTemplate : forms::kMedicalTemplate)
+                : (back ? forms::kApplicationBackTemplate : forms::kApplicationTemplate));
 }
 
 void TFormxyzlsl::printWorkbook(FormSheet form) {
     const QList<QVariantMap> students = taken(true);
     if (students.isEmpty()) return;
-    const QString path = QDir(ctx_.dbhouse.homeDir()).filePath(workingCopyName(form));
-    if (auto s = writeFormWorkbook(form, students, path); !s) {
+    const QDir home(ctx_.dbhouse.homeDir());
+    const QString path = home.filePath(workingCopyName(form));
+    const QString formPath = home.filePath(QStringLiteral("excel/") + formWorkbookName(form));
+    if (auto s = writeFormWorkbook(form, students, formPath, path); !s) {
         ctx_.ui.warn(this, s.message);
         return;
     }

@@ -122,7 +122,12 @@ void TFormhgltj::runStats() {
     f.from = from_->text();
     f.to = to_->text();
     f.branch = branchBox_->branch();
-    auto s = passStats(ctx_.central(), f);
+    // The count shows how far it is and can be stopped, leaving the last figures.
+    const auto progress = ctx_.ui.progress(this, QStringLiteral("正在统计合格率……"), 100);
+    auto s = passStats(ctx_.central(), f, [&progress](int done, int parts) {
+        return progress->step(done * 100 / parts);
+    });
+    if (!s && s.message() == passstats::kCancelled) return;
     if (!s) {
         ctx_.ui.warn(this, s.message());
         if (auto *w = findChild<QWidget *>(s.status().control)) w->setFocus();

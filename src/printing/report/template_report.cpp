@@ -13,6 +13,8 @@ QString documentTable(const QString &name) {
         {QStringLiteral("stbx"), QStringLiteral("tb_hzb")},
         {QStringLiteral("stsq"), QStringLiteral("tb_sqb")},
         {QStringLiteral("stzm"), QStringLiteral("tb_sqb")},
+        {QStringLiteral("stsqfm"), QStringLiteral("tb_sqb")},
+        {QStringLiteral("stzmfm"), QStringLiteral("tb_sqb")},
         {QStringLiteral("stxs"), QStringLiteral("tb_xsb")},
         {QStringLiteral("sttz"), QStringLiteral("x_txbdy")},
     };

@@ -269,6 +269,8 @@ TEST(DeliveredTemplates, ReadOnlyColumnsOfTheirWorkTables) {
         {"stbx", "tb_hzb", "", PaperSize::A5, true},
         {"stsq", "tb_sqb", "", PaperSize::A4, false},
         {"stzm", "tb_sqb", "", PaperSize::A4, false},
+        {"stsqfm", "tb_sqb", "", PaperSize::A4, false},
+        {"stzmfm", "tb_sqb", "", PaperSize::A4, false},
         {"stxs", "tb_xsb", "", PaperSize::A5, true},
         {"sttz", "x_txbdy", "", PaperSize::A5, true},
     };
