@@ -121,12 +121,14 @@ QString readRichText(QXmlStreamReader &xml, QLatin1StringView end) {
     return text;
 }
 
-Result<QStringList> readSharedStrings(const QByteArray &data) {
+// steps counts the characters read against total, the size of the parts still to read.
+Result<QStringList> readSharedStrings(const QByteArray &data, PercentSteps &steps, qint64 total) {
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     QStringList strings;
     QXmlStreamReader xml(data);
     while (nextToken(xml)) {
         if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (!steps.at(xml.characterOffset(), total)) return Status::failure(kReadCancelled);
             if (strings.size() >= Sheet::kMaxCells)
                 return damagedPart(part, QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
             strings << readRichText(xml, QLatin1StringView("si"));
@@ -214,14 +216,21 @@ Result<QByteArray> readZipEntry(const QString &zipPath, const QString &entry) {
     return readEntry(zip.get(), entry);
 }
 
-Result<Sheet> readXlsx(const QString &path) {
+Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
     ZipHandle zip = openZip(path);
     if (!zip) return Status::failure(QStringLiteral("无法打开文件：%1").arg(path));
     auto info = findFirstSheet(zip.get());
     if (!info) return info.status();
+    auto data = readEntry(zip.get(), info->sheetPart);
+    if (!data) return data.status();
+    // How far the reading is: characters of the shared strings and the sheet read.
+    PercentSteps steps(progress);
+    const auto sharedPart = readEntry(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
+    const qint64 sharedSize = sharedPart ? sharedPart->size() : 0;
+    const qint64 total = sharedSize + data->size();
     QStringList shared;
-    if (auto s = readEntry(zip.get(), QStringLiteral("xl/sharedStrings.xml"))) {
-        auto strings = readSharedStrings(*s);
+    if (sharedPart) {
+        auto strings = readSharedStrings(*sharedPart, steps, total);
         if (!strings) return strings.status();
         shared = std::move(*strings);
     }
@@ -231,8 +240,6 @@ Result<Sheet> readXlsx(const QString &path) {
         if (!styles) return styles.status();
         dateStyles = std::move(*styles);
     }
-    auto data = readEntry(zip.get(), info->sheetPart);
-    if (!data) return data.status();
 
     const QString &part = info->sheetPart;
     Sheet sheet;
@@ -242,6 +249,8 @@ Result<Sheet> readXlsx(const QString &path) {
     while (nextToken(xml)) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
+            if (!steps.at(sharedSize + xml.characterOffset(), total))
+                return Status::failure(kReadCancelled);
             const auto r = xml.attributes().value(QLatin1String("r"));
             if (r.isEmpty()) {
                 ++row;
@@ -320,6 +329,7 @@ Result<Sheet> readXlsx(const QString &path) {
             return Status::failure(Sheet::refusal(row, column));
     }
     if (xml.hasError()) return damagedPart(part, xml.errorString());
+    steps.at(total, total);
     return sheet;
 }
 
