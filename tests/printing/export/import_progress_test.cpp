@@ -130,9 +130,9 @@ const std::vector<Kind> &kinds() {
              std::vector<QStringList> rows;
              for (int i = 0; i < kRows; ++i) {
                  const QString born = QDate(1990, 1, 1).addDays(i).toString("yyyyMMdd");
-                 rows.push_back({QStringLiteral("学员%1").arg(i), "440106" + born + "1234", "",
-                                 "", "13800138000", "C1", "", "3800", "2024-06-01", "总校区", "",
-                                 "", ""});
+                 rows.push_back({QStringLiteral("学员%1").arg(i), "440106" + born + "1234", "", "",
+                                 "13800138000", "C1", "", "3800", "2024-06-01", "总校区", "", "",
+                                 ""});
              }
              return sheetOf(importLayout(ImportKind::Students).captions, rows);
          }},
@@ -188,9 +188,10 @@ TEST_P(ImportProgress, StoppingAtAnyStepLeavesTheTablesAsTheyWere) {
         const QStringList before = snapshot(env->db(), k.table);
         const Sheet file = k.file();
         for (const Stop &stop : stops) {
-            const std::string what = std::string(k.name) + " stopped at " +
-                                     (stop.step == ImportStep::Checking ? "checking " : "writing ") +
-                                     std::to_string(stop.at);
+            const std::string what =
+                std::string(k.name) + " stopped at " +
+                (stop.step == ImportStep::Checking ? "checking " : "writing ") +
+                std::to_string(stop.at);
             int toldAfterStop = 0;
             bool stopped = false;
             ImportScope scope{QStringLiteral("所有分校"), QDate(2024, 6, 10)};
@@ -233,10 +234,11 @@ TEST(ReadProgress, EveryFileKindTellsThePercentAndCanBeStopped) {
     const QString excel97 = QStringLiteral(QV_EXPORT_TEST_DATA "/vehicles_excel97.xls");
     struct File {
         QString path;
-        int rows;  // rows of the first worksheet, captions included
+        int rows;     // rows of the first worksheet, captions included
         size_t told;  // at least
     };
-    for (const File &f : {File{xlsx, kRows + 1, 50}, File{biff2, kRows + 1, 50}, File{excel97, 3, 2}}) {
+    for (const File &f :
+         {File{xlsx, kRows + 1, 50}, File{biff2, kRows + 1, 50}, File{excel97, 3, 2}}) {
         std::vector<int> told;
         auto sheet = readFirstWorksheet(f.path, [&](int percent) {
             told.push_back(percent);
@@ -284,8 +286,8 @@ TEST_P(ImportWindowProgress, ShowsEachStepAndCanBeStoppedInAny) {
         int at;
         int shown;  // progresses shown by then
     };
-    for (const Stop &stop :
-         {Stop{"正在读取文件", 50, 1}, Stop{"正在检查数据", 300, 2}, Stop{"正在写入数据", 300, 3}}) {
+    for (const Stop &stop : {Stop{"正在读取文件", 50, 1}, Stop{"正在检查数据", 300, 2},
+                             Stop{"正在写入数据", 300, 3}}) {
         ui.messages.clear();
         ui.progressLabels.clear();
         ui.cancelIn = QString::fromUtf8(stop.in);
