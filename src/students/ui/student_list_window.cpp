@@ -294,9 +294,17 @@ void TFormxyzlx::exportExcel() {
 
 void TFormxyzlx::printSheet() {
     if (cursor_.isEmpty()) return;
-    if (auto s =
-            fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId());
-        !s) {
+    const int rows = model_.rowCount();
+    const auto progress =
+        ctx_.ui.progress(this, QStringLiteral("正在准备打印数据，共 %1 条……").arg(rows), rows);
+    const Status s =
+        fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId(),
+                        [&progress](int done) { return progress->step(done); });
+    if (s.message == kSignUpSheetStopped) {
+        ctx_.ui.inform(this, s.message);
+        return;
+    }
+    if (!s) {
         ctx_.ui.warn(this, s.message);
         return;
     }
