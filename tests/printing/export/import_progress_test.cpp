@@ -18,25 +18,18 @@
 #include "printing/export/sheet.h"
 #include "printing/export/tformdyzl.h"
 #include "printing/export/xlsx_writer.h"
+#include "sheet_rows.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
 using qv::test::BackendTest;
+using qv::test::sheetOf;
 
 namespace {
 
 constexpr int kRows = 600;
 const QString kCancelled = QStringLiteral("导入已取消，没有导入任何数据。");
-
-Sheet sheetOf(const QStringList &captions, const std::vector<QStringList> &rows) {
-    Sheet s;
-    for (int c = 0; c < captions.size(); ++c) s.set(0, c, SheetCell::makeText(captions[c]));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty()) s.set(int(r) + 1, c, SheetCell::makeText(rows[r][c]));
-    return s;
-}
 
 // Every row of a table, each as its values joined, in a fixed order.
 QStringList snapshot(const Db &db, const QString &table) {
