@@ -14,8 +14,10 @@
 
 #include "admin/admin_ops.h"
 #include "app/paged_model.h"
+#include "app/workstation.h"
 #include "bench_home.h"
 #include "students/student_query.h"
+#include "students/student_store.h"
 
 using namespace qv;
 using namespace qv::students;
@@ -130,6 +132,20 @@ void BM_StudentListByName(benchmark::State &state) {
 BENCHMARK(BM_StudentList)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudentListByName)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// Printing the start list: every listed student copied into the sign-up sheet's work table
+// (what happens before the sheet is prepared).
+void BM_FillSignUpSheet(benchmark::State &state) {
+    const Db &db = home().db();
+    PagedTableModel model(db, QStringLiteral("xjx_xyb"), gridColumns());
+    model.setQuery(startList());
+    for (auto _ : state) {
+        const Status s = fillSignUpSheet(db, model, -1, {}, workstationId());
+        if (!s) state.SkipWithError(s.message.toUtf8().constData());
+    }
+    state.SetLabel(QStringLiteral("%1 rows").arg(model.rowCount()).toStdString());
+}
+BENCHMARK(BM_FillSignUpSheet)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

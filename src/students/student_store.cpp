@@ -31,8 +31,11 @@ Status deleteStudent(const Db &db, const QString &sfzh) {
     return Status::success();
 }
 
+const QString kSignUpSheetStopped = QStringLiteral("已取消打印。");
+
 Status fillSignUpSheet(const Db &db, const PagedTableModel &list, int condition,
-                       const QString &searched, const QString &workstation) {
+                       const QString &searched, const QString &workstation,
+                       const std::function<bool(int done)> &progress) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
     Query clear(*tx, QStringLiteral("delete from xjx_dyb where gzz= :gzz"));
@@ -53,6 +56,9 @@ Status fillSignUpSheet(const Db &db, const PagedTableModel &list, int condition,
             ins.bind(QLatin1Char(':') + QLatin1String(c), row.value(QLatin1String(c)).toString());
         ins.bind(QStringLiteral(":km3yyksrq"), signUpExamDate(row, condition, searched));
         if (!ins.exec()) return ins.status();
+        // The transaction rolls back as it goes out of scope.
+        if (progress && ((r + 1) % 256 == 0 || r + 1 == list.rowCount()) && !progress(r + 1))
+            return Status::failure(kSignUpSheetStopped);
     }
     if (Status s = tx->commit(); !s)
         return Status::failure(QStringLiteral("打印数据准备失败。") + s.message);

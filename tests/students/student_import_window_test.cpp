@@ -203,4 +203,31 @@ TEST_P(StudentImportWindow, SampleOpensAndImports) {
     EXPECT_EQ(studentCount(env->db()), 3);
 }
 
+// Stopped while the rows are written: the list and the table stay as they were, and the
+// operator is told nothing was imported; the same file then goes in.
+TEST_P(StudentImportWindow, StoppedWhileWritingImportsNothing) {
+    TFormxyzlx window(env->ctx());
+    const QString file = QDir(env->home()).filePath("学员.xlsx");
+    ASSERT_TRUE(sheets::writeXlsx(*workbook(4200), {}, file).ok);
+    auto &ui = env->ui();
+    ui.cancelIn = QStringLiteral("正在写入数据");
+    ui.cancelAt = 2;
+    ui.files.push_back(file);
+    click(window, "spSkinButton12");
+    EXPECT_EQ(ui.progressLabels, QStringList({"正在读取文件……", "正在检查数据，共 2 行……",
+                                              "正在写入数据，共 2 行……"}));
+    EXPECT_EQ(ui.progressSteps.back(), 2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, "inform");
+    EXPECT_EQ(ui.lastText(), "导入已取消，没有导入任何数据。");
+    EXPECT_EQ(studentCount(env->db()), 0);
+    EXPECT_EQ(countText(&window), "0");
+
+    ui.cancelAt = -1;
+    ui.files.push_back(file);
+    click(window, "spSkinButton12");
+    EXPECT_EQ(ui.lastText(), "成功导入2条学员记录！");
+    EXPECT_EQ(countText(&window), "2");
+}
+
 QV_BOTH_BACKENDS(StudentImportWindow);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "app/workstation.h"
 #include "students/ui/student_editor.h"
 #include "students/ui/student_list_window.h"
 #include "support/test_env.h"
@@ -284,6 +285,33 @@ TEST_P(StudentListWindow, PrintFillsThisWorkstationsSheetAndPreviewsIt) {
     EXPECT_EQ(rows.at(0), "elsewhere/1/别人");
     EXPECT_TRUE(rows.at(1).endsWith("/1/张三"));
     EXPECT_TRUE(rows.at(2).endsWith("/2/赵四"));
+}
+
+// A long list shows how far the sheet is filled; stopped, the sheet keeps the rows it had
+// and nothing is previewed.
+TEST_P(StudentListWindow, PrintCanBeStoppedWhileTheSheetIsFilled) {
+    TFormxyzlx w(env->ctx());
+    const QString rowsBefore = "select gzz,xh,xyxm from xjx_dyb order by gzz,xh";
+    Query mine(env->db(), "insert into xjx_dyb(gzz,xh,xyxm) values(:g,1,'上次')");
+    mine.bind(":g", workstationId());
+    ASSERT_TRUE(mine.exec());
+    auto sheet = [&] {
+        Query q(env->db(), rowsBefore);
+        EXPECT_TRUE(q.exec());
+        QStringList rows;
+        while (q.next()) rows << q.text("gzz") + "/" + q.text("xh") + "/" + q.text("xyxm");
+        return rows;
+    };
+    const QStringList before = sheet();
+    auto &ui = env->ui();
+    ui.cancelAt = 2;
+    w.findChild<QPushButton *>("spSkinButton8")->click();
+    EXPECT_EQ(ui.progressLabels, QStringList({"正在准备打印数据，共 2 条……"}));
+    EXPECT_EQ(ui.progressSteps, std::vector<int>({2}));
+    EXPECT_EQ(ui.lastText(), "已取消打印。");
+    EXPECT_EQ(ui.messages.back().kind, "inform");
+    EXPECT_TRUE(ui.execed.isEmpty());
+    EXPECT_EQ(sheet(), before);
 }
 
 QV_BOTH_BACKENDS(StudentListWindow);

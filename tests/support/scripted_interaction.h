@@ -61,19 +61,21 @@ public:
         return desktopWorks;
     }
     void terminate(int code) override { terminated = code; }
-    // Records each step; cancels once `cancelAt` steps are done (never when negative).
+    // Records each step; cancels once `cancelAt` steps are done (never when negative), in
+    // every progress or only in those whose label starts with `cancelIn`.
     std::unique_ptr<Progress> progress(QWidget *, const QString &label, int total) override {
         progressLabels << label;
         progressTotals << total;
         struct Recorder : Progress {
             ScriptedInteraction &owner;
-            explicit Recorder(ScriptedInteraction &o) : owner(o) {}
+            bool cancels;
+            Recorder(ScriptedInteraction &o, bool c) : owner(o), cancels(c) {}
             bool step(int done) override {
                 owner.progressSteps.push_back(done);
-                return owner.cancelAt < 0 || done < owner.cancelAt;
+                return !cancels || owner.cancelAt < 0 || done < owner.cancelAt;
             }
         };
-        return std::make_unique<Recorder>(*this);
+        return std::make_unique<Recorder>(*this, label.startsWith(cancelIn));
     }
 
     QStringList texts() const {
@@ -95,6 +97,7 @@ public:
     QList<int> progressTotals;
     std::vector<int> progressSteps;
     int cancelAt = -1;
+    QString cancelIn;
     int datePicks = 0;
     int terminated = -1;
 

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -23,6 +24,8 @@ const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 // More lines than this and the message box no longer fits on the screen.
 constexpr int kListedProblems = 30;
+// The progress of a step is told every this many rows.
+constexpr int kStepRows = 256;
 
 QVariant nullText() {
     return QVariant(QMetaType(QMetaType::QString));
@@ -59,6 +62,29 @@ private:
     int row_ = 0;
 };
 
+// How far one step over the rows is. Once the operator stops the import the report says
+// so and keeps no problems or count of a half-done step.
+class Steps {
+public:
+    Steps(const ImportScope &scope, ImportReport &report, ImportStep step, int total)
+        : scope_(scope), report_(report), step_(step), total_(total) {}
+    // False once the import is to stop.
+    bool at(int done) {
+        if (!scope_.progress || (done % kStepRows != 0 && done != total_)) return true;
+        if (scope_.progress(step_, done, total_)) return true;
+        report_.cancelled = true;
+        report_.problems.clear();
+        report_.imported = 0;
+        return false;
+    }
+
+private:
+    const ImportScope &scope_;
+    ImportReport &report_;
+    ImportStep step_;
+    int total_;
+};
+
 bool captionsMatch(const Sheet &sheet, const ImportLayout &layout, ImportReport &report) {
     for (int c = 0; c < layout.captions.size(); ++c) {
         const QString found = sheet.cell(0, c).toText();
@@ -81,17 +107,23 @@ QString refused(Transaction &tx, const Query &q) {
     return error.isEmpty() ? QStringLiteral("数据库没有执行写入。") : error;
 }
 
-// Runs the writes in one transaction; any failure leaves the tables as they were.
-void commitAll(const Db &db, ImportReport &report,
-               const std::function<QString(Transaction &)> &writes) {
+// Runs the writes in one transaction; any failure, or the operator stopping the import,
+// leaves the tables as they were. writes is handed the step to tell after each row.
+void commitAll(const Db &db, const ImportScope &scope, ImportReport &report, int rows,
+               const std::function<QString(Transaction &, Steps &)> &writes) {
     auto tx = Transaction::begin(db);
     if (!tx) {
         report.failure = tx.message();
         report.imported = 0;
         return;
     }
-    if (QString error = writes(tx.value()); !error.isEmpty()) {
-        report.failure = error;
+    Steps steps(scope, report, ImportStep::Writing, rows);
+    if (!steps.at(0)) {
+        tx->rollback();
+        return;
+    }
+    if (QString error = writes(tx.value(), steps); !error.isEmpty() || report.cancelled) {
+        if (!report.cancelled) report.failure = error;
         report.imported = 0;
         return;
     }
@@ -99,6 +131,13 @@ void commitAll(const Db &db, ImportReport &report,
         report.failure = s.message;
         report.imported = 0;
     }
+}
+
+// After a row is written: false (and the writes rolled back) once the import is to stop.
+bool written(Transaction &tx, Steps &steps, ImportReport &report) {
+    if (steps.at(++report.imported)) return true;
+    tx.rollback();
+    return false;
 }
 
 // After the rows are checked: whether to stop before writing (a check only, or problems).
@@ -169,7 +208,9 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
     KnownValues branches(db, QStringLiteral("select count(*) from jx_dwmcb where dwmc= :v"));
     QHash<QString, int> seen;
     std::vector<VehicleRow> rows;
+    Steps checking(scope, report, ImportStep::Checking, std::max(sheet.rowCount() - 1, 0));
     for (int r = 1; r < sheet.rowCount(); ++r) {
+        if (!checking.at(r - 1)) return report;
         if (sheet.rowIsBlank(r)) continue;
         check.atRow(r);
         auto text = [&](int c) { return sheet.cell(r, c).toText(); };
@@ -209,9 +250,10 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
             return report;
         rows.push_back(v);
     }
+    if (!checking.at(std::max(sheet.rowCount() - 1, 0))) return report;
     if (stopBeforeWriting(scope, report, rows)) return report;
 
-    commitAll(db, report, [&](Transaction &tx) -> QString {
+    commitAll(db, scope, report, int(rows.size()), [&](Transaction &tx, Steps &steps) -> QString {
         Query insert(db, QStringLiteral("insert into jx_clb(cphm,cx,clmc,Gmrq,Fdjh,Cjh,syr,Djrq,pl,"
                                         "bz,clys,fxmc) values(:cphm,:cx,:clmc,:Gmrq,:Fdjh,:Cjh,"
                                         ":syr,:Djrq,:pl,:bz,:clys,:fxmc)"));
@@ -229,7 +271,7 @@ ImportReport importVehicles(const Db &db, const Sheet &sheet, const ImportScope 
                 .bind(":clys", v.clys)
                 .bind(":fxmc", v.fxmc);
             if (!insert.exec()) return refused(tx, insert);
-            ++report.imported;
+            if (!written(tx, steps, report)) return {};
         }
         return {};
     });
@@ -322,7 +364,9 @@ ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportSco
     Query student(db, QStringLiteral("select sfzh,xyxm,fxmc from xjx_xyb where sfzh= :sfzh"));
     QHash<QString, int> seen;
     std::vector<ExamRow> rows;
+    Steps checking(scope, report, ImportStep::Checking, std::max(sheet.rowCount() - 1, 0));
     for (int r = 1; r < sheet.rowCount(); ++r) {
+        if (!checking.at(r - 1)) return report;
         if (sheet.rowIsBlank(r)) continue;
         check.atRow(r);
         auto text = [&](int c) { return sheet.cell(r, c).toText(); };
@@ -398,9 +442,10 @@ ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportSco
         }
         rows.push_back(e);
     }
+    if (!checking.at(std::max(sheet.rowCount() - 1, 0))) return report;
     if (stopBeforeWriting(scope, report, rows)) return report;
 
-    commitAll(db, report, [&](Transaction &tx) -> QString {
+    commitAll(db, scope, report, int(rows.size()), [&](Transaction &tx, Steps &steps) -> QString {
         for (const ExamRow &e : rows) {
             Query update(db,
                          QStringLiteral("update xjx_xyb set %1= :rq,%2= :jgf where sfzh= :sfzh ")
@@ -410,7 +455,7 @@ ImportReport importExamResults(const Db &db, const Sheet &sheet, const ImportSco
             if (!update.exec()) return refused(tx, update);
             if (QString error = passDateUpdate(tx, e.sfzh, e.subject); !error.isEmpty())
                 return error;
-            ++report.imported;
+            if (!written(tx, steps, report)) return {};
         }
         return {};
     });
@@ -429,7 +474,9 @@ ImportReport importLicenceClasses(const Db &db, const Sheet &sheet, const Import
     Checker check(report);
     std::vector<LicenceRow> rows;
     // From row 2 to the first row whose first cell is empty.
+    Steps checking(scope, report, ImportStep::Checking, std::max(sheet.rowCount() - 1, 0));
     for (int r = 1; r < sheet.rowCount() && !sheet.cell(r, 0).isBlank(); ++r) {
+        if (!checking.at(r - 1)) return report;
         check.atRow(r);
         LicenceRow l{sheet.cell(r, 0).toText(), sheet.cell(r, 2).toText(), {}};
         const SheetCell &fee = sheet.cell(r, 1);
@@ -444,9 +491,10 @@ ImportReport importLicenceClasses(const Db &db, const Sheet &sheet, const Import
         check.checkLength(l.bz, "jx_xxcxb", "bz", QStringLiteral("备注"));
         rows.push_back(l);
     }
+    if (!checking.at(std::max(sheet.rowCount() - 1, 0))) return report;
     if (stopBeforeWriting(scope, report, rows)) return report;
 
-    commitAll(db, report, [&](Transaction &tx) -> QString {
+    commitAll(db, scope, report, int(rows.size()), [&](Transaction &tx, Steps &steps) -> QString {
         Query remove(db, QStringLiteral("delete from jx_xxcxb where xxcx= :xxcx "));
         Query insert(db,
                      QStringLiteral("insert into jx_xxcxb(xxcx,sfbz,bz ) values(:xxcx,:sfbz,:bz)"));
@@ -455,7 +503,7 @@ ImportReport importLicenceClasses(const Db &db, const Sheet &sheet, const Import
             if (!remove.exec()) return refused(tx, remove);
             insert.bind(":xxcx", l.xxcx).bindMoney(":sfbz", l.sfbz).bind(":bz", l.bz);
             if (!insert.exec()) return refused(tx, insert);
-            ++report.imported;
+            if (!written(tx, steps, report)) return {};
         }
         return {};
     });
@@ -566,7 +614,9 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
     KnownValues classTypes(db, QStringLiteral("select count(*) from jx_bjb where bjmc= :v"));
     QHash<QString, int> seen;  // ID number in upper case -> its first row
     std::vector<students::StudentRecord> rows;
+    Steps checking(scope, report, ImportStep::Checking, std::max(sheet.rowCount() - 1, 0));
     for (int r = 1; r < sheet.rowCount(); ++r) {
+        if (!checking.at(r - 1)) return report;
         if (sheet.rowIsBlank(r)) continue;
         check.atRow(r);
         const size_t problemsBefore = report.problems.size();
@@ -695,9 +745,10 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
             if (const Status editor = s.check(); !editor) check.fail(editor.message);
         rows.push_back(std::move(s));
     }
+    if (!checking.at(std::max(sheet.rowCount() - 1, 0))) return report;
     if (stopBeforeWriting(scope, report, rows)) return report;
 
-    commitAll(db, report, [&](Transaction &tx) -> QString {
+    commitAll(db, scope, report, int(rows.size()), [&](Transaction &tx, Steps &steps) -> QString {
         // Beyond the editor's insert: no make-up fees yet, not dropped out, no commission
         // settled.
         QStringList columns = students::insertColumns();
@@ -717,7 +768,7 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
                 .bind(QStringLiteral(":tcjs2"), kNo)
                 .bind(QStringLiteral(":tcjs3"), kNo);
             if (!insert.exec()) return refused(tx, insert);
-            ++report.imported;
+            if (!written(tx, steps, report)) return {};
         }
         return {};
     });
@@ -784,6 +835,7 @@ ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,
 }
 
 QString importMessage(ImportKind kind, const ImportReport &report) {
+    if (report.cancelled) return QStringLiteral("导入已取消，没有导入任何数据。");
     if (!report.failure.isEmpty())
         return QStringLiteral("导入失败，没有导入任何数据：\n") + report.failure;
     if (!report.problems.empty()) {

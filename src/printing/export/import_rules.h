@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,14 +37,21 @@ struct ImportReport {
     int valid = 0;                        // rows checked and found good
     std::vector<ImportProblem> problems;  // any problem: nothing was written
     QString failure;                      // the database refused the writes: nothing was written
-    bool ok() const { return problems.empty() && failure.isEmpty(); }
+    bool cancelled = false;               // the operator stopped it: nothing was written
+    bool ok() const { return problems.empty() && failure.isEmpty() && !cancelled; }
 };
+
+// The two passes over the rows: every row is checked, then the good file is written.
+enum class ImportStep { Checking, Writing };
 
 struct ImportScope {
     QString branch;  // the operator's branch (strfgs); "所有分校" may import for every branch
     QDate today = QDate::currentDate();
     QString operatorCode{};  // czy of imported students
     bool checkOnly = false;  // check every row, write nothing
+    // Told how many rows of a step are done, every few hundred rows and at the end; false
+    // stops the import, and what was written is rolled back.
+    std::function<bool(ImportStep step, int done, int total)> progress{};
 };
 
 ImportReport importSheet(ImportKind kind, const Db &db, const Sheet &sheet,

@@ -170,21 +170,23 @@ QDateTime dateFromSerial(double serial, bool date1904) {
     return dt.addSecs(seconds);
 }
 
-Result<Sheet> readFirstWorksheet(const QString &path) {
+const QString kReadCancelled = QStringLiteral("已停止读取文件。");
+
+Result<Sheet> readFirstWorksheet(const QString &path, const ReadProgress &progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("无法打开文件：%1\n%2").arg(path, f.errorString()));
     const QByteArray head = f.peek(8);
     if (head.startsWith("PK\x03\x04")) {
         f.close();
-        return readXlsx(path);
+        return readXlsx(path, progress);
     }
     if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) {
         f.close();
-        return readXlsWithFreexl(path);
+        return readXlsWithFreexl(path, progress);
     }
     // A bare BIFF2 stream starts with its BOF record: type 9, length 4.
-    if (head.startsWith(QByteArray::fromHex("09000400"))) return readBiff2(f.readAll());
+    if (head.startsWith(QByteArray::fromHex("09000400"))) return readBiff2(f.readAll(), progress);
     return Status::failure(QStringLiteral("不是Excel文件：%1").arg(path));
 }
 

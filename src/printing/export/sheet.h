@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -62,13 +64,36 @@ private:
     int cells_ = 0;
 };
 
+// How far a reading is, in percent; false stops it, and the reader then fails with
+// kReadCancelled.
+using ReadProgress = std::function<bool(int percent)>;
+extern const QString kReadCancelled;
+
+// A reader's side of ReadProgress: told only when the percent moves on.
+class PercentSteps {
+public:
+    explicit PercentSteps(const ReadProgress &progress) : progress_(progress) {}
+    // False once the reading is to stop.
+    bool at(qint64 done, qint64 total) {
+        if (!progress_ || total <= 0) return true;
+        const int percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
+        if (percent == last_) return true;
+        last_ = percent;
+        return progress_(percent);
+    }
+
+private:
+    const ReadProgress &progress_;
+    int last_ = -1;
+};
+
 // Reads the first worksheet, telling the file kind by its first bytes, not its name.
-Result<Sheet> readFirstWorksheet(const QString &path);
+Result<Sheet> readFirstWorksheet(const QString &path, const ReadProgress &progress = {});
 
 // The parts behind readFirstWorksheet, one per file kind.
-Result<Sheet> readXlsx(const QString &path);
-Result<Sheet> readXlsWithFreexl(const QString &path);
-Result<Sheet> readBiff2(const QByteArray &bytes);
+Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress = {});
+Result<Sheet> readXlsWithFreexl(const QString &path, const ReadProgress &progress = {});
+Result<Sheet> readBiff2(const QByteArray &bytes, const ReadProgress &progress = {});
 
 // Whether a number format shows a date or a time (quoted text, [colour] and escaped
 // characters do not count).

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
-#include "printing/export/wait_cursor.h"
+#include "printing/export/import_progress.h"
 
 namespace qv {
 
@@ -102,22 +102,8 @@ void TFormdyzl::runImport(ImportKind kind) {
     const QString file = ctx_.ui.openFileName(this, layout.button, QString(),
                                               QStringLiteral("Excel文件(*.xls *.xlsx)"));
     if (file.isEmpty()) return;
-    sheets::ImportReport report;
-    {
-        WaitCursor wait;
-        auto sheet = sheets::readFirstWorksheet(file);
-        if (!sheet) {
-            report.failure = sheet.message();
-        } else {
-            const sheets::ImportScope scope{ctx_.branch(), QDate::currentDate()};
-            report = sheets::importSheet(kind, ctx_.central(), *sheet, scope);
-        }
-    }
-    const QString message = sheets::importMessage(kind, report);
-    if (report.ok() && report.imported > 0)
-        ctx_.ui.inform(this, message);
-    else
-        ctx_.ui.warn(this, message);
+    const sheets::ImportScope scope{ctx_.branch(), QDate::currentDate()};
+    tellImportOutcome(ctx_, this, kind, importWithProgress(ctx_, this, kind, file, scope));
 }
 
 }  // namespace qv

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +79,8 @@ namespace {
 // freexl write past its own buffers (a fuzzer found such a file); in the child that costs
 // the child, and the operator is told the file cannot be read. The child sends the cells
 // down a pipe: 'C' row(u32) column(u16) type(u8) then a double or a length(u32) and text;
-// and last 'E' with what happened (ChildEnd) and two details.
+// and last 'E' with what happened (ChildEnd) and two details. How far it is goes down a
+// second pipe, one byte a percent.
 enum ChildEnd : qint32 { kEndOk, kEndOpen, kEndNoSheet, kEndSheet, kEndTooBig };
 
 class PipeWriter {
@@ -110,7 +113,7 @@ private:
     QByteArray buffer_;
 };
 
-[[noreturn]] void readInChild(const QByteArray &localPath, int fd) {
+[[noreturn]] void readInChild(const QByteArray &localPath, int fd, int progressFd) {
     PipeWriter out(fd);
     auto end = [&out](qint32 what, qint32 a = 0, qint32 b = 0) {
         out.put('E');
@@ -133,7 +136,13 @@ private:
     if (rows > unsigned(Sheet::kMaxRows) || columns > Sheet::kMaxColumns)
         end(kEndTooBig, qint32(std::min(rows, unsigned(INT_MAX))) - 1, columns - 1);
     int cells = 0;
+    int percent = 0;
     for (unsigned int r = 0; r < rows; ++r) {
+        if (const int p = int(quint64(r) * 100 / rows); p != percent) {
+            percent = p;
+            const char byte = char(p);
+            if (::write(progressFd, &byte, 1) != 1) _exit(1);
+        }
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(raw, r, c, &v) != FREEXL_OK || v.type == FREEXL_CELL_NULL)
@@ -156,11 +165,29 @@ private:
     _exit(0);
 }
 
-// Reads what the child sent; nullopt when it stopped short.
-std::optional<QByteArray> readAllFrom(int fd) {
+// Reads what the child sent on fd, and meanwhile how far it is on progressFd; nullopt when
+// the child stopped short or the reading is to stop (cancelled is then set).
+std::optional<QByteArray> readAllFrom(int fd, int progressFd, PercentSteps &steps,
+                                      bool &cancelled) {
     QByteArray data;
     char buffer[1 << 16];
+    pollfd fds[2] = {{fd, POLLIN, 0}, {progressFd, POLLIN, 0}};
     for (;;) {
+        fds[0].revents = fds[1].revents = 0;
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (fds[1].revents != 0) {
+            char percent[128];
+            const ssize_t n = ::read(progressFd, percent, sizeof percent);
+            if (n > 0 && !steps.at(percent[n - 1], 100)) {
+                cancelled = true;
+                return std::nullopt;
+            }
+            if (n == 0) fds[1].fd = -1;  // the child has ended
+        }
+        if (fds[0].revents == 0) continue;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) return data;
         if (n < 0) {
@@ -173,27 +200,39 @@ std::optional<QByteArray> readAllFrom(int fd) {
 
 }  // namespace
 
-Result<Sheet> readXlsWithFreexl(const QString &path) {
+Result<Sheet> readXlsWithFreexl(const QString &path, const ReadProgress &progress) {
     const Status damaged = Status::failure(QStringLiteral("文件已损坏，无法读取：%1").arg(path));
     int fds[2];
+    int progressFds[2];
     if (pipe(fds) != 0) return damaged;
-    const QByteArray local = QFile::encodeName(path);
-    const pid_t child = fork();
-    if (child < 0) {
+    if (pipe(progressFds) != 0) {
         close(fds[0]);
         close(fds[1]);
         return damaged;
     }
+    const QByteArray local = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child < 0) {
+        for (int fd : {fds[0], fds[1], progressFds[0], progressFds[1]}) close(fd);
+        return damaged;
+    }
     if (child == 0) {
         close(fds[0]);
-        readInChild(local, fds[1]);
+        close(progressFds[0]);
+        readInChild(local, fds[1], progressFds[1]);
     }
     close(fds[1]);
-    const std::optional<QByteArray> data = readAllFrom(fds[0]);
+    close(progressFds[1]);
+    PercentSteps steps(progress);
+    bool cancelled = false;
+    const std::optional<QByteArray> data = readAllFrom(fds[0], progressFds[0], steps, cancelled);
+    if (cancelled) kill(child, SIGKILL);
     close(fds[0]);
+    close(progressFds[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (cancelled) return Status::failure(kReadCancelled);
     if (!data || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return damaged;
 
     Sheet sheet;
@@ -211,6 +250,7 @@ Result<Sheet> readXlsWithFreexl(const QString &path) {
             if (!take(what) || !take(a) || !take(b)) return damaged;
             switch (what) {
                 case kEndOk:
+                    steps.at(100, 100);
                     return sheet;
                 case kEndOpen:
                     return Status::failure(
@@ -251,7 +291,7 @@ Result<Sheet> readXlsWithFreexl(const QString &path) {
     return damaged;  // the child ended without saying how
 }
 
-Result<Sheet> readBiff2(const QByteArray &bytes) {
+Result<Sheet> readBiff2(const QByteArray &bytes, const ReadProgress &progress) {
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
     auto u16 = [p](qsizetype at) { return qFromLittleEndian<quint16>(p + at); };
@@ -286,9 +326,11 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
     };
     int pendingStringRow = -1, pendingStringCol = -1;  // a FORMULA whose text follows
 
+    PercentSteps steps(progress);
     qsizetype at = 0;
     bool first = true;
     while (at + 4 <= size) {
+        if (!steps.at(at, size)) return Status::failure(kReadCancelled);
         const quint16 type = u16(at);
         const quint16 length = u16(at + 2);
         const qsizetype body = at + 4;
@@ -300,6 +342,7 @@ Result<Sheet> readBiff2(const QByteArray &bytes) {
                 Sheet::refusal(refusedRow, refusedColumn, Sheet::kMaxRows, kBiff2Columns));
         switch (type) {
             case 0x000A:  // EOF
+                steps.at(size, size);
                 return sheet;
             case 0x0042:  // CODEPAGE
                 if (length >= 2) decoder = QStringDecoder(codecFor(u16(body)).constData());

@@ -52,6 +52,17 @@ Result<QByteArray> readEntry(unzFile zip, const QString &entry) {
     return data;
 }
 
+// The size a member says it has once unpacked (at most the part limit); 0 when it is
+// missing. Only for telling how far the reading is.
+qint64 partSize(unzFile zip, const QString &entry) {
+    const QByteArray name = entry.toUtf8();
+    unz_file_info64 info{};
+    if (unzLocateFile(zip, name.constData(), 2 /* case-insensitive */) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return 0;
+    return qint64(std::min<quint64>(info.uncompressed_size, kMaxPartSize));
+}
+
 ZipHandle openZip(const QString &path) {
     const QByteArray local = QFile::encodeName(path);
     return ZipHandle(unzOpen64(local.constData()));
@@ -104,6 +115,9 @@ public:
             xml.addData(QByteArray(chunk_.constData(), n));
         }
     }
+
+    // The bytes of the member read so far.
+    qint64 bytesRead() const { return qint64(read_); }
 
     // What went wrong, after next() returned false: a damaged member (CRC included,
     // checked once the whole member is read) or the XML error; success at its end.
@@ -217,10 +231,12 @@ void readRichText(PartStream &in, QLatin1StringView end, QString &text) {
     }
 }
 
-Result<QStringList> readSharedStrings(PartStream &in) {
+// steps counts the bytes read against total, the size of the parts still to read.
+Result<QStringList> readSharedStrings(PartStream &in, PercentSteps &steps, qint64 total) {
     QStringList strings;
     while (in.next()) {
         if (in.xml.isStartElement() && in.xml.name() == QLatin1String("si")) {
+            if (!steps.at(in.bytesRead(), total)) return Status::failure(kReadCancelled);
             if (strings.size() >= Sheet::kMaxCells)
                 return damagedPart(in.part(),
                                    QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
@@ -323,16 +339,20 @@ Result<QByteArray> readZipEntry(const QString &zipPath, const QString &entry) {
     return readEntry(zip.get(), entry);
 }
 
-Result<Sheet> readXlsx(const QString &path) {
+Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
     ZipHandle zip = openZip(path);
     if (!zip) return Status::failure(QStringLiteral("无法打开文件：%1").arg(path));
     auto info = findFirstSheet(zip.get());
     if (!info) return info.status();
+    // How far the reading is: bytes of the shared strings and the sheet read.
+    PercentSteps steps(progress);
+    const qint64 sharedSize = partSize(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
+    const qint64 total = sharedSize + partSize(zip.get(), info->sheetPart);
     QStringList shared;
     {
         PartStream in(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
         if (in.open()) {
-            auto strings = readSharedStrings(in);
+            auto strings = readSharedStrings(in, steps, total);
             if (!strings) return strings.status();
             shared = std::move(*strings);
         }
@@ -360,6 +380,8 @@ Result<Sheet> readXlsx(const QString &path) {
     while (in.next()) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
+            if (!steps.at(sharedSize + in.bytesRead(), total))
+                return Status::failure(kReadCancelled);
             const auto r = xml.attributes().value(QLatin1String("r"));
             if (r.isEmpty()) {
                 ++row;
@@ -451,6 +473,7 @@ Result<Sheet> readXlsx(const QString &path) {
             return Status::failure(Sheet::refusal(row, column));
     }
     if (auto s = in.finish(); !s) return s;
+    steps.at(total, total);
     return sheet;
 }
 

@@ -351,7 +351,15 @@ void PreviewWindow::exportPdf() {
                                         QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-    if (auto s = writePdf(report_, path, options_, title_); !s) ctx_.ui.warn(this, s.message);
+    const int pages = report_.pageCount();
+    const auto progress =
+        ctx_.ui.progress(this, QStringLiteral("正在导出PDF，共 %1 页……").arg(pages), pages);
+    const Status s = writePdf(report_, path, options_, title_,
+                              [&progress](int done) { return progress->step(done); });
+    if (s.message == kPaintingStopped)
+        ctx_.ui.inform(this, QStringLiteral("已取消导出，没有写入PDF文件。"));
+    else if (!s)
+        ctx_.ui.warn(this, s.message);
 }
 
 void PreviewWindow::openPrepared() {

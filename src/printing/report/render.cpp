@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <cmath>
 
 namespace qv::report {
@@ -167,8 +168,10 @@ QImage renderPage(const Page &page, double dpi, const RenderOptions &options) {
     return img;
 }
 
+const QString kPaintingStopped = QStringLiteral("已停止输出页面。");
+
 Status renderToDevice(const PreparedReport &report, QPagedPaintDevice &device, int from, int to,
-                      const RenderOptions &options) {
+                      const RenderOptions &options, const PageProgress &progress) {
     const int n = report.pageCount();
     if (n == 0) return Status::success();
     const int first = std::clamp(from <= 0 ? 1 : from, 1, n);
@@ -187,20 +190,31 @@ Status renderToDevice(const PreparedReport &report, QPagedPaintDevice &device, i
         }
         const QSizeF mm = page.sizeMm();
         pp.paint(painter, page, QRectF(0, 0, mm.width() / 25.4 * dpiX, mm.height() / 25.4 * dpiY));
+        if (progress && !progress(i - first + 1)) {
+            painter.end();
+            return Status::failure(kPaintingStopped);
+        }
     }
     if (!painter.end()) return Status::failure(QStringLiteral("打印没有完成"));
     return Status::success();
 }
 
 Status writePdf(const PreparedReport &report, const QString &path, const RenderOptions &options,
-                const QString &title) {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Quorvel"));
-    if (!title.isEmpty()) writer.setTitle(title);
-    writer.setResolution(600);
-    if (auto s = renderToDevice(report, writer, 0, 0, options); !s)
-        return Status::failure(QStringLiteral("不能写入PDF文件：") + path);
-    return Status::success();
+                const QString &title, const PageProgress &progress) {
+    const Status refused = Status::failure(QStringLiteral("不能写入PDF文件：") + path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return refused;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Quorvel"));
+        if (!title.isEmpty()) writer.setTitle(title);
+        writer.setResolution(600);
+        if (auto s = renderToDevice(report, writer, 0, 0, options, progress); !s) {
+            file.cancelWriting();
+            return s.message == kPaintingStopped ? s : refused;
+        }
+    }
+    return file.commit() ? Status::success() : refused;
 }
 
 }  // namespace qv::report

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "app/result.h"
@@ -49,10 +50,18 @@ QImage renderPage(const Page &page, double dpi, const RenderOptions &options = {
 // Pages from..to (1-based, inclusive; 0 means first/last) onto a paged device that
 // draws from the paper's corner (a QPdfWriter, or a QPrinter in full-page mode).
 // The device takes the first page's paper; a report's pages share one paper.
+// progress, when given, is told how many pages are painted; false stops the painting,
+// which then fails with kPaintingStopped.
+using PageProgress = std::function<bool(int pagesDone)>;
+extern const QString kPaintingStopped;
 Status renderToDevice(const PreparedReport &report, QPagedPaintDevice &device, int from = 0,
-                      int to = 0, const RenderOptions &options = {});
+                      int to = 0, const RenderOptions &options = {},
+                      const PageProgress &progress = {});
 
+// The file is replaced only when every page is written: a failure or a stop leaves what
+// was there before.
 Status writePdf(const PreparedReport &report, const QString &path,
-                const RenderOptions &options = {}, const QString &title = {});
+                const RenderOptions &options = {}, const QString &title = {},
+                const PageProgress &progress = {});
 
 }  // namespace qv::report

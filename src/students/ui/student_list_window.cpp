@@ -19,8 +19,8 @@
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/workstation.h"
+#include "printing/export/import_progress.h"
 #include "printing/export/import_rules.h"
-#include "printing/export/wait_cursor.h"
 #include "printing/report/report_printing.h"
 #include "students/student_store.h"
 #include "students/ui/advanced_query_dialog.h"
@@ -294,9 +294,17 @@ void TFormxyzlx::exportExcel() {
 
 void TFormxyzlx::printSheet() {
     if (cursor_.isEmpty()) return;
-    if (auto s =
-            fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId());
-        !s) {
+    const int rows = model_.rowCount();
+    const auto progress =
+        ctx_.ui.progress(this, QStringLiteral("正在准备打印数据，共 %1 条……").arg(rows), rows);
+    const Status s =
+        fillSignUpSheet(ctx_.central(), model_, lastCondition_, lastValue_, workstationId(),
+                        [&progress](int done) { return progress->step(done); });
+    if (s.message == kSignUpSheetStopped) {
+        ctx_.ui.inform(this, s.message);
+        return;
+    }
+    if (!s) {
         ctx_.ui.warn(this, s.message);
         return;
     }
@@ -310,24 +318,11 @@ void TFormxyzlx::importStudents() {
         ctx_.ui.openFileName(this, sheets::importLayout(ImportKind::Students).button, QString(),
                              QStringLiteral("Excel文件(*.xls *.xlsx)"));
     if (file.isEmpty()) return;
-    sheets::ImportReport report;
-    {
-        WaitCursor wait;
-        auto sheet = sheets::readFirstWorksheet(file);
-        if (!sheet) {
-            report.failure = sheet.message();
-        } else {
-            const sheets::ImportScope scope{ctx_.branch(), QDate::currentDate(),
-                                            ctx_.login().operatorCode};
-            report = sheets::importSheet(ImportKind::Students, ctx_.central(), *sheet, scope);
-        }
-    }
-    const QString message = sheets::importMessage(ImportKind::Students, report);
-    if (!report.ok() || report.imported == 0) {
-        ctx_.ui.warn(this, message);
-        return;
-    }
-    ctx_.ui.inform(this, message);
+    const sheets::ImportScope scope{ctx_.branch(), QDate::currentDate(), ctx_.login().operatorCode};
+    const sheets::ImportReport report =
+        importWithProgress(ctx_, this, ImportKind::Students, file, scope);
+    tellImportOutcome(ctx_, this, ImportKind::Students, report);
+    if (!report.ok() || report.imported == 0) return;
     if (auto s = cursor_.refresh(); !s) ctx_.ui.warn(this, s.message);
     showCount();
 }

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "printing/export/import_rules.h"
+#include "sheet_rows.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
 using qv::test::BackendTest;
+using qv::test::sheetOf;
 
 namespace {
-
-// A worksheet typed as text, row 1 the captions.
-Sheet sheetOf(const QStringList &captions, const std::vector<QStringList> &rows) {
-    Sheet s;
-    for (int c = 0; c < captions.size(); ++c) s.set(0, c, SheetCell::makeText(captions[c]));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty()) s.set(int(r) + 1, c, SheetCell::makeText(rows[r][c]));
-    return s;
-}
 
 int count(const Db &db, const QString &sql) {
     Query q(db, sql);

@@ -176,6 +176,39 @@ TEST_F(ReportWindows, PreviewExportsPdfAndSavesAndLoadsThePreparedReport) {
     });
 }
 
+// A PDF export shows its pages as they are written; stopped part-way it leaves the file
+// that was there before, and says so.
+TEST_F(ReportWindows, PdfExportShowsItsPagesAndStoppedLeavesTheOldFile) {
+    const QString pdf = file("体检表.pdf");
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the earlier export");
+    }
+    auto &ui = env->ui();
+    ui.cancelAt = 2;
+    ui.files = {pdf};
+    withPreview([&](PreviewWindow &w) { click(&w, "pdfButton"); });
+    EXPECT_EQ(ui.progressLabels, QStringList({"正在导出PDF，共 3 页……"}));
+    EXPECT_EQ(ui.progressSteps, std::vector<int>({1, 2}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, QStringLiteral("inform"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("已取消导出，没有写入PDF文件。"));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the earlier export"));
+    old.close();
+
+    ui.cancelAt = -1;
+    ui.progressSteps.clear();
+    ui.messages.clear();
+    ui.files = {pdf};
+    withPreview([&](PreviewWindow &w) { click(&w, "pdfButton"); });
+    EXPECT_EQ(ui.progressSteps, std::vector<int>({1, 2, 3}));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(pdfPages(pdf), 3);
+}
+
 TEST_F(ReportWindows, PrintingGoesThroughThePrintDialogWithItsPageRange) {
     const QString all = file("all.pdf");
     const QString second = file("second.pdf");
