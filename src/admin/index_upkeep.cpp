@@ -13,8 +13,7 @@ Result<QStringList> indexFindings(const Db &db) {
     QStringList lines;
     for (const QString &name : *missing)
         lines << QStringLiteral("index\t%1\tmissing; quorvel-admin indexes creates it").arg(name);
-    for (const QString &problem : *problems)
-        lines << QStringLiteral("index\t\t%1").arg(problem);
+    for (const QString &problem : *problems) lines << QStringLiteral("index\t\t%1").arg(problem);
     return lines;
 }
 

@@ -14,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
 #include "printing/report/preview_window.h"
 #include "printing/report/report_printing.h"
@@ -185,7 +186,10 @@ void TFormxyzlsl::runQuery() {
         if (auto *w = findChild<QLineEdit *>(q.status().control)) w->setFocus();
         return;
     }
-    if (auto s = rows_.setQuery(*q); !s) ctx_.ui.warn(this, s.message);
+    if (auto s = rows_.setQuery(*q); !s)
+        ctx_.ui.warn(this, s.message);
+    else
+        fitColumns(grid());
     photo_->clear();
 }
 
