@@ -116,8 +116,9 @@ public:
         }
     }
 
-    // The bytes of the member read so far.
-    qint64 bytesRead() const { return qint64(read_); }
+    // How far into the member the reader is: the characters it has taken, at most the
+    // bytes unpacked (the bytes arrive a piece at a time, the characters one by one).
+    qint64 position() const { return std::min<qint64>(xml.characterOffset(), qint64(read_)); }
 
     // What went wrong, after next() returned false: a damaged member (CRC included,
     // checked once the whole member is read) or the XML error; success at its end.
@@ -236,7 +237,7 @@ Result<QStringList> readSharedStrings(PartStream &in, PercentSteps &steps, qint6
     QStringList strings;
     while (in.next()) {
         if (in.xml.isStartElement() && in.xml.name() == QLatin1String("si")) {
-            if (!steps.at(in.bytesRead(), total)) return Status::failure(kReadCancelled);
+            if (!steps.at(in.position(), total)) return Status::failure(kReadCancelled);
             if (strings.size() >= Sheet::kMaxCells)
                 return damagedPart(in.part(),
                                    QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
@@ -380,7 +381,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
     while (in.next()) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == QLatin1String("row")) {
-            if (!steps.at(sharedSize + in.bytesRead(), total))
+            if (!steps.at(sharedSize + in.position(), total))
                 return Status::failure(kReadCancelled);
             const auto r = xml.attributes().value(QLatin1String("r"));
             if (r.isEmpty()) {
