@@ -35,19 +35,13 @@ private:
 };
 
 // The list part of TFormkssqtj.
-class ApplicationRosterList : public PagedList {
+class ApplicationRosterList : public RosterList {
     Q_OBJECT
 public:
     explicit ApplicationRosterList(AppContext &context, QWidget *parent = nullptr);
 
-    void runQuery();     // "查询"
-    void printRoster();  // "打印受理表"
-
-private:
-    QLineEdit *nameEdit_;
-    DateField *from_;
-    DateField *to_;
-    QLineEdit *idEdit_;
+    void runQuery() override;     // "查询"
+    void printRoster() override;  // "打印受理表"
 };
 
 class TFormkssqtj : public ListDialog {

@@ -36,20 +36,16 @@ private:
     QRadioButton *notBooked_;
 };
 
-class BookingRosterList : public PagedList {
+class BookingRosterList : public RosterList {
     Q_OBJECT
 public:
     BookingRosterList(AppContext &context, QString subject, QWidget *parent = nullptr);
 
-    void runQuery();     // "查询"
-    void printRoster();  // "打印受理表"
+    void runQuery() override;     // "查询"
+    void printRoster() override;  // "打印受理表"
 
 private:
     QString subject_;
-    QLineEdit *nameEdit_;
-    DateField *from_;
-    DateField *to_;
-    QLineEdit *idEdit_;
 };
 
 class TFormyktj : public ListDialog {

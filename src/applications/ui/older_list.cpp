@@ -1,6 +1,10 @@
 #include "applications/ui/older_list.h"
 
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,6 +107,50 @@ ListDialog::ListDialog(const QString &className, const QString &title, PagedList
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list);
     resize(960, 600);
+}
+
+QLabel *caption(QWidget *parent, const QString &text) {
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+RosterList::RosterList(AppContext &context, const QString &className, const QString &table,
+                       const QList<GridColumn> &columns, int daysBack, QWidget *parent)
+    : PagedList(context, className, table, columns, parent) {
+    nameEdit_ = lineEdit("Edit1");
+    from_ = dateField("Edit2", "BitBtn1");
+    to_ = dateField("Edit3", "BitBtn2");
+    idEdit_ = lineEdit("Edit4");
+    auto *filters = new QGridLayout;
+    filters->addWidget(caption(this, QStringLiteral("学员姓名/拼音助记符")), 0, 0);
+    filters->addWidget(nameEdit_, 0, 1);
+    filters->addWidget(caption(this, QStringLiteral("申请日期从")), 0, 2);
+    filters->addWidget(from_, 0, 3);
+    filters->addWidget(caption(this, QStringLiteral("到")), 0, 4);
+    filters->addWidget(to_, 0, 5);
+    filters->addWidget(caption(this, QStringLiteral("身份证号")), 0, 6);
+    filters->addWidget(idEdit_, 0, 7);
+
+    auto *buttons = new QHBoxLayout;
+    connect(button(buttons, "spSkinButton1", QStringLiteral("查询")), &QPushButton::clicked, this,
+            [this] { runQuery(); });
+    connect(button(buttons, "spSkinButton4", QStringLiteral("打印受理表")), &QPushButton::clicked,
+            this, [this] { printRoster(); });
+    connect(button(buttons, "spSkinButton6", QStringLiteral("导出Excel")), &QPushButton::clicked,
+            this, &PagedList::exportRows);
+    connect(button(buttons, "spSkinButton2", QStringLiteral("返回")), &QPushButton::clicked, this,
+            [this] { window()->close(); });
+    buttons->addStretch();
+    auto *box = new QGroupBox(this);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->addLayout(filters);
+    boxLayout->addLayout(buttons);
+    topArea()->addWidget(box);
+
+    const QDate today = QDate::currentDate();
+    from_->setDate(today.addDays(-daysBack));
+    to_->setDate(today);
 }
 
 }  // namespace qv::applications

@@ -10,6 +10,7 @@
 #include "app/ui/list_window.h"
 
 class QGridLayout;
+class QLabel;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +21,9 @@ class DateField;
 }
 
 namespace qv::applications {
+
+// A filter's caption, set right beside its control.
+QLabel *caption(QWidget *parent, const QString &text);
 
 class PagedList : public ListWindow {
     Q_OBJECT
@@ -49,6 +53,25 @@ protected:
 private:
     PagedTableModel rows_;
     qint64 rememberedIid_ = -1;
+};
+
+// The two rosters (applications and bookings): name, "申请日期从"/"到" and ID-number
+// filters, with "查询", "打印受理表", "导出Excel" and "返回". The dates are those of the
+// last daysBack days until the query the roster opens with is shown.
+class RosterList : public PagedList {
+    Q_OBJECT
+public:
+    RosterList(AppContext &context, const QString &className, const QString &table,
+               const QList<GridColumn> &columns, int daysBack, QWidget *parent = nullptr);
+
+    virtual void runQuery() = 0;     // "查询"
+    virtual void printRoster() = 0;  // "打印受理表"
+
+protected:
+    QLineEdit *nameEdit_;
+    DateField *from_;
+    DateField *to_;
+    QLineEdit *idEdit_;
 };
 
 // A modal dialog around a list (the rosters, the history, the make-up list).

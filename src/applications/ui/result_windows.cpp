@@ -18,12 +18,6 @@ namespace qv::applications {
 
 namespace {
 
-QLabel *caption(QWidget *parent, const QString &text) {
-    auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly) {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));

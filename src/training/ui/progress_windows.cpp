@@ -328,9 +328,7 @@ TFormxyjdcx::TFormxyjdcx(AppContext &context, QWidget *parent, bool coachEditabl
     ProgressFilter f;
     f.from = box(from_, "报名日期从");
     f.to = box(to_, "报名日期到");
-    if (auto c = trainingProgress(f)) {
-        if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
-    }
+    ui::showRows(ctx_, this, students_, trainingProgress(f));
     ui::selectRow(grid(), 0);
     fitColumns(grid());
 }
@@ -404,9 +402,7 @@ TFormxyzhglcx::TFormxyzhglcx(AppContext &context, QWidget *parent)
     OverviewFilter f;
     f.from = box(from_, "报名日期从");
     f.to = box(to_, "报名日期到");
-    if (auto c = overview(f)) {
-        if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
-    }
+    ui::showRows(ctx_, this, students_, overview(f));
     ui::selectRow(grid(), 0);
     fitColumns(grid());
 }
@@ -577,9 +573,7 @@ TFormxyhzcx::TFormxyhzcx(AppContext &context, QWidget *parent)
     SummaryFilter f;
     f.from = box(from_, "报名日期从");
     f.to = box(to_, "报名日期到");
-    if (auto c = summary(f)) {
-        if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
-    }
+    ui::showRows(ctx_, this, students_, summary(f));
     ui::selectRow(grid(), 0);
     fitColumns(grid());
 }

@@ -88,9 +88,7 @@ TFormxytkglcx::TFormxytkglcx(AppContext &context, QWidget *parent)
     RefundFilter f;
     f.from = box(from_, "报名日期从");
     f.to = box(to_, "报名日期到");
-    if (auto c = refundList(f)) {
-        if (Status s = students_.setQuery(*c); !s) ctx_.ui.warn(this, s.message);
-    }
+    ui::showRows(ctx_, this, students_, refundList(f));
     ui::selectRow(grid(), 0);
     fitColumns(grid());
 }
