@@ -27,25 +27,10 @@ namespace qv::training {
 
 using ui::box;
 using ui::button;
+using ui::dialogButtons;
 using ui::edit;
 using ui::label;
 using ui::radio;
-
-namespace {
-
-QHBoxLayout *dialogButtons(QDialog *dialog, std::function<void()> ok) {
-    auto *okButton = button(dialog, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
-    auto *cancel = button(dialog, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
-    QObject::connect(okButton, &QPushButton::clicked, dialog, std::move(ok));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(okButton);
-    row->addWidget(cancel);
-    return row;
-}
-
-}  // namespace
 
 // ---- both lists ----------------------------------------------------------------------
 

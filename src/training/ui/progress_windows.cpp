@@ -486,17 +486,9 @@ TFormlqjz::TFormlqjz(AppContext &context, const QString &xybh, const QString &xy
     form->addWidget(nameEdit_, 1, 1);
     form->addWidget(label(this, QStringLiteral("  领取驾照")), 2, 0);
     form->addWidget(choice_, 2, 1);
-    auto *ok = button(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
-    auto *cancel = button(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
-    connect(ok, &QPushButton::clicked, this, &TFormlqjz::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(ui::dialogButtons(this, [this] { confirm(); }));
 }
 
 void TFormlqjz::confirm() {

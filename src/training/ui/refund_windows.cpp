@@ -164,17 +164,9 @@ TFormxztk::TFormxztk(AppContext &context, const QString &xybh, const QString &xy
         form->addWidget(row.edit, r++, 1);
         row.edit->installEventFilter(this);
     }
-    auto *ok = button(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
-    auto *cancel = button(this, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
-    connect(ok, &QPushButton::clicked, this, &TFormxztk::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(ui::dialogButtons(this, [this] { confirm(); }));
 }
 
 bool TFormxztk::eventFilter(QObject *watched, QEvent *event) {

@@ -1,5 +1,7 @@
 #include "training/ui/training_parts.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,18 @@ QRadioButton *radio(QWidget *parent, const char *name, const QString &caption) {
     auto *r = new QRadioButton(caption, parent);
     r->setObjectName(QString::fromLatin1(name));
     return r;
+}
+
+QHBoxLayout *dialogButtons(QDialog *dialog, std::function<void()> ok) {
+    auto *okButton = button(dialog, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    auto *cancel = button(dialog, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
+    QObject::connect(okButton, &QPushButton::clicked, dialog, std::move(ok));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(okButton);
+    row->addWidget(cancel);
+    return row;
 }
 
 int currentRow(const QTableView *grid) {

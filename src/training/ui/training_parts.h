@@ -4,10 +4,13 @@
 // clicked in the lists of the older student table.
 
 #include <QString>
+#include <functional>
 
 #include "app/ui/fit_columns.h"
 #include "training/training_queries.h"
 
+class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +30,8 @@ QLineEdit *edit(QWidget *parent, const char *name, int minWidth = 110);
 QLabel *label(QWidget *parent, const QString &text);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
 QRadioButton *radio(QWidget *parent, const char *name, const QString &caption);
+// "确定" (BitBtn1) running ok and "取消" (BitBtn2) closing the dialog, on the right.
+QHBoxLayout *dialogButtons(QDialog *dialog, std::function<void()> ok);
 int currentRow(const QTableView *grid);
 void selectRow(QTableView *grid, int row);
 // Selects the row of this iid, if the list holds it.
