@@ -153,7 +153,7 @@ void BM_PassStatsRaw(benchmark::State &state) {
     School &s = school();
     PassStatsFilter f;
     f.by = PassGrouping(state.range(0));
-    const Statement st = *passStatsStatement(f);
+    const Statement st = *passStatsStatement(s.home->db().dialect(), f);
     int rows = 0;
     for (auto _ : state) {
         Query q(s.home->db(), st);

@@ -8,6 +8,7 @@
 #include "app/index_catalog.h"
 #include "app/name_collation.h"
 #include "app/pinyin.h"
+#include "app/row_pairing.h"
 
 namespace qv {
 
@@ -287,6 +288,40 @@ QString Dialect::otherClientsStatement() const {
         "select application_name, coalesce(host(client_addr),'') as addr from pg_stat_activity "
         "where datname=current_database() and pid<>pg_backend_pid() "
         "and backend_type='client backend'");
+}
+
+QString pairedRows(const Dialect &dialect, const QString &table, const QString &where,
+                   const QStringList &columns, const QList<QStringList> &entries) {
+    const QString narrowed = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
+    QStringList picks, numbers;
+    for (int c = 0; c < columns.size(); ++c) {
+        QStringList each;
+        for (const QStringList &e : entries) each << e[c];
+        if (each.count(each.first()) == each.size()) {  // the same for every entry
+            picks << each.first() + QStringLiteral(" as ") + columns[c];
+            continue;
+        }
+        if (!dialect.embedded()) {
+            // Set-returning functions in the select list run side by side, one row per
+            // element: the table is read once and no join is planned at all.
+            picks << QStringLiteral("unnest(array[%1]) as %2")
+                         .arg(each.join(QLatin1Char(',')), columns[c]);
+            continue;
+        }
+        QString pick = QStringLiteral("case n.i");
+        for (int i = 0; i < each.size(); ++i)
+            pick += QStringLiteral(" when %1 then %2").arg(i).arg(each[i]);
+        picks << pick + QStringLiteral(" end as ") + columns[c];
+    }
+    if (!dialect.embedded())
+        return QStringLiteral("(select %1 from %2%3)")
+            .arg(picks.join(QLatin1Char(',')), table, narrowed);
+    // The table is the left side of the cross join, so SQLite scans it once.
+    for (int i = 0; i < entries.size(); ++i)
+        numbers << (i == 0 ? QStringLiteral("select 0 as i") : QStringLiteral("select %1").arg(i));
+    return QStringLiteral("(select %1 from %2 cross join (%3) n%4)")
+        .arg(picks.join(QLatin1Char(',')), table, numbers.join(QStringLiteral(" union all ")),
+             narrowed);
 }
 
 namespace dbv {

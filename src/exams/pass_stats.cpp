@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/dates.h"
+#include "app/row_pairing.h"
 #include "exams/exam_results.h"
 #include "exams/rates.h"
 
@@ -15,31 +16,26 @@ const QDate kZeroDate(1899, 12, 30);
 
 // Every attempt column of a student row as one sitting: the row is read once and paired
 // with each of the sixteen attempts (subject, whether it is the first attempt, the
-// column pair) instead of reading the table once per attempt column. Each pairing gives
-// the sitting's date, whether it is the first attempt, whether it passed, its coach and
-// branch. An attempt booked but not yet taken (no result) is no sitting.
-QString sittings(bool inParts) {
-    QStringList attempts, dates, results;
-    int i = 0;
+// column pair). Each pairing gives the sitting's subject, whether it is the first
+// attempt, its result, its coach, the branch and its date. An attempt booked but not
+// yet taken (no result) is no sitting.
+QString sittings(const Dialect &dialect, bool inParts) {
+    QList<QStringList> attempts;
     for (int s = 1; s <= 4; ++s)
-        for (int k = 0; k < attemptCount(s); ++k, ++i) {
-            attempts << (i == 0 ? QStringLiteral("select %1 as i,%2 as km,%3 as f")
-                                : QStringLiteral("select %1,%2,%3"))
-                            .arg(i)
-                            .arg(s)
-                            .arg(k == 0 ? 1 : 0);
-            dates << QStringLiteral(" when %1 then %2").arg(i).arg(attemptDateColumn(s, k));
-            results << QStringLiteral(" when %1 then %2").arg(i).arg(attemptResultColumn(s, k));
-        }
-    // The student table is the left side of the cross join, so it is scanned once.
-    return QStringLiteral(
-               "select n.km as km,n.f as f,case n.i%1 end as r,case when n.km=3 then "
-               "coalesce(nullif(jlxm3,''),jlxm) else jlxm end as jl,fxmc,case n.i%2 end as rq "
-               "from xjx_xyb cross join (%3) n%4")
-        .arg(results.join(QString()), dates.join(QString()),
-             attempts.join(QStringLiteral(" union all ")),
-             inParts ? QStringLiteral(" where xjx_xyb.iid>= :iid0 and xjx_xyb.iid<= :iid1")
-                     : QString());
+        for (int k = 0; k < attemptCount(s); ++k)
+            attempts << QStringList{
+                QString::number(s),
+                QString::number(k == 0 ? 1 : 0),
+                attemptResultColumn(s, k),
+                s == 3 ? QStringLiteral("coalesce(nullif(jlxm3,''),jlxm)") : QStringLiteral("jlxm"),
+                QStringLiteral("fxmc"),
+                attemptDateColumn(s, k)};
+    return pairedRows(
+        dialect, QStringLiteral("xjx_xyb"),
+        inParts ? QStringLiteral("xjx_xyb.iid>= :iid0 and xjx_xyb.iid<= :iid1") : QString(),
+        {QStringLiteral("km"), QStringLiteral("f"), QStringLiteral("r"), QStringLiteral("jl"),
+         QStringLiteral("fxmc"), QStringLiteral("rq")},
+        attempts);
 }
 
 QString keyText(PassGrouping by, const QVariant &v) {
@@ -88,7 +84,7 @@ namespace {
 // straight into the group's sixteen counts: per subject sittings, passes, first
 // sittings and first passes, the columns 2 + 4 * (subject - 1) onwards after the two
 // keys (the coach and the subject-3 coach, or the branch twice).
-Result<Statement> statementOver(const PassStatsFilter &f,
+Result<Statement> statementOver(const Dialect &dialect, const PassStatsFilter &f,
                                 std::optional<std::pair<qint64, qint64>> iids) {
     std::optional<QDate> from, to;
     if (!f.from.trimmed().isEmpty()) {
@@ -172,9 +168,9 @@ Result<Statement> statementOver(const PassStatsFilter &f,
     }
     s.sql = QStringLiteral(
                 "select rq as k,count(*) as ks,sum(p) as hg,sum(f) as scks,sum(f*p) as schg from "
-                "(select km,f,case when r='是' then 1 else 0 end as p,jl,fxmc,rq from (%1) a "
+                "(select km,f,case when r='是' then 1 else 0 end as p,jl,fxmc,rq from %1 a "
                 "where %2) t group by rq order by rq")
-                .arg(sittings(bool(iids)), where.join(QStringLiteral(" and ")));
+                .arg(sittings(dialect, bool(iids)), where.join(QStringLiteral(" and ")));
     if (iids)
         s.binds << qMakePair(QStringLiteral(":iid0"), QVariant(iids->first))
                 << qMakePair(QStringLiteral(":iid1"), QVariant(iids->second));
@@ -219,13 +215,13 @@ constexpr int kParts = 10;
 
 }  // namespace
 
-Result<Statement> passStatsStatement(const PassStatsFilter &f) {
-    return statementOver(f, std::nullopt);
+Result<Statement> passStatsStatement(const Dialect &dialect, const PassStatsFilter &f) {
+    return statementOver(dialect, f, std::nullopt);
 }
 
 Result<PassStats> passStats(const Db &db, const PassStatsFilter &f,
                             const PassStatsProgress &progress) {
-    auto all = statementOver(f, std::nullopt);
+    auto all = statementOver(db.dialect(), f, std::nullopt);
     if (!all) return all.status();
     // Months come back per day and are added up here; the other keys once each.
     QMap<QString, PassStatsRow> byKey;
@@ -243,7 +239,7 @@ Result<PassStats> passStats(const Db &db, const PassStatsFilter &f,
         for (int part = 0; part < kParts; ++part) {
             if (width > 0) {
                 const qint64 from = lo + part * width;
-                Query q(db, *statementOver(f, std::pair{from, from + width - 1}));
+                Query q(db, *statementOver(db.dialect(), f, std::pair{from, from + width - 1}));
                 if (!q.exec()) return q.status();
                 addUp(f.by, q, byKey, out.total);
             }

@@ -49,7 +49,7 @@ struct PassStats {
 // subject, coach or branch one row per group with the four counts of each subject).
 // The coach of subject 3 is jlxm3 when filled, otherwise jlxm; the other subjects'
 // coach is jlxm.
-Result<Statement> passStatsStatement(const PassStatsFilter &f);
+Result<Statement> passStatsStatement(const Dialect &dialect, const PassStatsFilter &f);
 // After each part of the students read: the parts done and how many there are; false
 // stops the count.
 using PassStatsProgress = std::function<bool(int done, int parts)>;
