@@ -15,12 +15,14 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <algorithm>
 
+#include "app/interaction.h"
 #include "app/workstation.h"
 #include "printing/report/builtin_reports.h"
 #include "printing/report/designer_window.h"
@@ -577,6 +579,35 @@ TEST_F(ReportWindows, DesigningAMissingTemplateStartsAnEmptyOneThatSavingCreates
 }
 
 // Pictures of the windows for looking at by eye: set QUORVEL_SCREENSHOT_DIR.
+// The desktop's progress: with a cancel, Esc stops the work; without one there is no
+// button, and neither Esc nor closing the window hides it or stops the work.
+TEST(DesktopProgress, WithoutACancelItHasNoButtonAndIgnoresEscAndClosing) {
+    DesktopInteraction desktop;
+    for (const Cancel cancel : {Cancel::Allowed, Cancel::NotOffered}) {
+        const bool offered = cancel == Cancel::Allowed;
+        SCOPED_TRACE(offered);
+        const auto progress =
+            desktop.progress(nullptr, QStringLiteral("正在打印，共 3 页……"), 3, cancel);
+        QProgressDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w)) dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->findChild<QPushButton *>() != nullptr, offered);
+        if (const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog->grab().save(
+                QDir(dir).filePath(offered ? "progress_cancel.png" : "progress_no_cancel.png"));
+        EXPECT_TRUE(progress->step(1));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (!offered) {
+            dialog->close();
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        EXPECT_EQ(progress->step(2), !offered);
+    }
+}
+
 TEST_F(ReportWindows, Screenshots) {
     const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "set QUORVEL_SCREENSHOT_DIR to write screenshots";
