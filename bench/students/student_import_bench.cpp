@@ -57,7 +57,8 @@ Sheet studentSheet(int rows, int first) {
         s.set(r, 7, SheetCell::makeNumber(3800 + (i % 5) * 100));
         s.set(r, 8, SheetCell::makeText(QDate(2024, 1, 2).addDays(i % 300).toString(Qt::ISODate)));
         s.set(r, 9, SheetCell::makeText(QStringLiteral("总校区")));
-        if (i % 4 == 0) s.set(r, 10, SheetCell::makeText(QStringLiteral("广州市天河区体育西路1号")));
+        if (i % 4 == 0)
+            s.set(r, 10, SheetCell::makeText(QStringLiteral("广州市天河区体育西路1号")));
     }
     return s;
 }
