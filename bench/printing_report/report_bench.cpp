@@ -109,6 +109,38 @@ void BM_Prepare500Pages(benchmark::State &state) {
 }
 BENCHMARK(BM_Prepare500Pages)->Unit(benchmark::kMillisecond);
 
+// Longer lists: state.range(0) pages, laid out without and with the progress the
+// preview gives a long report (every call let through).
+ReportData longData(int pages) {
+    DataTable t(kColumns);
+    for (int i = 0; i < kRowsPerPage * pages - 2; ++i) t.addRow(studentRow(i));
+    ReportData d;
+    d.set("xjx_dyb", t);
+    return d;
+}
+
+void BM_PrepareLongReport(benchmark::State &state) {
+    const ReportTemplate layout = builtin::TFormxxybb(QStringLiteral("阳光驾校"));
+    const ReportData data = longData(int(state.range(0)));
+    const bool withProgress = state.range(1) != 0;
+    int pages = 0, calls = 0;
+    for (auto _ : state) {
+        if (withProgress) {
+            const auto r = prepare(layout, data, [&calls](int) { return ++calls > 0; });
+            pages = r->pageCount();
+        } else {
+            pages = prepare(layout, data).pageCount();
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["progressCalls"] = double(calls) / double(state.iterations());
+}
+BENCHMARK(BM_PrepareLongReport)
+    ->ArgsProduct({{2000, 5000}, {0, 1}})
+    ->ArgNames({"pages", "progress"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 void BM_ReadWorkTable(benchmark::State &state) {
     Db db = central().db;
     for (auto _ : state) {

@@ -22,6 +22,10 @@ public:
     virtual bool step(int done) = 0;
 };
 
+// Whether a progress offers a cancel: work that cannot stop half way without leaving
+// something half done (a print job handed to the printer) shows its progress only.
+enum class Cancel { Allowed, NotOffered };
+
 class Interaction {
 public:
     virtual ~Interaction() = default;
@@ -47,8 +51,10 @@ public:
     // Ends the program at once (after a fatal start-up or login failure).
     virtual void terminate(int code) = 0;
     // Progress of work of `total` steps; the window stays responsive and the work can
-    // be cancelled. Shown only when the work lasts more than a moment.
-    virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &label, int total);
+    // be cancelled unless `cancel` says otherwise (then step() never returns false).
+    // Shown only when the work lasts more than a moment.
+    virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &label, int total,
+                                               Cancel cancel = Cancel::Allowed);
 };
 
 // What production uses: real dialogs.
@@ -65,11 +71,12 @@ public:
     int exec(QDialog *dialog) override;
     bool openWithDesktop(const QString &path) override;
     void terminate(int code) override;
-    std::unique_ptr<Progress> progress(QWidget *parent, const QString &label, int total) override;
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &label, int total,
+                                       Cancel cancel = Cancel::Allowed) override;
 };
 
 // Without a window to show it in, work just runs to its end.
-inline std::unique_ptr<Progress> Interaction::progress(QWidget *, const QString &, int) {
+inline std::unique_ptr<Progress> Interaction::progress(QWidget *, const QString &, int, Cancel) {
     struct Silent : Progress {
         bool step(int) override { return true; }
     };

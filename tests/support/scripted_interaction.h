@@ -62,10 +62,13 @@ public:
     }
     void terminate(int code) override { terminated = code; }
     // Records each step; cancels once `cancelAt` steps are done (never when negative), in
-    // every progress or only in those whose label starts with `cancelIn`.
-    std::unique_ptr<Progress> progress(QWidget *, const QString &label, int total) override {
+    // every progress or only in those whose label starts with `cancelIn`. A progress that
+    // offers no cancel is never cancelled.
+    std::unique_ptr<Progress> progress(QWidget *, const QString &label, int total,
+                                       Cancel cancel = Cancel::Allowed) override {
         progressLabels << label;
         progressTotals << total;
+        progressCancels.push_back(cancel);
         struct Recorder : Progress {
             ScriptedInteraction &owner;
             bool cancels;
@@ -75,7 +78,8 @@ public:
                 return !cancels || owner.cancelAt < 0 || done < owner.cancelAt;
             }
         };
-        return std::make_unique<Recorder>(*this, label.startsWith(cancelIn));
+        return std::make_unique<Recorder>(*this,
+                                          cancel == Cancel::Allowed && label.startsWith(cancelIn));
     }
 
     QStringList texts() const {
@@ -95,6 +99,7 @@ public:
     bool desktopWorks = true;
     QStringList progressLabels;
     QList<int> progressTotals;
+    std::vector<Cancel> progressCancels;
     std::vector<int> progressSteps;
     int cancelAt = -1;
     QString cancelIn;

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QUrl>
@@ -58,10 +60,43 @@ void DesktopInteraction::terminate(int code) {
 }
 
 namespace {
+// A progress dialog that, when it offers no cancel, also ignores Esc and the window's
+// close button: either would otherwise hide it while the work goes on.
+class ProgressDialog : public QProgressDialog {
+public:
+    ProgressDialog(const QString &label, Cancel cancel, int total, QWidget *parent)
+        : QProgressDialog(label, QStringLiteral("取消"), 0, total, parent),
+          cancellable_(cancel == Cancel::Allowed) {
+        if (!cancellable_) {
+            setCancelButton(nullptr);
+            setWindowFlag(Qt::WindowCloseButtonHint, false);
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (!cancellable_ && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QProgressDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override {
+        if (!cancellable_) {
+            event->ignore();
+            return;
+        }
+        QProgressDialog::closeEvent(event);
+    }
+
+private:
+    bool cancellable_;
+};
+
 class DialogProgress : public Progress {
 public:
-    DialogProgress(QWidget *parent, const QString &label, int total)
-        : dialog_(label, QStringLiteral("取消"), 0, total, parent) {
+    DialogProgress(QWidget *parent, const QString &label, int total, Cancel cancel)
+        : dialog_(label, cancel, total, parent) {
         dialog_.setWindowTitle(QStringLiteral("请稍候"));
         dialog_.setWindowModality(Qt::WindowModal);
         dialog_.setMinimumDuration(800);
@@ -77,13 +112,13 @@ public:
     }
 
 private:
-    QProgressDialog dialog_;
+    ProgressDialog dialog_;
 };
 }  // namespace
 
 std::unique_ptr<Progress> DesktopInteraction::progress(QWidget *parent, const QString &label,
-                                                       int total) {
-    return std::make_unique<DialogProgress>(parent, label, total);
+                                                       int total, Cancel cancel) {
+    return std::make_unique<DialogProgress>(parent, label, total, cancel);
 }
 
 }  // namespace qv

@@ -565,55 +565,179 @@ QVariant textValue(const QString &text) {
 }
 
 // The editor's insert for a row: every column of its statement converted by the rule of
-// its box (empty text as the box's empty text, empty date NULL, empty amount 0).
-QString bindStudent(Query &insert, const students::StudentRecord &r, const QString &operatorCode) {
-    using students::Storage;
-    for (const QString &column : students::insertColumns()) {
-        const QString mark = QLatin1Char(':') + column;
-        if (column == QLatin1String("pyzjh")) {
-            insert.bind(mark, textValue(nameInitials(r.value(QStringLiteral("xyxm")))));
-            continue;
+// its box (empty text as the box's empty text, empty date NULL, empty amount 0). How each
+// column is bound is worked out once; the rows then only look their texts up.
+class StudentInsert {
+public:
+    // extra: columns the caller binds itself after bind().
+    StudentInsert(const Db &db, const QStringList &extra, const QString &operatorCode) {
+        using students::Storage;
+        QStringList columns = students::insertColumns();
+        for (const QString &column : columns) {
+            Column c{QLatin1Char(':') + column, column.toLower(), Kind::Text, {}};
+            if (column == QLatin1String("pyzjh")) {
+                c.kind = Kind::Initials;
+            } else if (column == QLatin1String("czy")) {
+                c.kind = Kind::Fixed;
+                c.emptyText = operatorCode;
+            } else if (const students::EditorField *f = students::fieldOfColumn(column)) {
+                switch (f->storage) {
+                    case Storage::Text:
+                    case Storage::Shown:
+                        c.kind = Kind::Text;
+                        c.emptyText = QString::fromLatin1(f->emptyText);
+                        break;
+                    case Storage::Date:
+                        c.kind = Kind::Date;
+                        break;
+                    case Storage::Amount:
+                        c.kind = Kind::Amount;
+                        break;
+                    case Storage::AmountOrNull:
+                        c.kind = Kind::AmountOrNull;
+                        break;
+                }
+            } else if (error_.isEmpty()) {
+                error_ = QStringLiteral("未知的列：") + column;
+            }
+            columns_.push_back(std::move(c));
         }
-        if (column == QLatin1String("czy")) {
-            insert.bind(mark, textValue(operatorCode));
-            continue;
-        }
-        const students::EditorField *f = students::fieldOfColumn(column);
-        if (!f) return QStringLiteral("未知的列：") + column;
-        const QString text = r.value(column);
-        switch (f->storage) {
-            case Storage::Text:
-            case Storage::Shown:
-                insert.bind(mark,
-                            textValue(text.isEmpty() ? QString::fromLatin1(f->emptyText) : text));
-                break;
-            case Storage::Date:
-                insert.bindDate(mark, parseDateText(text).value_or(QDate()));
-                break;
-            case Storage::Amount:
-                insert.bindMoney(mark, Money::parse(text).value_or(Money()));
-                break;
-            case Storage::AmountOrNull:
-                if (text.trimmed().isEmpty())
-                    insert.bind(mark, QVariant(QMetaType(QMetaType::Double)));
-                else
-                    insert.bindMoney(mark, Money::parse(text).value_or(Money()));
-                break;
-        }
+        columns << extra;
+        QStringList marks;
+        for (const QString &c : columns) marks << QLatin1Char(':') + c;
+        insert_.emplace(db, QStringLiteral("insert into xjx_xyb(%1) values(%2)")
+                                .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     }
-    return {};
+
+    Query &query() { return *insert_; }
+
+    // Binds the record's columns; the error when a column has no rule.
+    QString bind(const students::StudentRecord &r) {
+        if (!error_.isEmpty()) return error_;
+        const QMap<QString, QString> &values = r.values();
+        Query &q = *insert_;
+        for (const Column &c : columns_) {
+            switch (c.kind) {
+                case Kind::Initials:
+                    q.bind(c.mark, textValue(nameInitials(values.value(kNameKey))));
+                    break;
+                case Kind::Fixed:
+                    q.bind(c.mark, textValue(c.emptyText));
+                    break;
+                case Kind::Text: {
+                    const QString text = values.value(c.key);
+                    q.bind(c.mark, textValue(text.isEmpty() ? c.emptyText : text));
+                    break;
+                }
+                case Kind::Date:
+                    q.bindDate(c.mark, parseDateText(values.value(c.key)).value_or(QDate()));
+                    break;
+                case Kind::Amount:
+                    q.bindMoney(c.mark, Money::parse(values.value(c.key)).value_or(Money()));
+                    break;
+                case Kind::AmountOrNull: {
+                    const QString text = values.value(c.key);
+                    if (text.trimmed().isEmpty())
+                        q.bind(c.mark, QVariant(QMetaType(QMetaType::Double)));
+                    else
+                        q.bindMoney(c.mark, Money::parse(text).value_or(Money()));
+                    break;
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    enum class Kind { Initials, Fixed, Text, Date, Amount, AmountOrNull };
+    struct Column {
+        QString mark;  // ":column"
+        QString key;   // the record's key: the column in lower case
+        Kind kind;
+        QString emptyText;  // Text: what an empty box stores; Fixed: the value
+    };
+    inline static const QString kNameKey = QStringLiteral("xyxm");
+    std::vector<Column> columns_;
+    QString error_;
+    std::optional<Query> insert_;
+};
+
+// The numbers a registered student may be stored under for an ID number as typed: as
+// typed, and with a final x in the other case.
+QStringList registrationTries(const QString &id) {
+    QStringList tries{id};
+    if (id.endsWith(QLatin1Char('x'))) tries << id.toUpper();
+    if (id.endsWith(QLatin1Char('X'))) tries << id.left(id.size() - 1) + QLatin1Char('x');
+    return tries;
 }
+
+// The students already registered under the file's ID numbers. A short file asks for each
+// number as its row is checked. A long one reads every registered number once when its
+// first row needs them: that costs less than thousands of single queries, and unlike one
+// query for many numbers at a time it leaves the server no plan to choose (PostgreSQL may
+// take the trigram index for a list of numbers, and need seconds a list).
+class RegisteredStudents {
+public:
+    RegisteredStudents(const Db &db, int rows)
+        : single_(db, QStringLiteral("select xyxm from xjx_xyb where sfzh= :sfzh")),
+          db_(db),
+          readAll_(rows > kAskedSingly) {}
+
+    // The name registered under exactly `sfzh` (nullopt: none). False when the database
+    // did not answer (error() tells why).
+    bool find(const QString &sfzh, std::optional<QString> &name) {
+        name.reset();
+        if (readAll_) {
+            if (!loaded_ && !loadAll()) return false;
+            if (!numbers_.contains(sfzh)) return true;
+        }
+        single_.bind(QStringLiteral(":sfzh"), sfzh);
+        if (!single_.exec()) {
+            error_ = single_.error();
+            return false;
+        }
+        if (single_.next()) name = single_.text(QStringLiteral("xyxm"));
+        return true;
+    }
+    QString error() const { return error_; }
+
+private:
+    static constexpr int kAskedSingly = 1000;  // rows of a file asked for one by one
+
+    bool loadAll() {
+        Query all(db_, QStringLiteral("select sfzh from xjx_xyb where sfzh is not null"));
+        if (!all.exec()) {
+            error_ = all.error();
+            return false;
+        }
+        while (all.next()) numbers_.insert(all.value(0).toString());
+        loaded_ = true;
+        return true;
+    }
+
+    Query single_;
+    const Db &db_;
+    bool readAll_;
+    bool loaded_ = false;
+    QSet<QString> numbers_;
+    QString error_;
+};
 
 ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope &scope) {
     ImportReport report;
     if (!captionsMatch(sheet, importLayout(ImportKind::Students), report)) return report;
     Checker check(report);
-    Query registered(db, QStringLiteral("select xyxm from xjx_xyb where sfzh= :sfzh"));
+    RegisteredStudents registered(db, sheet.rowCount() - 1);
     KnownValues branches(db, QStringLiteral("select count(*) from jx_dwmcb where dwmc= :v"));
     KnownValues licences(db, QStringLiteral("select count(*) from x_bkcxb where bkcx= :v"));
     KnownValues classTypes(db, QStringLiteral("select count(*) from jx_bjb where bjmc= :v"));
     QHash<QString, int> seen;  // ID number in upper case -> its first row
     std::vector<students::StudentRecord> rows;
+    // A fresh editor form: the reset's "否" flags and zero amounts, and the medical check
+    // box that a new form shows as "是". Each row starts from a copy.
+    students::StudentRecord fresh;
+    fresh.reset(scope.today);
+    fresh.set(QStringLiteral("sftj"), kYes);
     Steps checking(scope, report, ImportStep::Checking, std::max(sheet.rowCount() - 1, 0));
     for (int r = 1; r < sheet.rowCount(); ++r) {
         if (!checking.at(r - 1)) return report;
@@ -626,11 +750,7 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
             return report;
         };
 
-        // A fresh editor form: the reset's "否" flags and zero amounts, and the medical
-        // check box that a new form shows as "是".
-        students::StudentRecord s;
-        s.reset(scope.today);
-        s.set(QStringLiteral("sftj"), kYes);
+        students::StudentRecord s = fresh;
         for (const StudentText &t : kStudentTexts) s.set(QLatin1String(t.column), text(t.cell));
 
         if (text(kColName).isEmpty()) check.fail(QStringLiteral("姓名不能为空"));
@@ -650,18 +770,14 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
         } else {
             seen.insert(id.toUpper(), check.row());
             // Stored as typed: a final x may be registered in either case.
-            QStringList tries{id};
-            if (id.endsWith(QLatin1Char('x'))) tries << id.toUpper();
-            if (id.endsWith(QLatin1Char('X'))) tries << id.left(id.size() - 1) + QLatin1Char('x');
-            for (const QString &t : tries) {
-                registered.bind(QStringLiteral(":sfzh"), t);
-                if (!registered.exec()) {
+            for (const QString &t : registrationTries(id)) {
+                std::optional<QString> name;
+                if (!registered.find(t, name)) {
                     report.failure = registered.error();
                     return report;
                 }
-                if (registered.next()) {
-                    check.fail(QStringLiteral("身份证号%1已登记（学员“%2”）")
-                                   .arg(t, registered.text(QStringLiteral("xyxm"))));
+                if (name) {
+                    check.fail(QStringLiteral("身份证号%1已登记（学员“%2”）").arg(t, *name));
                     break;
                 }
             }
@@ -751,15 +867,13 @@ ImportReport importStudents(const Db &db, const Sheet &sheet, const ImportScope 
     commitAll(db, scope, report, int(rows.size()), [&](Transaction &tx, Steps &steps) -> QString {
         // Beyond the editor's insert: no make-up fees yet, not dropped out, no commission
         // settled.
-        QStringList columns = students::insertColumns();
-        columns << QStringLiteral("bkje") << QStringLiteral("sftx") << QStringLiteral("tcjs2")
-                << QStringLiteral("tcjs3");
-        QStringList marks;
-        for (const QString &c : columns) marks << QLatin1Char(':') + c;
-        Query insert(db, QStringLiteral("insert into xjx_xyb(%1) values(%2)")
-                             .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        StudentInsert student(db,
+                              {QStringLiteral("bkje"), QStringLiteral("sftx"),
+                               QStringLiteral("tcjs2"), QStringLiteral("tcjs3")},
+                              scope.operatorCode);
+        Query &insert = student.query();
         for (const students::StudentRecord &s : rows) {
-            if (QString error = bindStudent(insert, s, scope.operatorCode); !error.isEmpty()) {
+            if (QString error = student.bind(s); !error.isEmpty()) {
                 tx.rollback();
                 return error;
             }

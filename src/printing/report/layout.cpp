@@ -55,8 +55,9 @@ struct CompiledBand {
 
 class Engine {
 public:
-    Engine(const ReportTemplate &t, const ReportData &d, const PrepareOptions &o)
-        : t_(t), options_(o) {
+    Engine(const ReportTemplate &t, const ReportData &d, const PrepareOptions &o,
+           const LayoutProgress &progress = {})
+        : t_(t), options_(o), progress_(progress) {
         if (const Band *m = t.band(BandKind::MasterData)) master_ = d.table(m->table);
         if (const Band *b = t.band(BandKind::DetailData)) detail_ = d.table(b->table);
         if (!master_) master_ = &empty_;
@@ -65,7 +66,8 @@ public:
         for (auto &a : acc_) a.assign(sums_.size(), Money());
     }
 
-    PreparedReport run() {
+    // nullopt when the progress stopped it.
+    std::optional<PreparedReport> run() {
         const CompiledBand &masterBand = band(BandKind::MasterData);
         const CompiledBand &group = band(BandKind::GroupHeader);
         const int rows = masterBand ? master_->rowCount() : 0;
@@ -84,6 +86,7 @@ public:
         startPage(true);
         QString groupKey;
         for (int r = 0; r < rows; ++r) {
+            if (!tell(r)) return std::nullopt;
             masterRow_ = r;
             bool newGroup = false;
             if (group) {
@@ -110,6 +113,7 @@ public:
                 const auto it = detailRows.constFind(valueText(master_->value(r, masterKeyCol)));
                 if (it != detailRows.constEnd()) {
                     for (int d : *it) {
+                        if (!tell(r)) return std::nullopt;
                         detailRow_ = d;
                         place(band(BandKind::DetailData));
                         accumulate(*detail_, d, true);
@@ -123,6 +127,7 @@ public:
         masterRow_ = rows - 1;
         place(band(BandKind::Summary));
         finishPage();
+        if (progress_ && !progress_(rows)) return std::nullopt;
 
         const QString count = QString::number(out_.pages.size());
         for (const auto &[page, item] : pageCountItems_)
@@ -132,6 +137,13 @@ public:
 
 private:
     const CompiledBand &band(BandKind kind) const { return bands_[std::size_t(kind)]; }
+
+    // Tells the progress the rows done once a page more is started; false to stop.
+    bool tell(int rowsDone) {
+        if (!progress_ || out_.pages.size() == toldPages_) return true;
+        toldPages_ = out_.pages.size();
+        return progress_(rowsDone);
+    }
 
     CompiledBand compile(const Band &b) {
         CompiledBand cb;
@@ -350,6 +362,8 @@ private:
 
     const ReportTemplate &t_;
     const PrepareOptions &options_;
+    LayoutProgress progress_;
+    std::size_t toldPages_ = 1;  // the first page is there from the start
     DataTable empty_;
     const DataTable *master_ = nullptr;
     const DataTable *detail_ = nullptr;
@@ -370,6 +384,20 @@ private:
 PreparedReport prepare(const ReportTemplate &tmpl, const ReportData &data,
                        const PrepareOptions &options) {
     Engine e(tmpl, data, options);
+    return std::move(*e.run());
+}
+
+int layoutRows(const ReportTemplate &tmpl, const ReportData &data) {
+    const Band *master = tmpl.band(BandKind::MasterData);
+    if (!master) return 0;
+    const DataTable *table = data.table(master->table);
+    return table ? table->rowCount() : 0;
+}
+
+std::optional<PreparedReport> prepare(const ReportTemplate &tmpl, const ReportData &data,
+                                      const LayoutProgress &progress,
+                                      const PrepareOptions &options) {
+    Engine e(tmpl, data, options, progress);
     return e.run();
 }
 

@@ -5,6 +5,8 @@
 // every page is known.
 
 #include <QDateTime>
+#include <functional>
+#include <optional>
 
 #include "printing/report/prepared_report.h"
 #include "printing/report/report_data.h"
@@ -19,5 +21,17 @@ struct PrepareOptions {
 // Tables the template names but the data lacks are read as empty.
 PreparedReport prepare(const ReportTemplate &tmpl, const ReportData &data,
                        const PrepareOptions &options = {});
+
+// The rows a layout goes through: those of the master band's table (0 without one).
+int layoutRows(const ReportTemplate &tmpl, const ReportData &data);
+
+// Told how many of the layoutRows() are laid out, at each new page and at the end;
+// false stops the layout.
+using LayoutProgress = std::function<bool(int rowsDone)>;
+
+// The same layout with its progress; nullopt once the progress has stopped it.
+std::optional<PreparedReport> prepare(const ReportTemplate &tmpl, const ReportData &data,
+                                      const LayoutProgress &progress,
+                                      const PrepareOptions &options = {});
 
 }  // namespace qv::report

@@ -314,6 +314,7 @@ void PreviewWindow::print() {
 void PreviewWindow::pageSetup() {
     if (!source_) return;
     ReportTemplate &t = source_->first;
+    const PageSetup before = t.page;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(t.page.pageSize(), t.page.orientation(), t.page.marginsMm,
                                       QPageLayout::Millimeter));
@@ -341,7 +342,12 @@ void PreviewWindow::pageSetup() {
     }
     t.page.landscape = l.orientation() == QPageLayout::Landscape;
     t.page.marginsMm = l.margins(QPageLayout::Millimeter);
-    report_ = report::prepare(t, source_->second);
+    auto laidOut = layOut(ctx_, this, t, source_->second);
+    if (!laidOut) {
+        t.page = before;  // stopped: the report stays on its paper
+        return;
+    }
+    report_ = std::move(*laidOut);
     hit_.reset();
     refresh();
 }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "printing/report/builtin_reports.h"
@@ -22,13 +23,26 @@ Status shown(AppContext &ctx, QWidget *parent, Status s) {
 
 Status preview(AppContext &ctx, QWidget *parent, const QString &title, ReportTemplate tmpl,
                ReportData data) {
-    PreviewWindow w(ctx, prepare(tmpl, data), title, parent);
+    auto report = layOut(ctx, parent, tmpl, data);
+    if (!report) return Status::success();
+    PreviewWindow w(ctx, std::move(*report), title, parent);
     w.setSource(std::move(tmpl), std::move(data));
     ctx.ui.exec(&w);
     return Status::success();
 }
 
 }  // namespace
+
+std::optional<PreparedReport> layOut(AppContext &ctx, QWidget *parent, const ReportTemplate &tmpl,
+                                     const ReportData &data) {
+    const int rows = layoutRows(tmpl, data);
+    if (rows < kLayoutProgressRows) return prepare(tmpl, data);
+    const auto progress =
+        ctx.ui.progress(parent, QStringLiteral("正在排版报表，共 %1 条……").arg(rows), rows);
+    auto report = prepare(tmpl, data, [&progress](int done) { return progress->step(done); });
+    if (!report) ctx.ui.inform(parent, kLayoutStopped);
+    return report;
+}
 
 Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
@@ -39,7 +53,9 @@ Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, If
 Status printTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
     if (!r) return shown(ctx, parent, r.status());
-    return shown(ctx, parent, printWithDialog(ctx, parent, r->prepare(), name));
+    const auto report = layOut(ctx, parent, r->tmpl, r->data);
+    if (!report) return Status::success();
+    return shown(ctx, parent, printWithDialog(ctx, parent, *report, name));
 }
 
 Status designTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
@@ -101,7 +117,24 @@ Status printWithDialog(AppContext &ctx, QWidget *parent, const PreparedReport &r
         to = printer.toPage();
     }
     printer.setFullPage(true);
-    return renderToDevice(report, printer, from, to, options);
+    return printPages(ctx, parent, report, printer, from, to, options);
+}
+
+Status printPages(AppContext &ctx, QWidget *parent, const PreparedReport &report, QPrinter &printer,
+                  int from, int to, const RenderOptions &options) {
+    const int n = report.pageCount();
+    if (n == 0) return Status::success();
+    const int first = std::clamp(from <= 0 ? 1 : from, 1, n);
+    const int last = std::clamp(to <= 0 ? n : to, first, n);
+    const int pages = last - first + 1;
+    // The printer takes the job only when it is complete, and a job cut short would
+    // still print what was painted: the progress has no cancel.
+    const auto progress = ctx.ui.progress(parent, QStringLiteral("正在打印，共 %1 页……").arg(pages),
+                                          pages, Cancel::NotOffered);
+    return renderToDevice(report, printer, first, last, options, [&progress](int done) {
+        progress->step(done);
+        return true;
+    });
 }
 
 }  // namespace qv::report

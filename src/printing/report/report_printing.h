@@ -8,6 +8,7 @@
 // "提示") and also returned, so the caller only decides what happens next.
 
 #include <QString>
+#include <optional>
 
 #include "app/result.h"
 #include "printing/report/prepared_report.h"
@@ -15,6 +16,7 @@
 #include "printing/report/report_data.h"
 #include "printing/report/template_report.h"
 
+class QPrinter;
 class QWidget;
 
 namespace qv {
@@ -22,6 +24,13 @@ struct AppContext;
 }
 
 namespace qv::report {
+
+// Lays a report out. A long one (kLayoutProgressRows rows or more) shows its progress and
+// can be stopped; then the operator is told kLayoutStopped and nullopt is returned.
+inline constexpr int kLayoutProgressRows = 2000;
+inline const QString kLayoutStopped = QStringLiteral("已取消排版报表。");
+std::optional<PreparedReport> layOut(AppContext &ctx, QWidget *parent, const ReportTemplate &tmpl,
+                                     const ReportData &data);
 
 // Prepares the template over the local print database and shows the modal preview.
 Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name,
@@ -45,5 +54,10 @@ Status showTFormgzsckbbtong1(AppContext &ctx, QWidget *parent, const DataTable &
 // Cancelling is not a failure.
 Status printWithDialog(AppContext &ctx, QWidget *parent, const PreparedReport &report,
                        const QString &documentName, const RenderOptions &options = {});
+// Pages from..to (1-based, 0 for first/last) onto a printer in full-page mode, with a
+// progress of the pages painted. It offers no cancel: the print engine cannot withdraw a
+// job, so stopping would still print the pages already painted.
+Status printPages(AppContext &ctx, QWidget *parent, const PreparedReport &report, QPrinter &printer,
+                  int from = 0, int to = 0, const RenderOptions &options = {});
 
 }  // namespace qv::report

@@ -445,4 +445,38 @@ TEST_P(StudentImport, WorkbookFromTheFileExportImports) {
     EXPECT_EQ(stored(env->db(), "440106199806152315").value("lxdh"), "13800138000");
 }
 
+// A long file: the registered numbers are found wherever their rows are, among thousands
+// of new ones, and each is named on its own row with the name it is registered under.
+TEST_P(StudentImport, RegisteredNumbersAreFoundAnywhereInALongFile) {
+    const int kRows = 2600;
+    auto idOf = [](int i) {
+        return QStringLiteral("44010619900101%1").arg(i, 4, 10, QLatin1Char('0'));
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back(student(QStringLiteral("学员%1").arg(i), idOf(i)));
+    // Registered: early, late in the first thousands, in the last rows, and a final x typed
+    // in the other case than the stored one.
+    const struct {
+        int index;
+        QString registeredAs, name;
+    } registered[] = {{0, idOf(0), "甲"},       {777, idOf(777), "乙"},
+                      {1999, idOf(1999), "丙"}, {2000, idOf(2000), "丁"},
+                      {2599, idOf(2599), "戊"}, {2301, "44010619900101230X", "己"}};
+    rows[2301].id = "44010619900101230x";
+    Query add(env->db(), "insert into xjx_xyb(xyxm,sfzh,fxmc) values(:n,:s,:f)");
+    for (const auto &r : registered) {
+        add.bind(":n", r.name).bind(":s", r.registeredAs).bind(":f", QStringLiteral("总校区"));
+        ASSERT_TRUE(add.exec()) << add.error().toStdString();
+    }
+    const ImportReport r = run(sheetOf(rows));
+    EXPECT_EQ(reasonsOf(r), QStringList({"2:身份证号440106199001010000已登记（学员“甲”）",
+                                         "779:身份证号440106199001010777已登记（学员“乙”）",
+                                         "2001:身份证号440106199001011999已登记（学员“丙”）",
+                                         "2002:身份证号440106199001012000已登记（学员“丁”）",
+                                         "2303:身份证号44010619900101230X已登记（学员“己”）",
+                                         "2601:身份证号440106199001012599已登记（学员“戊”）"}));
+    EXPECT_EQ(students(), 1 + 6);
+}
+
 QV_BOTH_BACKENDS(StudentImport);

@@ -132,6 +132,67 @@ TEST(Layout, RowsFlowOverPagesWithHeadersFootersAndPageNumbers) {
     }
 }
 
+// A long layout tells the rows done as each page is begun and at its end, and stops when
+// told to; the pages are the same as without a progress.
+TEST(Layout, ProgressIsToldPageByPageAndStopsTheLayout) {
+    ReportTemplate t;
+    t.page.size = PaperSize::A5;  // 190 mm of height: 15 rows, then 17 a page
+    t.bands.push_back(band(BandKind::ReportTitle, 20, {textItem(ItemKind::Text, "标题")}));
+    t.bands.push_back(band(BandKind::PageHeader, 10, {textItem(ItemKind::Text, "页眉")}));
+    t.bands.push_back(
+        band(BandKind::MasterData, 10, {textItem(ItemKind::Field, "xyxm")}, "tb_xsb"));
+    t.bands.push_back(
+        band(BandKind::PageFooter, 10, {textItem(ItemKind::Expression, "第[page]页 共[pages]页")}));
+    DataTable xsb = localTable("tb_xsb");
+    for (int i = 1; i <= 40; ++i) addRow(xsb, {{"xyxm", QStringLiteral("学员%1").arg(i)}});
+    ReportData data;
+    data.set("tb_xsb", xsb);
+    EXPECT_EQ(layoutRows(t, data), 40);
+
+    std::vector<int> told;
+    const auto r = prepare(t, data,
+                           [&told](int done) {
+                               told.push_back(done);
+                               return true;
+                           },
+                           {kNow});
+    ASSERT_TRUE(r.has_value());
+    // Pages 2 and 3 begin with rows 16 and 33; then all 40 are done.
+    EXPECT_EQ(told, std::vector<int>({16, 33, 40}));
+    const PreparedReport plain = prepare(t, data, {kNow});
+    ASSERT_EQ(r->pageCount(), plain.pageCount());
+    for (int p = 0; p < plain.pageCount(); ++p) EXPECT_EQ(r->texts(p), plain.texts(p)) << p;
+
+    for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+        int calls = 0;
+        const auto stopped = prepare(t, data, [&](int) { return ++calls < stopAt; }, {kNow});
+        EXPECT_FALSE(stopped.has_value()) << stopAt;
+        EXPECT_EQ(calls, stopAt);
+    }
+
+    // One record whose details fill pages is stopped within its details.
+    ReportTemplate md;
+    md.page.size = PaperSize::A5;
+    md.bands.push_back(
+        band(BandKind::MasterData, 10, {textItem(ItemKind::Field, "djh")}, "tb_khb"));
+    Band detail = band(BandKind::DetailData, 10, {textItem(ItemKind::Field, "gg")}, "tb_mxb");
+    detail.masterKey = detail.detailKey = QStringLiteral("djh");
+    md.bands.push_back(detail);
+    DataTable khb = localTable("tb_khb");
+    addRow(khb, {{"djh", "D1"}});
+    DataTable mxb = localTable("tb_mxb");
+    for (int i = 0; i < 60; ++i) addRow(mxb, {{"djh", "D1"}, {"gg", QString::number(i)}});
+    ReportData mdData;
+    mdData.set("tb_khb", khb);
+    mdData.set("tb_mxb", mxb);
+    std::vector<int> mdTold;
+    EXPECT_FALSE(prepare(md, mdData, [&mdTold](int done) {
+                     mdTold.push_back(done);
+                     return false;
+                 }).has_value());
+    EXPECT_EQ(mdTold, std::vector<int>({0}));
+}
+
 TEST(Layout, NewPageStartsEveryRecordOnItsOwnPage) {
     ReportTemplate t;
     Band master = band(BandKind::MasterData, 30, {textItem(ItemKind::Field, "xm")}, "tb_sqb");

@@ -15,11 +15,14 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 
+#include "app/interaction.h"
 #include "app/workstation.h"
 #include "printing/report/builtin_reports.h"
 #include "printing/report/designer_window.h"
@@ -245,6 +248,153 @@ TEST_F(ReportWindows, PrintingGoesThroughThePrintDialogWithItsPageRange) {
     EXPECT_TRUE(env->ui().messages.empty());
 }
 
+// Printing shows its pages as they go to the printer but offers no cancel: a print job
+// cannot be withdrawn half way. A scripted stop is not asked, and every page prints.
+TEST_F(ReportWindows, PrintingShowsItsPagesWithoutACancel) {
+    auto &ui = env->ui();
+    const struct {
+        const char *file;
+        int from, to;
+        QString label;
+        std::vector<int> steps;
+    } cases[] = {{"all.pdf", 0, 0, "正在打印，共 3 页……", {1, 2, 3}},
+                 {"two.pdf", 2, 3, "正在打印，共 2 页……", {1, 2}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = file(c.file);
+        ui.onExec = [&](QDialog *d) {
+            auto *pd = qobject_cast<QPrintDialog *>(d);
+            if (!pd) return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(path);
+            if (c.from > 0) {
+                pd->printer()->setPrintRange(QPrinter::PageRange);
+                pd->printer()->setFromTo(c.from, c.to);
+            }
+            return int(QDialog::Accepted);
+        };
+        ui.cancelAt = 1;
+        ui.progressLabels.clear();
+        ui.progressSteps.clear();
+        ui.progressCancels.clear();
+        ui.messages.clear();
+        EXPECT_TRUE(printTemplate(env->ctx(), nullptr, "stzm").ok);
+        EXPECT_EQ(ui.progressLabels, QStringList{c.label});
+        EXPECT_EQ(ui.progressCancels, std::vector<Cancel>{Cancel::NotOffered});
+        EXPECT_EQ(ui.progressSteps, c.steps);
+        EXPECT_EQ(pdfPages(path), int(c.steps.size()));
+        EXPECT_TRUE(ui.messages.empty());
+    }
+
+    // The same pages straight onto a printer the window set up.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file("direct.pdf"));
+    printer.setFullPage(true);
+    auto report = loadTemplateReport(env->home(), "stzm", env->local(), IfMissing::Refuse);
+    ASSERT_TRUE(report.ok());
+    ui.progressSteps.clear();
+    EXPECT_TRUE(printPages(env->ctx(), nullptr, report->prepare(), printer).ok);
+    EXPECT_EQ(ui.progressSteps, std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(pdfPages(file("direct.pdf")), 3);
+}
+
+// A report of many rows shows how far its layout is and can be stopped: then no preview
+// opens and the operator is told. A short one lays out without a progress.
+TEST_F(ReportWindows, ALongReportShowsItsLayoutAndCanBeStopped) {
+    auto &ui = env->ui();
+    const struct {
+        int rows;
+        int cancelAt;
+        bool progress, previewed;
+    } cases[] = {{kLayoutProgressRows - 1, 1, false, true},
+                 {3000, -1, true, true},
+                 {3000, 1000, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        SCOPED_TRACE(c.cancelAt);
+        DataTable stats(QStringList{"sqr", "sfzh", "djrq", "expr1001"});
+        for (int i = 0; i < c.rows; ++i)
+            test::addRow(stats,
+                         {{"sqr", QStringLiteral("学员%1").arg(i)},
+                          {"sfzh", QStringLiteral("1101051990%1").arg(i / 3, 8, 10, QChar('0'))},
+                          {"djrq", "2024-03-05"},
+                          {"expr1001", "800"}});
+        int pages = 0;
+        ui.onExec = [&pages](QDialog *d) {
+            if (auto *w = qobject_cast<PreviewWindow *>(d)) pages = w->report().pageCount();
+            return int(QDialog::Rejected);
+        };
+        ui.cancelAt = c.cancelAt;
+        ui.execed.clear();
+        ui.messages.clear();
+        ui.progressLabels.clear();
+        ui.progressSteps.clear();
+        ui.progressCancels.clear();
+        EXPECT_TRUE(showTFormgzsckbbtong1(env->ctx(), nullptr, stats).ok);
+        EXPECT_EQ(ui.execed.size(), c.previewed ? 1 : 0);
+        if (!c.progress) {
+            EXPECT_TRUE(ui.progressLabels.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(ui.progressLabels, QStringList{QStringLiteral("正在排版报表，共 3000 条……")});
+        EXPECT_EQ(ui.progressCancels, std::vector<Cancel>{Cancel::Allowed});
+        ASSERT_FALSE(ui.progressSteps.empty());
+        EXPECT_TRUE(std::is_sorted(ui.progressSteps.begin(), ui.progressSteps.end()));
+        if (c.previewed) {
+            // Told as each page began, and once at the end.
+            EXPECT_EQ(int(ui.progressSteps.size()), pages);
+            EXPECT_EQ(ui.progressSteps.back(), 3000);
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            EXPECT_GE(ui.progressSteps.back(), c.cancelAt);
+            EXPECT_LT(ui.progressSteps.back(), 3000);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].kind, QStringLiteral("inform"));
+            EXPECT_EQ(ui.lastText(), kLayoutStopped);
+        }
+    }
+
+    // Page setup stopped on a long report keeps the report on its paper.
+    DataTable stats(QStringList{"sqr", "sfzh", "djrq", "expr1001"});
+    for (int i = 0; i < 3000; ++i)
+        test::addRow(stats, {{"sqr", QStringLiteral("学员%1").arg(i)},
+                             {"sfzh", QStringLiteral("110105199%1").arg(i, 9, 10, QChar('0'))},
+                             {"djrq", "2024-03-05"},
+                             {"expr1001", "800"}});
+    ui.cancelAt = -1;
+    ui.messages.clear();
+    bool ran = false;
+    std::vector<QPageSize::PageSizeId> offered;
+    ui.onExec = [&](QDialog *d) {
+        if (auto *setup = qobject_cast<QPageSetupDialog *>(d)) {
+            offered.push_back(setup->printer()->pageLayout().pageSize().id());
+            setup->printer()->setPageSize(QPageSize(QPageSize::A3));
+            return int(QDialog::Accepted);
+        }
+        auto *w = qobject_cast<PreviewWindow *>(d);
+        if (!w) return int(QDialog::Rejected);
+        ran = true;
+        const int pagesBefore = w->report().pageCount();
+        const PaperSize paper = w->report().pages[0].setup.size;
+        ui.cancelAt = 1;
+        click(w, "pageSetupButton");
+        EXPECT_EQ(w->report().pageCount(), pagesBefore);
+        EXPECT_EQ(w->report().pages[0].setup.size, paper);
+        EXPECT_EQ(ui.lastText(), kLayoutStopped);
+        // Asked again, the dialog offers the paper from before the stopped choice.
+        ui.cancelAt = -1;
+        click(w, "pageSetupButton");
+        EXPECT_EQ(w->report().pages[0].setup.size, PaperSize::A3);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(showTFormgzsckbbtong1(env->ctx(), nullptr, stats).ok);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_NE(offered[0], QPageSize::A3);
+    EXPECT_EQ(offered[1], offered[0]);
+}
+
 TEST_F(ReportWindows, PageSetupLaysTheReportOutAgainOnTheChosenPaper) {
     env->ui().onExec = [](QDialog *d) {
         auto *setup = qobject_cast<QPageSetupDialog *>(d);
@@ -429,6 +579,35 @@ TEST_F(ReportWindows, DesigningAMissingTemplateStartsAnEmptyOneThatSavingCreates
 }
 
 // Pictures of the windows for looking at by eye: set QUORVEL_SCREENSHOT_DIR.
+// The desktop's progress: with a cancel, Esc stops the work; without one there is no
+// button, and neither Esc nor closing the window hides it or stops the work.
+TEST(DesktopProgress, WithoutACancelItHasNoButtonAndIgnoresEscAndClosing) {
+    DesktopInteraction desktop;
+    for (const Cancel cancel : {Cancel::Allowed, Cancel::NotOffered}) {
+        const bool offered = cancel == Cancel::Allowed;
+        SCOPED_TRACE(offered);
+        const auto progress =
+            desktop.progress(nullptr, QStringLiteral("正在打印，共 3 页……"), 3, cancel);
+        QProgressDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w)) dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->findChild<QPushButton *>() != nullptr, offered);
+        if (const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog->grab().save(
+                QDir(dir).filePath(offered ? "progress_cancel.png" : "progress_no_cancel.png"));
+        EXPECT_TRUE(progress->step(1));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        if (!offered) {
+            dialog->close();
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        EXPECT_EQ(progress->step(2), !offered);
+    }
+}
+
 TEST_F(ReportWindows, Screenshots) {
     const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "set QUORVEL_SCREENSHOT_DIR to write screenshots";
