@@ -123,10 +123,11 @@ TEST_P(AdminCommand, IndexesAddsTheIdNumberIndexForAPartAnywhereWithTheStudentsA
     const QString index = QStringLiteral("tx_xjx_xyb_sfzh");
     if (db.dialect().embedded()) {
         for (const char *trigger : {"_ai", "_ad", "_au"})
-            test::exec(db, QStringLiteral("drop trigger ") + index + QLatin1String(trigger));
-        test::exec(db, QStringLiteral("drop table ") + index);
+            ASSERT_TRUE(
+                execSql(db, QStringLiteral("drop trigger ") + index + QLatin1String(trigger)).ok);
+        ASSERT_TRUE(execSql(db, QStringLiteral("drop table ") + index).ok);
     } else {
-        test::exec(db, QStringLiteral("drop index ") + index);
+        ASSERT_TRUE(execSql(db, QStringLiteral("drop index ") + index).ok);
     }
     test::exec(db,
                "insert into xjx_xyb(xyxm,sfzh,czy,fxmc) values('张三','110101199003071234',"
@@ -148,7 +149,7 @@ TEST_P(AdminCommand, IndexesAddsTheIdNumberIndexForAPartAnywhereWithTheStudentsA
         return test::count(db, c.select("count(*)", "xjx_xyb", false).sql, c.binds);
     };
     EXPECT_EQ(found("19900307"), 2);
-    EXPECT_EQ(found("0307567x"), 1);
+    EXPECT_EQ(found("0307567X"), 1);
     EXPECT_EQ(found("19910307"), 1);
     EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
 }
