@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -243,9 +244,34 @@ Status fill(School &s) {
     }
     for (admin::BulkInsert *bulk : {&students, &receipts, &lines, &openings})
         if (auto st = bulk->finish(); !st) return st;
+    // The fill's commit waits for its log record even on a server that commits without
+    // waiting (the test servers do): until the record is written no reader may mark the
+    // rows committed in their pages, and the vacuum below could mark no page all-visible.
+    if (b == Backend::Postgres)
+        if (auto st = execSql(s.db, QStringLiteral("set local synchronous_commit = on")); !st)
+            return st;
     if (Status c = t->commit(); !c) return c;
-    // PostgreSQL's autovacuum analyses new tables soon; do it now rather than wait.
-    if (b == Backend::Postgres) return execSql(s.db, QStringLiteral("analyze"));
+    // PostgreSQL's autovacuum analyses and vacuums new tables soon (the vacuum marks
+    // their pages all-visible, which index-only scans rely on); do it now rather than
+    // have it start in the middle of a measurement.
+    if (b != Backend::Postgres) return Status::success();
+    // A vacuum marks no page while a snapshot older than the fill is open anywhere on the
+    // server (another client's transaction, an analyze autovacuum started during the
+    // fill); autovacuum would come back later, the measurements do not wait for it.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (Status v = execSql(s.db, QStringLiteral("vacuum analyze")); !v) return v;
+        QSqlQuery marked(s.db.handle());
+        if (marked.exec(QStringLiteral(
+                "select relallvisible >= relpages from pg_class where relname = 'jx_fyb'")) &&
+            marked.next() && marked.value(0).toBool())
+            break;
+        std::fprintf(stderr, "vacuum marked not every page all-visible; again in a second\n");
+        QThread::sleep(1);
+    }
+    // The pages the fill and the vacuum changed are written out now, not by a checkpoint
+    // in the middle of the measurements (a user without the right skips it).
+    execSql(s.db, QStringLiteral("checkpoint"));
+    return Status::success();
     return Status::success();
 }
 

@@ -59,17 +59,30 @@ Condition queryFor(int which) {
             return *conditionQuery(
                 {3, phone, {}, QStringLiteral("所有分校"), SortOrder::ByEnrolment});
         }
-        default:  // ID number containing a birth date: no index serves "%...%"
+        case 6:  // the same search as the statement alone reads it: every row's ID number
             return *conditionQuery({4,
                                     QStringLiteral("19900307"),
                                     {},
                                     QStringLiteral("所有分校"),
                                     SortOrder::ByEnrolment});
+        default:  // ID number containing a birth date, as the window runs it: "%...%"
+                  // through the trigram index (the file database's trigram table)
+            return *conditionQuery({4,
+                                    QStringLiteral("19900307"),
+                                    {},
+                                    QStringLiteral("所有分校"),
+                                    SortOrder::ByEnrolment},
+                                   home().db().dialect());
     }
 }
 
-const char *kNames[] = {"start list",    "name zs%",  "subject 2 passed C1",
-                        "branch 总校区", "telephone", "ID number contains 19900307"};
+const char *kNames[] = {"start list",
+                        "name zs%",
+                        "subject 2 passed C1",
+                        "branch 总校区",
+                        "telephone",
+                        "ID number contains 19900307",
+                        "ID number contains 19900307, plain like"};
 
 void BM_StudentList(benchmark::State &state) {
     const Db &db = home().db();
@@ -129,9 +142,9 @@ void BM_StudentListByName(benchmark::State &state) {
             .toStdString());
 }
 
-BENCHMARK(BM_StudentList)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudentList)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudentListByName)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudentListDirectSql)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // Printing the start list: every listed student copied into the sign-up sheet's work table
 // (what happens before the sheet is prepared).

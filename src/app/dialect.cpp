@@ -215,18 +215,70 @@ QStringList nameCollationStatements(const Dialect &dialect) {
 
 QString indexNamesStatement(const Dialect &dialect) {
     if (dialect.embedded())
-        return QStringLiteral("select name from sqlite_master where type = 'index'");
+        return QStringLiteral(
+            "select name from sqlite_master where type = 'index' "
+            "or (type = 'table' and lower(sql) like 'create virtual table%')");
     return QStringLiteral(
         "select indexname as name from pg_indexes where schemaname = current_schema()");
 }
 
-QString containsSearchIndexStatement(const Dialect &dialect, const QString &index,
-                                     const QString &table, const QString &column) {
-    // SQLite's trigram tables (FTS5) are a table of their own the statements would have
-    // to read instead; PostgreSQL's trigram index serves "like '%...%'" as it stands.
+QString containsSearchIndexName(const QString &table, const QString &column) {
+    return QStringLiteral("tx_%1_%2").arg(table, column);
+}
+
+QStringList containsSearchIndexStatements(const Dialect &dialect, const QString &table,
+                                          const QString &column) {
+    const QString index = containsSearchIndexName(table, column);
+    if (!dialect.embedded())
+        return {QStringLiteral("create index if not exists %1 on %2 using gin (%3 gin_trgm_ops)")
+                    .arg(index, table, column)};
+    // An FTS5 trigram table that keeps no copy of the text: it reads the column from the
+    // table by iid. Its entries must match the rows exactly, so every insert, delete and
+    // change of the column goes through the triggers, and "rebuild" indexes the rows an
+    // older database already holds.
+    const QString add =
+        QStringLiteral("insert into %1(rowid,%2) values(new.iid,new.%2);").arg(index, column);
+    const QString remove =
+        QStringLiteral("insert into %1(%1,rowid,%2) values('delete',old.iid,old.%2);")
+            .arg(index, column);
+    return {
+        QStringLiteral("create virtual table if not exists %1 using fts5(%3, content='%2', "
+                       "content_rowid='iid', tokenize='trigram')")
+            .arg(index, table, column),
+        QStringLiteral("create trigger if not exists %1_ai after insert on %2 begin %3 end")
+            .arg(index, table, add),
+        QStringLiteral("create trigger if not exists %1_ad after delete on %2 begin %3 end")
+            .arg(index, table, remove),
+        QStringLiteral("create trigger if not exists %1_au after update of iid,%3 on %2 "
+                       "begin %4 %5 end")
+            .arg(index, table, column, remove, add),
+        QStringLiteral("insert into %1(%1) values('rebuild')").arg(index),
+    };
+}
+
+QString identityOrderIndexStatement(const Dialect &dialect, const QString &index,
+                                    const QString &table, const QStringList &columns) {
+    // SQLite keeps the rowid (iid) in every index entry. PostgreSQL reads iid from the
+    // table unless the index carries it; with it, an index-only scan serves the list and
+    // visits only the pages the visibility map does not yet mark all-visible (vacuum and
+    // autovacuum mark them).
     if (dialect.embedded()) return {};
-    return QStringLiteral("create index if not exists %1 on %2 using gin (%3 gin_trgm_ops)")
-        .arg(index, table, column);
+    return QStringLiteral("create index if not exists %1 on %2(%3) include (iid)")
+        .arg(index, table, columns.join(QLatin1Char(',')));
+}
+
+QString Dialect::containsSearchCondition(const QString &table, const QString &column,
+                                         const QString &bind, const QString &typed) const {
+    const QString plain = QStringLiteral("%1 like %2").arg(column, bind);
+    // Fewer than three characters hold no trigram: the trigram table would be read whole.
+    // A wildcard typed into the text makes the like a pattern the table cannot look up.
+    if (!embedded() || typed.toUcs4().size() < 3 || typed.contains(QLatin1Char('%')) ||
+        typed.contains(QLatin1Char('_')))
+        return plain;
+    // The trigram table finds every row whose text holds the part (its letters compared
+    // in either case, as like does); the like on the row itself keeps the result exact.
+    return QStringLiteral("(%1 and iid in (select rowid from %2 where %3 like %4))")
+        .arg(plain, containsSearchIndexName(table, column), column, bind);
 }
 
 QStringList containsSearchStatements(const Dialect &dialect) {

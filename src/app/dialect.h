@@ -96,6 +96,13 @@ public:
     // The indexed expression that lets "column like 'zs%'" search an index with the
     // backend's own like semantics.
     QString prefixSearchIndexColumn(const QString &column) const;
+    // The condition "column like :bind" for a part typed anywhere in a column that has a
+    // contains-search index (:bind holds "%typed%"), finding the same rows. The server's
+    // trigram index serves the like as it stands; on the embedded database a typed text of
+    // three characters or more without like wildcards also looks its rows up in the
+    // column's trigram table, a shorter one reads the table (the quicker way for it).
+    QString containsSearchCondition(const QString &table, const QString &column,
+                                    const QString &bind, const QString &typed) const;
 
     // Bulk fills: PostgreSQL takes whole columns as arrays through unnest(), typed by
     // the table's own column types (:t the lower-case table name; name, type).

@@ -47,7 +47,8 @@ SqlType sqlType(ColumnKind kind) {
 
 namespace {
 struct IndexDefinition {
-    QString name, sql;
+    QString name;
+    QStringList sql;
 };
 
 // The index statements of one table, by index name.
@@ -70,16 +71,23 @@ std::vector<IndexDefinition> indexDefinitions(const Table &table, Backend backen
             prefix = QStringLiteral("nx");
         }
         if (ix.containsSearch) prefix = QStringLiteral("tx");
+        if (ix.identityOrder) prefix = QStringLiteral("ox");
         const QString ixName =
             QStringLiteral("%1_%2_%3").arg(prefix, name, lc.join(QLatin1Char('_')));
-        if (ix.containsSearch) {
-            const QString sql = containsSearchIndexStatement(dialect, ixName, name, lc.first());
-            if (!sql.isEmpty()) out.push_back({ixName, sql});
+        if (ix.identityOrder) {
+            const QString sql = identityOrderIndexStatement(dialect, ixName, name, lc);
+            if (!sql.isEmpty()) out.push_back({ixName, {sql}});
             continue;
         }
-        out.push_back({ixName, QStringLiteral("create %1index if not exists %2 on %3(%4)")
-                                   .arg(ix.unique ? QStringLiteral("unique ") : QString(), ixName,
-                                        name, indexed.join(QLatin1Char(',')))});
+        if (ix.containsSearch) {
+            out.push_back({containsSearchIndexName(name, lc.first()),
+                           containsSearchIndexStatements(dialect, name, lc.first())});
+            continue;
+        }
+        out.push_back({ixName,
+                       {QStringLiteral("create %1index if not exists %2 on %3(%4)")
+                            .arg(ix.unique ? QStringLiteral("unique ") : QString(), ixName, name,
+                                 indexed.join(QLatin1Char(',')))}});
     }
     return out;
 }
@@ -164,7 +172,8 @@ Result<QStringList> addMissingIndexes(const Db &db) {
              nameCollationStatements(db.dialect()) + containsSearchStatements(db.dialect()))
             if (auto s = execSql(tx.db(), sql); !s) return s;
         for (const IndexDefinition &ix : *absent) {
-            if (auto s = execSql(tx.db(), ix.sql); !s) return s;
+            for (const QString &sql : ix.sql)
+                if (auto s = execSql(tx.db(), sql); !s) return s;
             names << ix.name;
         }
         return Status::success();

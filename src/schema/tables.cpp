@@ -71,6 +71,13 @@ Index nameOrder(std::initializer_list<const char *> columns) {
     return result;
 }
 
+// A list's identities in the order of these columns, read from the index alone.
+Index identityOrder(std::initializer_list<const char *> columns) {
+    Index result = makeIndex(columns, false);
+    result.identityOrder = true;
+    return result;
+}
+
 // A column that lists search for a part anywhere in it ("like :x" with x = "%" + typed + "%").
 Index containsSearch(const char *column) {
     Index result = makeIndex({column}, false);
@@ -282,7 +289,9 @@ std::vector<Table> buildCentral() {
                  {unique({"djh"}), index({"djrq", "djh"}), index({"sfzh"}),
                   // The receipt list by ID number, name or licence class; the statistics
                   // by the beginning of the name or ID number.
-                  index({"sqr"}), index({"bkcx"}), prefixSearch("sqr"), prefixSearch("sfzh")}});
+                  index({"sqr"}), index({"bkcx"}), prefixSearch("sqr"), prefixSearch("sfzh"),
+                  // The whole list's receipt numbers in order, without reading every receipt.
+                  identityOrder({"djh"})}});
     t.push_back({"jx_fymxb",
                  {
                      text("djh", kDocNo),

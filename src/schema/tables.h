@@ -34,9 +34,14 @@ struct Index {
     bool prefixSearch = false;
     // Serves a list ordered by its first column as a name ("collate pinyin"), then the others.
     bool nameOrder = false;
-    // Serves searches for a part anywhere in the text (like '%19900307%') where the
-    // backend has an index for them: trigrams on PostgreSQL; none on SQLite.
+    // Serves searches for a part anywhere in the text (like '%19900307%'): a trigram index
+    // on PostgreSQL; a trigram table kept by triggers on SQLite, which the statement names
+    // (Dialect::containsSearchCondition).
     bool containsSearch = false;
+    // Serves a whole list's row identities in the order of the columns from the index
+    // alone, without a visit to every row: the server's index carries iid; the embedded
+    // database's indexes hold it anyway, so there the plain index serves.
+    bool identityOrder = false;
 };
 
 struct Table {

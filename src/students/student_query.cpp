@@ -1,5 +1,7 @@
 #include "students/student_query.h"
 
+#include <optional>
+
 #include "app/dates.h"
 #include "app/helpers.h"
 
@@ -9,7 +11,20 @@ namespace {
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 
-enum class P { Yes, No, Empty, Value, ValuePrefix, ValueContains, Date, Male, Female, Initials };
+// IndexedContains: ValueContains on a column with a contains-search index.
+enum class P {
+    Yes,
+    No,
+    Empty,
+    Value,
+    ValuePrefix,
+    ValueContains,
+    IndexedContains,
+    Date,
+    Male,
+    Female,
+    Initials
+};
 
 struct Param {
     const char *name;
@@ -93,7 +108,8 @@ const std::vector<Built> &definitions() {
         add("男", "xb= :xb" + cls + czy, {{"xb", P::Male}}, true, false, true);
         add("女", "xb= :xb" + cls + czy, {{"xb", P::Female}}, true, false, true);
         add("联系电话", "lxdh= :lxdh" + czy, {{"lxdh", P::Value}}, false, false, true);
-        add("身份证号", "sfzh like :sfzh" + czy, {{"sfzh", P::ValueContains}}, false, false, true);
+        add("身份证号", "sfzh like :sfzh" + czy, {{"sfzh", P::IndexedContains}}, false, false,
+            true);
         add("报考车型", "bkcx like :bkcx" + czy, {{"bkcx", P::ValuePrefix}}, false, false, true);
         add("教练车号", "jlcph= :jlcph" + czy, {{"jlcph", P::Value}}, false, false, true);
         add("教练姓名", "(jlxm= :jlxm or jlxm3= :jlxm3)" + czy,
@@ -205,7 +221,10 @@ Condition startList(const QDate &today) {
             QStringLiteral("xyxm collate pinyin,bmrq,iid")};
 }
 
-Result<Condition> conditionQuery(const ListFilter &filter) {
+namespace {
+// Without a dialect the statement reads as the window's description words it.
+Result<Condition> buildConditionQuery(const ListFilter &filter,
+                                      const std::optional<Dialect> &dialect) {
     Condition out;
     out.orderBy = orderClause(filter.sort);
     if (filter.branch.isEmpty()) return noBranch();
@@ -248,6 +267,14 @@ Result<Condition> conditionQuery(const ListFilter &filter) {
             case P::ValueContains:
                 v = QLatin1Char('%') + value + QLatin1Char('%');
                 break;
+            case P::IndexedContains:
+                v = QLatin1Char('%') + value + QLatin1Char('%');
+                if (dialect)
+                    out.where.replace(
+                        QStringLiteral("%1 like :%1").arg(name),
+                        dialect->containsSearchCondition(QStringLiteral("xjx_xyb"), name,
+                                                         QLatin1Char(':') + name, value));
+                break;
             case P::Initials:
                 v = value.toLower() + QLatin1Char('%');
                 break;
@@ -271,6 +298,15 @@ Result<Condition> conditionQuery(const ListFilter &filter) {
         out.binds.append({QStringLiteral(":fxmc"), filter.branch});
     }
     return out;
+}
+}  // namespace
+
+Result<Condition> conditionQuery(const ListFilter &filter) {
+    return buildConditionQuery(filter, std::nullopt);
+}
+
+Result<Condition> conditionQuery(const ListFilter &filter, const Dialect &dialect) {
+    return buildConditionQuery(filter, dialect);
 }
 
 Result<Condition> advancedQuery(const AdvancedFilter &f) {

@@ -37,6 +37,9 @@ Condition startList(const QDate &today = QDate::currentDate());
 // date fails with the window's message, and so does an empty branch: it never
 // stands for every branch. Dates are read as staff type them (parseDateText).
 Result<Condition> conditionQuery(const ListFilter &filter);
+// The same rows as the query above, as the window runs it on the database of the
+// dialect: the ID-number search for a part anywhere uses the contains-search index.
+Result<Condition> conditionQuery(const ListFilter &filter, const Dialect &dialect);
 
 struct AdvancedFilter {
     QString from, to;  // the texts of the two date boxes

@@ -14,6 +14,7 @@
 #include "admin/backup.h"
 #include "app/pinyin.h"
 #include "finance/fee_support.h"
+#include "students/student_query.h"
 #include "support/test_env.h"
 
 using namespace qv;
@@ -112,6 +113,45 @@ TEST_P(AdminCommand, CheckNamesTheIndexesAnOlderDatabaseLacksAndIndexesCreatesTh
     EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
     ASSERT_EQ(run({"indexes"}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("indexes created: 0")) << out.toStdString();
+}
+
+// A database made before the ID-number index for a part anywhere: the check names it,
+// quorvel-admin indexes creates it and indexes the students already there, and the
+// students written afterwards are found too.
+TEST_P(AdminCommand, IndexesAddsTheIdNumberIndexForAPartAnywhereWithTheStudentsAlreadyThere) {
+    const Db &db = env->db();
+    const QString index = QStringLiteral("tx_xjx_xyb_sfzh");
+    if (db.dialect().embedded()) {
+        for (const char *trigger : {"_ai", "_ad", "_au"})
+            ASSERT_TRUE(
+                execSql(db, QStringLiteral("drop trigger ") + index + QLatin1String(trigger)).ok);
+        ASSERT_TRUE(execSql(db, QStringLiteral("drop table ") + index).ok);
+    } else {
+        ASSERT_TRUE(execSql(db, QStringLiteral("drop index ") + index).ok);
+    }
+    test::exec(db,
+               "insert into xjx_xyb(xyxm,sfzh,czy,fxmc) values('张三','110101199003071234',"
+               "'admin','总校区'),('李四','11010119900307567X','admin','总校区')");
+    QString out;
+    EXPECT_EQ(run({"check"}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("index\t%1\tmissing").arg(index))) << out.toStdString();
+
+    ASSERT_EQ(run({"indexes"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("created\t%1\n").arg(index))) << out.toStdString();
+    EXPECT_TRUE(out.contains("indexes created: 1")) << out.toStdString();
+    test::exec(db,
+               "insert into xjx_xyb(xyxm,sfzh,czy,fxmc) values('王五','44010619900307001x',"
+               "'admin','总校区')");
+    test::exec(db, "update xjx_xyb set sfzh='110101199103071234' where xyxm='张三'");
+    const auto found = [&](const char *typed) {
+        const Condition c =
+            *students::conditionQuery({4, QString::fromUtf8(typed), {}, "所有分校"}, db.dialect());
+        return test::count(db, c.select("count(*)", "xjx_xyb", false).sql, c.binds);
+    };
+    EXPECT_EQ(found("19900307"), 2);
+    EXPECT_EQ(found("0307567X"), 1);
+    EXPECT_EQ(found("19910307"), 1);
+    EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
 }
 
 QV_BOTH_BACKENDS(AdminCommand);

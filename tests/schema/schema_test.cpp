@@ -109,10 +109,12 @@ QV_BOTH_BACKENDS(Schema);
 
 TEST(SchemaDdl, BothBackendsGetTheSameTablesAndIndexes) {
     for (const schema::Table &t : schema::centralTables()) {
-        const auto lite = schema::createStatements(t, Backend::Sqlite);
-        // Trigram indexes for searches of a part anywhere exist on the server only.
-        const auto pg = schema::createStatements(t, Backend::Postgres)
-                            .filter(QRegularExpression(QStringLiteral("^(?!.*gin_trgm_ops)")));
+        // The indexes for searches of a part anywhere are one index on the server, a
+        // trigram table with its triggers on the file database; the server alone needs the
+        // indexes that carry the identity.
+        const QRegularExpression plain(QStringLiteral("^(?!.*\\b(tx|ox)_)"));
+        const auto lite = schema::createStatements(t, Backend::Sqlite).filter(plain);
+        const auto pg = schema::createStatements(t, Backend::Postgres).filter(plain);
         EXPECT_EQ(lite.size(), pg.size()) << t.name;
     }
     const schema::Table *students = schema::findTable(schema::centralTables(), "xjx_xyb");

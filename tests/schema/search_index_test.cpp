@@ -55,12 +55,44 @@ const Person kPeople[] = {
     {"", "", "440106199001010111", "", "", ""},
 };
 
-const char *const kTyped[] = {"zs",      "ZS",   "Zs",          "z",      "Z",
-                              "张",      "张_",  "_",           "%",      "50%",
-                              "1",       "100",  "13800000000", "110101", "11010119900307123x",
-                              "da",      "DA",   "曾",          "x",      "X",
-                              "长孙",    "ｚｓ", "Ｚｓ",        "",       "19900307",
-                              "0307123", "3x",   "X401"};
+const char *const kTyped[] = {"zs",
+                              "ZS",
+                              "Zs",
+                              "z",
+                              "Z",
+                              "张",
+                              "张_",
+                              "_",
+                              "%",
+                              "50%",
+                              "1",
+                              "100",
+                              "13800000000",
+                              "110101",
+                              "11010119900307123x",
+                              "da",
+                              "DA",
+                              "曾",
+                              "x",
+                              "X",
+                              "长孙",
+                              "ｚｓ",
+                              "Ｚｓ",
+                              "",
+                              "19900307",
+                              "0307123",
+                              "3x",
+                              "X401",
+                              "23X",
+                              "23x",
+                              "990",
+                              "1990",
+                              "0x",
+                              "123x",
+                              "11010119900307123X",
+                              "%307",
+                              "30_",
+                              "440106199001010099"};
 
 // The statement as it reads without any index: every searched column is wrapped in an
 // expression of the same value, so both backends read the whole table.
@@ -93,7 +125,14 @@ struct Search {
     std::function<Statement(const QString &typed)> described = nullptr;
     // A part anywhere in the text: its plan is checked on its own below.
     bool anywhere = false;
+    // The statement as the program runs it on the database of the dialect, where it
+    // differs between the backends.
+    std::function<Statement(const QString &typed, const Dialect &dialect)> onDatabase = nullptr;
 };
+
+Statement served(const Search &search, const QString &typed, const Dialect &dialect) {
+    return search.onDatabase ? search.onDatabase(typed, dialect) : search.statement(typed);
+}
 
 // The same values bound to the statement as it was first written.
 Statement worded(const Statement &s, const char *sql) {
@@ -123,7 +162,11 @@ const std::vector<Search> &searches() {
              return ids(*students::conditionQuery({4, t, {}, QStringLiteral("所有分校")}),
                         "xjx_xyb");
          },
-         nullptr, true},
+         nullptr, true,
+         [](const QString &t, const Dialect &d) {
+             return ids(*students::conditionQuery({4, t, {}, QStringLiteral("所有分校")}, d),
+                        "xjx_xyb");
+         }},
         {"student list, telephone",
          [](const QString &t) {
              return ids(*students::conditionQuery({3, t, {}, QStringLiteral("所有分校")}),
@@ -231,9 +274,9 @@ TEST_P(SearchIndexes, FindTheSameRowsAsTheStatementWithoutIndexes) {
     int found = 0;
     for (const Search &search : searches()) {
         for (const char *typed : kTyped) {
-            const Statement s = search.statement(QString::fromUtf8(typed));
-            const Statement first =
-                search.described ? search.described(QString::fromUtf8(typed)) : s;
+            const Statement s = served(search, QString::fromUtf8(typed), env->db().dialect());
+            const Statement first = search.described ? search.described(QString::fromUtf8(typed))
+                                                     : search.statement(QString::fromUtf8(typed));
             const QStringList served = rowsOf(env->db(), s.sql, s.binds);
             const QStringList scanned = rowsOf(env->db(), withoutIndexes(first.sql), first.binds);
             EXPECT_EQ(served, scanned) << search.what << ", typed \"" << typed << "\"";
@@ -284,22 +327,100 @@ TEST_P(SearchIndexes, PlansSearchAnIndex) {
     }
 }
 
-// The search for a part of the ID number anywhere reads the server's trigram index.
-TEST_P(SearchIndexes, IdNumberAnywhereReadsTheTrigramIndexOnTheServer) {
-    const Db &db = env->db();
-    if (GetParam() == Backend::Sqlite)
-        GTEST_SKIP() << "the file database reads the table: its trigram tables are tables of "
-                        "their own, which the statement would have to name";
-    ASSERT_TRUE(execSql(db, QStringLiteral("set enable_seqscan = off")).ok);
+// The plan of a statement with its values, as the backend explains it.
+QString planOf(const Db &db, Statement s) {
+    const bool sqlite = db.dialect().embedded();
+    // PostgreSQL explains only a statement with its values written in.
+    QString sql = s.sql;
+    if (!sqlite) {
+        std::sort(s.binds.begin(), s.binds.end(),
+                  [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+        for (const auto &[name, value] : s.binds)
+            sql.replace(name, QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
+    }
     QSqlQuery q(db.handle());
-    ASSERT_TRUE(
-        q.exec(QStringLiteral("explain select iid from xjx_xyb where sfzh like '%19900307%'")))
-        << q.lastError().text().toStdString();
+    if (sqlite) {
+        q.prepare(QStringLiteral("explain query plan ") + sql);
+        for (const auto &[name, value] : s.binds) q.bindValue(name, value);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    } else {
+        EXPECT_TRUE(q.exec(QStringLiteral("explain ") + sql))
+            << q.lastError().text().toStdString() << "\n"
+            << sql.toStdString();
+    }
     QStringList plan;
-    while (q.next()) plan << q.value(0).toString();
-    const QString text = plan.join(QLatin1Char('\n'));
-    EXPECT_TRUE(text.contains(QStringLiteral("Bitmap Index Scan on tx_xjx_xyb_sfzh")))
-        << text.toStdString();
+    while (q.next()) plan << q.value(q.record().count() - 1).toString();
+    return plan.join(QLatin1Char('\n'));
+}
+
+// The student list's search for a part of the ID number anywhere reads the trigram index
+// (the server's index, the file database's trigram table) for a text of three characters
+// or more; a shorter text or one with a wildcard reads the table, as the like alone does.
+TEST_P(SearchIndexes, IdNumberAnywhereReadsTheTrigramIndex) {
+    const Db &db = env->db();
+    const bool sqlite = GetParam() == Backend::Sqlite;
+    if (!sqlite) ASSERT_TRUE(execSql(db, QStringLiteral("set enable_seqscan = off")).ok);
+    const struct {
+        const char *typed;
+        bool indexed;
+    } cases[] = {{"19900307", true}, {"23X", true},  {"11010119900307123x", true},
+                 {"12", false},      {"3%7", false}, {"1_9", false}};
+    for (const auto &c : cases) {
+        // Without the order, which on a table this small the server reads from its index.
+        const QString plan = planOf(
+            db, students::conditionQuery(
+                    {4, QString::fromUtf8(c.typed), {}, QStringLiteral("所有分校")}, db.dialect())
+                    ->select(QStringLiteral("iid"), QStringLiteral("xjx_xyb"), false));
+        const bool readsIndex =
+            plan.contains(sqlite ? QStringLiteral("SCAN tx_xjx_xyb_sfzh VIRTUAL TABLE INDEX 0:L")
+                                 : QStringLiteral("Bitmap Index Scan on tx_xjx_xyb_sfzh"));
+        // On the server the planner decides by the pattern; only the file database's
+        // statement changes with the typed text.
+        if (sqlite || c.indexed)
+            EXPECT_EQ(readsIndex, c.indexed) << c.typed << ":\n" << plan.toStdString();
+    }
+}
+
+// The trigram table follows the rows written after it was built: new students, a changed
+// ID number (old text gone, new text found), a student deleted and one deleted and
+// entered again as the editor saves.
+TEST_P(SearchIndexes, IdNumberAnywhereFollowsRowsWrittenAfterTheIndexWasBuilt) {
+    const Db &db = env->db();
+    const auto exec = [&](const char *sql) {
+        const Status st = execSql(db, QString::fromUtf8(sql));
+        EXPECT_TRUE(st.ok) << st.message.toStdString() << " in " << sql;
+    };
+    exec(
+        "insert into xjx_xyb(xyxm,sfzh,czy,fxmc) values('新生','52010119951231456X',"
+        "'admin','总校区'),('新生二',null,'admin','总校区')");
+    exec("update xjx_xyb set sfzh='52010119951231000x' where sfzh='110101199003071234'");
+    exec("update xjx_xyb set xyxm='改名' where sfzh='440106199001010011'");
+    exec("delete from xjx_xyb where sfzh='440106199001010022'");
+    exec("delete from xjx_xyb where sfzh='440106199001010033'");
+    exec(
+        "insert into xjx_xyb(xyxm,sfzh,czy,fxmc) values('曾国藩','440106199001010033',"
+        "'admin','总校区')");
+    exec("update xjx_xyb set sfzh=null where sfzh='440106199001010044'");
+    const Search &search = searches()[2];
+    ASSERT_TRUE(search.anywhere);
+    const char *const typed[] = {"19951231", "1231456x", "199003071234", "0307",   "010022",
+                                 "010033",   "010044",   "000X",         "440106", "1990030"};
+    for (const char *t : typed) {
+        const Statement s = served(search, QString::fromUtf8(t), db.dialect());
+        const Statement plain = search.statement(QString::fromUtf8(t));
+        EXPECT_EQ(rowsOf(db, s.sql, s.binds), rowsOf(db, withoutIndexes(plain.sql), plain.binds))
+            << t;
+    }
+    // Spot checks that the comparison is not two stale lists.
+    const auto count = [&](const char *t) {
+        const Statement s = served(search, QString::fromUtf8(t), db.dialect());
+        return rowsOf(db, s.sql, s.binds).size();
+    };
+    EXPECT_EQ(count("19951231"), 2);
+    EXPECT_EQ(count("199003071234"), 0);
+    EXPECT_EQ(count("010022"), 0);
+    EXPECT_EQ(count("010033"), 1);
+    EXPECT_EQ(count("010044"), 0);
 }
 
 QV_BOTH_BACKENDS(SearchIndexes);

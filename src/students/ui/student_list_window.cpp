@@ -205,7 +205,7 @@ void TFormxyzlx::runQuery() {
     f.sort = byRegistration_->isChecked() ? SortOrder::ByRegistration
              : byName_->isChecked()       ? SortOrder::ByName
                                           : SortOrder::ByEnrolment;
-    auto query = conditionQuery(f);
+    auto query = conditionQuery(f, ctx_.central().dialect());
     if (!query) {
         ctx_.ui.inform(this, query.message());
         valueEdit_->setFocus();
