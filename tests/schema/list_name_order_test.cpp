@@ -1,14 +1,20 @@
-// The lists of the training, examination and finance windows that a reader takes in the
-// order of a name (students, referrers, debtors, fee items, ...) follow pinyin on both
-// backends, as the student list by name does, not the order of code points.
+// The lists that a reader takes in the order of a name (students, referrers, debtors, fee
+// items, branches, remembered values, ...) follow pinyin on both backends, as the student
+// list by name does, not the order of code points.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iterator>
 
+#include "admin/operators.h"
 #include "app/db.h"
+#include "app/lookups.h"
+#include "app/org_settings_store.h"
+#include "app/pick_sources.h"
 #include "app/workstation.h"
+#include "coaches/base_codes.h"
+#include "coaches/purchases.h"
 #include "exams/exam_results.h"
 #include "exams/forms.h"
 #include "finance/arrears.h"
@@ -72,6 +78,13 @@ Result<QStringList> listed(const Db &db, const Result<Condition> &c, const char 
     if (!c) return c.status();
     return column(db, c->select(QStringLiteral("*"), QString::fromLatin1(table)),
                   QString::fromLatin1(name));
+}
+
+Result<QStringList> texts(const Result<std::vector<OrgSettingsStore::Named>> &rows) {
+    if (!rows) return rows.status();
+    QStringList out;
+    for (const auto &r : *rows) out << r.text;
+    return out;
 }
 
 QString idNumber(int i) {
@@ -232,6 +245,73 @@ const ListCase kLists[] = {
          return Values{{"fylx", name}};
      },
      [](TestEnv &env) { return finance::expenseKinds(env.db()); }},
+    {"branches of the branch boxes", "jx_dwmcb", false,
+     [](const QString &name, int) {
+         return Values{{"dwmc", name}};
+     },
+     [](TestEnv &env) { return lookups::branchNames(env.db()); }},
+    {"branches of the organisation settings", "jx_dwmcb", false,
+     [](const QString &name, int) {
+         return Values{{"dwmc", name}};
+     },
+     [](TestEnv &env) { return texts(OrgSettingsStore(env.db()).branches()); }},
+    {"branches of the operator window", "jx_dwmcb", false,
+     [](const QString &name, int) {
+         return Values{{"dwmc", name}};
+     },
+     [](TestEnv &env) -> Result<QStringList> { return admin::branchNames(env.db()); }},
+    {"expense kinds of the organisation settings", "jx_fylxb", false,
+     [](const QString &name, int) {
+         return Values{{"fylx", name}};
+     },
+     [](TestEnv &env) { return texts(OrgSettingsStore(env.db()).expenseKinds()); }},
+    {"class types", "jx_bjb", false,
+     [](const QString &name, int) {
+         return Values{{"bjmc", name}};
+     },
+     [](TestEnv &env) { return lookups::classTypes(env.db()); }},
+    {"fee item names", "jx_fymcb", false,
+     [](const QString &name, int) {
+         return Values{{"mc", name}};
+     },
+     [](TestEnv &env) { return lookups::feeItemNames(env.db()); }},
+    {"remembered referrers", "xjx_bzb", false,
+     [](const QString &name, int) {
+         return Values{{"bz", QStringLiteral("推荐人")}, {"nr", name}};
+     },
+     [](TestEnv &env) { return lookups::codeValues(env.db(), QStringLiteral("推荐人")); }},
+    {"summaries to pick", "x_zyb", false,
+     [](const QString &name, int) {
+         return Values{{"zymc", name}};
+     },
+     [](TestEnv &env) {
+         return column(env.db(), *PickSource::summaries().search(QString()),
+                       QStringLiteral("zymc"));
+     }},
+    {"system codes", "jx_xtbmb", false,
+     [](const QString &name, int i) {
+         return Values{{"xtbm", QStringLiteral("A%1").arg(i)},
+                       {"bmmc", name},
+                       {"bz", QStringLiteral("职称")}};
+     },
+     [](TestEnv &env) {
+         return listed(env.db(), coaches::systemCodesQuery(QString(), QString()), "jx_xtbmb",
+                       "bmmc");
+     }},
+    {"system codes on show", "jx_xtbmb", false,
+     [](const QString &name, int i) {
+         return Values{{"xtbm", QStringLiteral("A%1").arg(i)},
+                       {"bmmc", name},
+                       {"bz", QStringLiteral("职称")}};
+     },
+     [](TestEnv &env) {
+         return listed(env.db(), coaches::systemCodesOnShow(), "jx_xtbmb", "bmmc");
+     }},
+    {"purchase reasons", "x_bzb", false,
+     [](const QString &name, int) {
+         return Values{{"bzsm", name}};
+     },
+     [](TestEnv &env) { return coaches::purchaseReasons(env.db()); }},
 };
 
 class ListNameOrder : public BackendTest {};
