@@ -80,7 +80,7 @@ std::vector<OperatorRow> listOperators(const Db &db) {
 
 QStringList branchNames(const Db &db) {
     QStringList names;
-    Query q(db, QStringLiteral("select * from jx_dwmcb order by dwmc"));
+    Query q(db, QStringLiteral("select * from jx_dwmcb order by dwmc collate pinyin"));
     if (q.exec())
         while (q.next()) names << q.text(QStringLiteral("dwmc"));
     return names;

@@ -13,7 +13,7 @@ Result<QStringList> column(const Db &db, const Statement &statement, const QStri
 }  // namespace
 
 Result<QStringList> branchNames(const Db &db) {
-    return column(db, {QStringLiteral("select * from jx_dwmcb order by dwmc"), {}},
+    return column(db, {QStringLiteral("select * from jx_dwmcb order by dwmc collate pinyin"), {}},
                   QStringLiteral("dwmc"));
 }
 
@@ -23,7 +23,7 @@ Result<QStringList> coachNames(const Db &db) {
 }
 
 Result<QStringList> classTypes(const Db &db) {
-    return column(db, {QStringLiteral("select * from jx_bjb   order by bjmc "), {}},
+    return column(db, {QStringLiteral("select * from jx_bjb   order by bjmc collate pinyin "), {}},
                   QStringLiteral("bjmc"));
 }
 
@@ -38,15 +38,16 @@ Result<QStringList> operatorCodes(const Db &db) {
 }
 
 Result<QStringList> feeItemNames(const Db &db) {
-    return column(db, {QStringLiteral("select * from jx_fymcb  order by mc  "), {}},
+    return column(db, {QStringLiteral("select * from jx_fymcb  order by mc collate pinyin  "), {}},
                   QStringLiteral("mc"));
 }
 
 Result<QStringList> codeValues(const Db &db, const QString &kind) {
-    return column(db,
-                  {QStringLiteral("select * from xjx_bzb where bz= :bz   order by nr "),
-                   {{QStringLiteral(":bz"), kind}}},
-                  QStringLiteral("nr"));
+    return column(
+        db,
+        {QStringLiteral("select * from xjx_bzb where bz= :bz   order by nr collate pinyin "),
+         {{QStringLiteral(":bz"), kind}}},
+        QStringLiteral("nr"));
 }
 
 Result<std::optional<QString>> classTypePrice(const Db &db, const QString &bjmc) {

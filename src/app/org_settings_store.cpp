@@ -39,7 +39,8 @@ Status OrgSettingsStore::run(const QString &sql, const QString &name, const QVar
 }
 
 Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::branches() const {
-    return named(QStringLiteral("select * from jx_dwmcb order by dwmc "), QStringLiteral("dwmc"));
+    return named(QStringLiteral("select * from jx_dwmcb order by dwmc collate pinyin "),
+                 QStringLiteral("dwmc"));
 }
 
 Status OrgSettingsStore::addBranch(const QString &name) const {
@@ -59,7 +60,8 @@ Status OrgSettingsStore::deleteBranch(const Named &row) const {
 }
 
 Result<std::vector<OrgSettingsStore::Named>> OrgSettingsStore::expenseKinds() const {
-    return named(QStringLiteral("select * from jx_fylxb order by fylx "), QStringLiteral("fylx"));
+    return named(QStringLiteral("select * from jx_fylxb order by fylx collate pinyin "),
+                 QStringLiteral("fylx"));
 }
 
 Status OrgSettingsStore::addExpenseKind(const QString &kind) const {

@@ -76,7 +76,8 @@ PickSource PickSource::cars() {
 
 PickSource PickSource::summaries() {
     PickSource p;
-    p.searchSql_ = QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc ");
+    p.searchSql_ =
+        QStringLiteral("select * from x_zyb where zymc like :zymc order by zymc collate pinyin ");
     p.parameters_ = {QStringLiteral("zymc")};
     p.deleteSql_ = QStringLiteral("delete from x_zyb where iid= :iid ");
     return p;

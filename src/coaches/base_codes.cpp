@@ -43,7 +43,7 @@ const QStringList &offeredCodeKinds() {
 // ---- system codes -------------------------------------------------------------------
 
 Condition systemCodesOnShow() {
-    return {QString(), {}, QStringLiteral("bmmc")};
+    return {QString(), {}, QStringLiteral("bmmc collate pinyin")};
 }
 
 Condition systemCodesQuery(const QString &code, const QString &nameOrInitials) {
@@ -55,7 +55,7 @@ Condition systemCodesQuery(const QString &code, const QString &nameOrInitials) {
         c.binds << bindOf(":bmmc", nameOrInitials + QLatin1Char('%'))
                 << bindOf(":pyzjh", nameOrInitials.toLower() + QLatin1Char('%'));
     }
-    c.orderBy = QStringLiteral("bmmc");
+    c.orderBy = QStringLiteral("bmmc collate pinyin");
     return c;
 }
 

@@ -194,7 +194,8 @@ Result<Purchase> readPurchase(const Db &db, qint64 iid) {
 }
 
 Result<QStringList> purchaseReasons(const Db &db) {
-    return values(db, QStringLiteral("select * from x_bzb order by bzsm "), QStringLiteral("bzsm"));
+    return values(db, QStringLiteral("select * from x_bzb order by bzsm collate pinyin "),
+                  QStringLiteral("bzsm"));
 }
 
 Result<QStringList> purchaseSubjects(const Db &db) {

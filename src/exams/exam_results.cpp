@@ -150,7 +150,7 @@ Condition examRecordRows(const QString &subject) {
     c.where += QStringLiteral(" and kmmc like :kmmc   and ksjg<> :ksjg  ");
     c.binds << qMakePair(QStringLiteral(":kmmc"), QVariant(subject + QLatin1Char('%')))
             << qMakePair(QStringLiteral(":ksjg"), QVariant(QStringLiteral("")));
-    c.orderBy = QStringLiteral("xyxm,ksrq,iid");
+    c.orderBy = QStringLiteral("xyxm collate pinyin,ksrq,iid");
     return c;
 }
 
@@ -273,7 +273,7 @@ Result<int> runExamCounts(const Db &central, const Db &local, const CountFilter 
 
 Condition examCountRows() {
     Condition c = thisWorkstation();
-    c.orderBy = QStringLiteral("xyxm,sfzh");
+    c.orderBy = QStringLiteral("xyxm collate pinyin,sfzh");
     return c;
 }
 

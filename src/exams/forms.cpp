@@ -99,7 +99,7 @@ Result<Condition> formStudentQuery(const FormFilter &f) {
         c.where += QStringLiteral(" and fxmc= :fxmc ");
         c.binds << qMakePair(QStringLiteral(":fxmc"), QVariant(f.branch));
     }
-    c.orderBy = QStringLiteral("xyxm,bmrq");
+    c.orderBy = QStringLiteral("xyxm collate pinyin,bmrq");
     return c;
 }
 

@@ -135,7 +135,7 @@ Result<Condition> debtQuery(const DebtFilter &f) {
         q.where += QStringLiteral(" and whkje> :whkje ");
         q.binds << qMakePair(QStringLiteral(":whkje"), QVariant(0));
     }
-    q.orderBy = QStringLiteral("khmc,djrq");
+    q.orderBy = QStringLiteral("khmc collate pinyin,djrq");
     return q;
 }
 
@@ -444,10 +444,11 @@ Status fillArrearsStatistics(const Db &db, const StatisticsRange &range, const Q
         if (!paid.exec()) return paid.status();
         while (paid.next()) repaid[key(paid)] += dbv::money(paid.value(3));
 
-        Query owed(tx, QStringLiteral("select khmc,lxdh,sfzh, sum(qkje) as expr1001 from "
-                                      "x_khqkmxb where ") +
-                           filter.where +
-                           QStringLiteral(" group by khmc,lxdh,sfzh order by khmc "));
+        Query owed(tx,
+                   QStringLiteral("select khmc,lxdh,sfzh, sum(qkje) as expr1001 from "
+                                  "x_khqkmxb where ") +
+                       filter.where +
+                       QStringLiteral(" group by khmc,lxdh,sfzh order by khmc collate pinyin "));
         bindAll(owed, filter.binds);
         if (!owed.exec()) return owed.status();
         struct Group {

@@ -20,7 +20,9 @@ using namespace expenses;
 // ---- fee items -------------------------------------------------------------------------
 
 Result<QStringList> feeItemUnits(const Db &db) {
-    Query q(db, QStringLiteral("select distinct dw  from jx_fymcb order by dw "));
+    // Grouped, not distinct: a server database orders a distinct list only by the very
+    // expressions it selects.
+    Query q(db, QStringLiteral("select dw  from jx_fymcb group by dw order by dw collate pinyin "));
     if (!q.exec()) return q.status();
     QStringList out;
     while (q.next()) out << q.value(0).toString();
@@ -29,7 +31,7 @@ Result<QStringList> feeItemUnits(const Db &db) {
 
 Condition feeItemList() {
     Condition q;
-    q.orderBy = QStringLiteral("mc");
+    q.orderBy = QStringLiteral("mc collate pinyin");
     return q;
 }
 
@@ -143,7 +145,7 @@ const QList<GridColumn> &expenseColumns() {
 }
 
 Result<QStringList> expenseKinds(const Db &db) {
-    Query q(db, QStringLiteral("select fylx from jx_fylxb order by fylx "));
+    Query q(db, QStringLiteral("select fylx from jx_fylxb order by fylx collate pinyin "));
     if (!q.exec()) return q.status();
     QStringList out;
     while (q.next()) out << q.value(0).toString();

@@ -199,7 +199,7 @@ Result<LineQuery> lineQuery(const LineFilter &f) {
     q.list.where = where + QStringLiteral(" and sfzf= :sfzf ");
     q.list.binds = binds;
     q.list.binds << qMakePair(QStringLiteral(":sfzf"), QVariant(QStringLiteral("否")));
-    q.list.orderBy = QStringLiteral("mc,xyxm");
+    q.list.orderBy = QStringLiteral("mc collate pinyin,xyxm collate pinyin");
     return q;
 }
 

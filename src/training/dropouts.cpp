@@ -64,7 +64,7 @@ Result<Condition> dropoutList(const DropoutFilter &f) {
         c.where += QStringLiteral(" and drq<= :rq1 ");
         c.binds << qMakePair(QStringLiteral(":rq1"), QVariant(*d1));
     }
-    c.orderBy = QStringLiteral("drq,xyxm");
+    c.orderBy = QStringLiteral("drq,xyxm collate pinyin");
     return c;
 }
 

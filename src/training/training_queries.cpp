@@ -79,9 +79,12 @@ Result<HeadCount> headCount(const Db &db, HeadCountBy by, const DateBox &from, c
     const QString group = by == HeadCountBy::ClassType  ? QStringLiteral("bjmc")
                           : by == HeadCountBy::Referrer ? QStringLiteral("tjr")
                                                         : QStringLiteral("bkcx");
+    // Class types and referrers read as names; the licence classes are codes.
+    const QString order =
+        by == HeadCountBy::LicenceClass ? group : group + QStringLiteral(" collate pinyin");
     Query q(db, QStringLiteral("select %1,sum(rs) as expr1001 from xjx_xyb where bmrq>= :rq0 and "
-                               "bmrq<= :rq1 group by %1 order by %1 ")
-                    .arg(group));
+                               "bmrq<= :rq1 group by %1 order by %2 ")
+                    .arg(group, order));
     q.bindDate(QStringLiteral(":rq0"), *d0);
     q.bindDate(QStringLiteral(":rq1"), *d1);
     if (!q.exec()) return q.status();
@@ -124,7 +127,7 @@ Result<Condition> coachStudents(const CoachStudentsFilter &f) {
     else if (f.state == LicenceState::NotFinished)
         add(c, QStringLiteral(" and coalesce(jszcbrq,'')= :jszcbrq "), QStringLiteral(":jszcbrq"),
             QStringLiteral(""));
-    c.orderBy = QStringLiteral("xyxm,bmrq");
+    c.orderBy = QStringLiteral("xyxm collate pinyin,bmrq");
     return c;
 }
 

@@ -53,9 +53,10 @@ TEST_P(BaseCodes, SystemCodeSearchByCodeNameOrInitials) {
     const struct {
         QString code, name, expected;
     } cases[] = {
-        {"", "", "中级教练员|张家口车管所|白色"},  // NULL codes drop out of "like '%'"
-        {"A", "", "张家口车管所|白色"},
-        {"", "ZJ", "中级教练员|张家口车管所"},  // initials typed in capitals
+        // By name in pinyin: 白 bái, 张 zhāng, 中 zhōng.
+        {"", "", "白色|张家口车管所|中级教练员"},  // NULL codes drop out of "like '%'"
+        {"A", "", "白色|张家口车管所"},
+        {"", "ZJ", "张家口车管所|中级教练员"},  // initials typed in capitals
         {"", "白", "白色"},
         {"A", "zj", "张家口车管所"},
     };

@@ -107,7 +107,8 @@ TEST_P(Purchases, AChangeKeepsNumberAndCashierAndReasonsAreRememberedOnce) {
     ASSERT_EQ(*savePurchase(db(), changed, "王出纳"), Saved::Updated);
     EXPECT_EQ(column(db(), "select czy from x_gmsjb order by djh"), "李会计|李会计");
     EXPECT_EQ(column(db(), "select je from x_gmsjb where djh='HK1'").toDouble(), 1500.0);
-    EXPECT_EQ(purchaseReasons(db())->join('|'), "加练学时|补考练车");
+    // By pinyin: 补 bǔ before 加 jiā.
+    EXPECT_EQ(purchaseReasons(db())->join('|'), "补考练车|加练学时");
     EXPECT_EQ(purchaseSubjects(db())->join('|'), "科目二");
     ASSERT_TRUE(forgetReason(db(), "加练学时").ok);
     EXPECT_EQ(purchaseReasons(db())->join('|'), "补考练车");

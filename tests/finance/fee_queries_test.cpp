@@ -206,7 +206,8 @@ TEST_P(FeeQueries, TheLineQueryListsValidLinesButTotalsAllOfThem) {
     f.name.clear();
     f.item = "学费";
     q = lineQuery(f);
-    EXPECT_EQ(select(db(), "jx_fymxb", "xyxm", q->list), (QStringList{"张三", "李四"}));
+    // By name in pinyin: 李 lǐ before 张 zhāng.
+    EXPECT_EQ(select(db(), "jx_fymxb", "xyxm", q->list), (QStringList{"李四", "张三"}));
     EXPECT_EQ(lineTotal(db(), q->total)->toText(), "800");
     f.branch = "东区";
     q = lineQuery(f);

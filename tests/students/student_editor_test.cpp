@@ -138,7 +138,8 @@ TEST_P(StudentEditor, AddModeOpensOnAFreshFormWithItsPickLists) {
         EXPECT_EQ(box(e, "ComboBox2")->currentText(), "");
         EXPECT_EQ(items(box(e, "ComboBox31")), QStringList{"标准班"});
         EXPECT_EQ(items(box(e, "ComboBox28")), QStringList{"王五"});
-        EXPECT_EQ(items(box(e, "ComboBox29")), (QStringList{"总校区", "所有分校"}));
+        // The branches by pinyin: 所 suǒ before 总 zǒng.
+        EXPECT_EQ(items(box(e, "ComboBox29")), (QStringList{"所有分校", "总校区"}));
         EXPECT_EQ(box(e, "ComboBox29")->currentText(), "总校区");
         EXPECT_TRUE(box(e, "ComboBox29")->isEnabled());
         EXPECT_FALSE(e.hasPhoto());
