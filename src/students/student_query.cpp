@@ -4,6 +4,7 @@
 
 #include "app/dates.h"
 #include "app/helpers.h"
+#include "app/index_catalog.h"
 
 namespace qv::students {
 
@@ -459,6 +460,16 @@ Result<Money> commissionTotal(const Db &db, const Condition &students) {
                                 false));
     if (!q.exec()) return q.status();
     return q.next() ? q.money(QStringLiteral("expr1001")) : Money();
+}
+
+bool idNumberSearchIndexed(const Db &db) {
+    Query q(db, indexNamesStatement(db.dialect()));
+    if (!q.exec()) return false;
+    const QString index =
+        containsSearchIndexName(QStringLiteral("xjx_xyb"), QStringLiteral("sfzh"));
+    while (q.next())
+        if (q.value(0).toString().compare(index, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 }  // namespace qv::students

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include "app/db.h"
 #include "app/paged_model.h"
 #include "app/result.h"
 
@@ -40,6 +41,10 @@ Result<Condition> conditionQuery(const ListFilter &filter);
 // The same rows as the query above, as the window runs it on the database of the
 // dialect: the ID-number search for a part anywhere uses the contains-search index.
 Result<Condition> conditionQuery(const ListFilter &filter, const Dialect &dialect);
+// Whether the database holds the index of the ID-number search for a part anywhere. A
+// file database made by an older version lacks its trigram table until
+// "quorvel-admin indexes" has run; its list then searches without it.
+bool idNumberSearchIndexed(const Db &db);
 
 struct AdvancedFilter {
     QString from, to;  // the texts of the two date boxes

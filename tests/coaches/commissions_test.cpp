@@ -151,6 +151,11 @@ TEST_P(Commissions, AClickOnAColumnTitleSortsTheRowsShown) {
     EXPECT_EQ(students(), "乙200|甲300|乙300");
     Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);
     EXPECT_EQ(students(), "甲300|乙300|乙200");
+    // Names in pinyin order: 甲 (jia) before 乙 (yi), which code points put first.
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(3);  // 学员姓名
+    EXPECT_EQ(students(), "甲300|乙300|乙200");
+    Q_EMIT w.grid()->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(students(), "乙300|乙200|甲300");
 }
 
 // Two workstations settle the same rows at the same moment: every commission ends up

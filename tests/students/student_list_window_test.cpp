@@ -87,6 +87,31 @@ TEST_P(StudentListWindow, QueriesSayWhenNothingIsFoundOrTheDateIsMissing) {
     EXPECT_EQ(countText(&w), "1");
 }
 
+// A database made before the ID-number search had an index of its own: the search still
+// answers, by reading the table.
+TEST_P(StudentListWindow, TheIdNumberSearchAnswersWithOrWithoutItsIndex) {
+    for (const bool indexed : {true, false}) {
+        if (!indexed) {
+            const QString index = QStringLiteral("tx_xjx_xyb_sfzh");
+            for (const char *drop : {"drop trigger if exists tx_xjx_xyb_sfzh_ai",
+                                     "drop trigger if exists tx_xjx_xyb_sfzh_ad",
+                                     "drop trigger if exists tx_xjx_xyb_sfzh_au"})
+                if (GetParam() == Backend::Sqlite) ASSERT_TRUE(execSql(env->db(), drop));
+            ASSERT_TRUE(execSql(env->db(), GetParam() == Backend::Sqlite ? "drop table " + index
+                                                                         : "drop index " + index));
+        }
+        EXPECT_EQ(idNumberSearchIndexed(env->db()), indexed);
+        TFormxyzlx w(env->ctx());
+        w.findChild<QComboBox *>("ComboBox1")->setCurrentText("身份证号");
+        w.findChild<QLineEdit *>("Edit1")->setText("071235");
+        click(w, "spSkinButton1");
+        EXPECT_TRUE(env->ui().messages.empty())
+            << indexed << " " << env->ui().lastText().toStdString();
+        EXPECT_EQ(countText(&w), "1") << indexed;
+        EXPECT_EQ(w.model().text(0, "xyxm"), "赵四") << indexed;
+    }
+}
+
 TEST_P(StudentListWindow, DateConditionsTakeTheDateFormsStaffType) {
     TFormxyzlx w(env->ctx());
     w.findChild<QComboBox *>("ComboBox1")->setCurrentText("报名时间");

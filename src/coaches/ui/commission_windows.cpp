@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/lookups.h"
+#include "app/pinyin.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
 #include "app/ui/grid.h"
@@ -163,11 +164,15 @@ void CommissionModel::sort(int column, Qt::SortOrder order) {
         }
     };
     Q_EMIT layoutAboutToBeChanged();
+    // Names in pinyin order, as the list's statement orders them.
+    auto less = [&](const CommissionRow &a, const CommissionRow &b) {
+        if (column == Amount) return a.tcje < b.tcje;
+        if (column == Coach || column == Student) return comparePinyin(key(a), key(b)) < 0;
+        return key(a) < key(b);
+    };
     std::stable_sort(rows_.begin(), rows_.end(),
                      [&](const CommissionRow &a, const CommissionRow &b) {
-                         const bool less = column == Amount ? a.tcje < b.tcje : key(a) < key(b);
-                         const bool greater = column == Amount ? b.tcje < a.tcje : key(b) < key(a);
-                         return order == Qt::AscendingOrder ? less : greater;
+                         return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
                      });
     Q_EMIT layoutChanged();
 }

@@ -205,7 +205,9 @@ void TFormxyzlx::runQuery() {
     f.sort = byRegistration_->isChecked() ? SortOrder::ByRegistration
              : byName_->isChecked()       ? SortOrder::ByName
                                           : SortOrder::ByEnrolment;
-    auto query = conditionQuery(f, ctx_.central().dialect());
+    if (!idSearchIndexed_) idSearchIndexed_ = idNumberSearchIndexed(ctx_.central());
+    auto query =
+        *idSearchIndexed_ ? conditionQuery(f, ctx_.central().dialect()) : conditionQuery(f);
     if (!query) {
         ctx_.ui.inform(this, query.message());
         valueEdit_->setFocus();

@@ -3,6 +3,8 @@
 // the operator and branch filters, the editor, export, the sign-up sheet and the
 // import of new students from a workbook.
 
+#include <optional>
+
 #include "app/ui/list_window.h"
 #include "students/student_cursor.h"
 #include "students/student_query.h"
@@ -64,6 +66,7 @@ private:
     QString selectedId_;
     int lastCondition_ = -1;
     QString lastValue_;
+    std::optional<bool> idSearchIndexed_;  // asked of the database at the first query
 };
 
 }  // namespace qv::students
