@@ -363,12 +363,12 @@ void readRichText(XmlScanner &xml, QByteArrayView end, std::string &text) {
     int phonetic = 0;
     while (xml.next()) {
         if (xml.isStartElement()) {
-            if (xml.name() == "rPh")
+            if (equals(xml.name(), "rPh"))
                 ++phonetic;
-            else if (xml.name() == "t" && phonetic == 0)
+            else if (equals(xml.name(), "t") && phonetic == 0)
                 appendElementText(xml, text);
         } else if (xml.isEndElement()) {
-            if (xml.name() == "rPh")
+            if (equals(xml.name(), "rPh"))
                 --phonetic;
             else if (xml.name() == end)
                 break;
@@ -381,7 +381,7 @@ Result<QStringList> readSharedStrings(ScannedPart &in, PercentSteps &steps, qint
     QStringList strings;
     std::string text;
     while (in.next()) {
-        if (in.xml.isStartElement() && in.xml.name() == "si") {
+        if (in.xml.isStartElement() && equals(in.xml.name(), "si")) {
             if (!steps.at(in.position(), total)) return Status::failure(kReadCancelled);
             if (strings.size() >= Sheet::kMaxCells)
                 return damagedPart(in.part(),
@@ -467,13 +467,13 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip) {
 enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
 
 CellType cellType(QByteArrayView t) {
-    if (t.isEmpty() || t == "n") return CellType::Number;
-    if (t == "s") return CellType::Shared;
-    if (t == "inlineStr") return CellType::Inline;
-    if (t == "str") return CellType::Formula;
-    if (t == "b") return CellType::Boolean;
-    if (t == "e") return CellType::Error;
-    if (t == "d") return CellType::Date;
+    if (t.isEmpty() || equals(t, "n")) return CellType::Number;
+    if (equals(t, "s")) return CellType::Shared;
+    if (equals(t, "inlineStr")) return CellType::Inline;
+    if (equals(t, "str")) return CellType::Formula;
+    if (equals(t, "b")) return CellType::Boolean;
+    if (equals(t, "e")) return CellType::Error;
+    if (equals(t, "d")) return CellType::Date;
     return CellType::Number;
 }
 
@@ -527,7 +527,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
     std::string rowReference;
     while (in.next()) {
         if (!xml.isStartElement()) continue;
-        if (xml.name() == "row") {
+        if (equals(xml.name(), "row")) {
             if (!steps.at(sharedSize + in.position(), total))
                 return Status::failure(kReadCancelled);
             const QByteArrayView r = xml.attribute("r");
@@ -545,16 +545,16 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
             column = -1;
             continue;
         }
-        if (xml.name() != "c") continue;
+        if (!equals(xml.name(), "c")) continue;
         QByteArrayView ref;
         CellType type = CellType::Number;
         int style = 0;
         xml.forEachAttribute([&](QByteArrayView name, QByteArrayView v) {
-            if (name == "r")
+            if (equals(name, "r"))
                 ref = v;
-            else if (name == "t")
+            else if (equals(name, "t"))
                 type = cellType(v);
-            else if (name == "s")
+            else if (equals(name, "s"))
                 style = v.toInt();
         });
         if (!ref.isEmpty()) {
@@ -572,15 +572,15 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
         bool hasInline = false;
         while (in.next()) {
             if (xml.isStartElement()) {
-                if (xml.name() == "v") {
+                if (equals(xml.name(), "v")) {
                     appendElementText(xml, value);
-                } else if (xml.name() == "is") {
+                } else if (equals(xml.name(), "is")) {
                     readRichText(xml, "is", inlineText);
                     hasInline = true;
                 } else {
                     skipElement(xml);  // formulas and extensions
                 }
-            } else if (xml.isEndElement() && xml.name() == "c") {
+            } else if (xml.isEndElement() && equals(xml.name(), "c")) {
                 break;
             }
         }

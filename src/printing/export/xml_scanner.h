@@ -26,6 +26,13 @@ public:
     virtual qint64 read(char *to, qint64 max) = 0;
 };
 
+// Whether the bytes are the literal's; inline, for the short names of elements and
+// attributes.
+template <size_t N>
+inline bool equals(QByteArrayView bytes, const char (&literal)[N]) {
+    return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
+
 class XmlScanner {
 public:
     enum class Token { None, StartElement, EndElement, Characters };
@@ -138,7 +145,8 @@ private:
     }
 
     Step fail(const char *why) {
-        raiseError(QStringLiteral("XML错误（第%1字节）：%2").arg(position()).arg(QString::fromUtf8(why)));
+        raiseError(
+            QStringLiteral("XML错误（第%1字节）：%2").arg(position()).arg(QString::fromUtf8(why)));
         return Step::Failed;
     }
 
@@ -161,9 +169,70 @@ private:
         }
         if (n == 0) {
             eof_ = true;
+            // A sequence cut at the very end is let go, as Qt's decoder lets it go.
+            if (utf8Need_ > 0) {
+                while (end_ > pos_ &&
+                       (static_cast<unsigned char>(buffer_[end_ - 1]) & 0xC0) == 0x80)
+                    --end_;
+                if (end_ > pos_) --end_;
+            }
             return false;
         }
+        const auto *from = reinterpret_cast<const unsigned char *>(buffer_.constData() + end_);
         end_ += qsizetype(n);
+        if (!isUtf8(from, from + n)) return badEncoding();
+        return true;
+    }
+
+    bool badEncoding() {
+        pos_ = end_;
+        fail("含有无效字符或不是有效的UTF-8编码");
+        return false;
+    }
+
+    // Whether the bytes go on a well-formed UTF-8 text of characters XML allows (no
+    // overlong forms, no surrogates, nothing beyond U+10FFFF, no control characters but
+    // tab and line ends, no U+FFFE or U+FFFF); a sequence may end in the next piece.
+    bool isUtf8(const unsigned char *p, const unsigned char *e) {
+        constexpr quint64 kHigh = 0x8080808080808080ull, kSpaces = 0x2020202020202020ull;
+        while (p < e) {
+            if (utf8Need_ == 0) {
+                // Eight bytes at a time while none is above 0x7F or below 0x20.
+                quint64 eight;
+                while (e - p >= 8 && (std::memcpy(&eight, p, 8),
+                                      ((eight | ((eight | kHigh) - kSpaces)) & kHigh) == kHigh &&
+                                          (eight & kHigh) == 0))
+                    p += 8;
+                if (p == e) break;
+                const unsigned c = *p++;
+                if (c < 0x80) {
+                    if (isForbiddenByte(char(c))) return false;
+                    continue;
+                }
+                utf8Low_ = 0x80;
+                utf8High_ = 0xBF;
+                utf8Ef_ = c == 0xEF;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    utf8Need_ = 1;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    utf8Need_ = 2;
+                    if (c == 0xE0) utf8Low_ = 0xA0;
+                    if (c == 0xED) utf8High_ = 0x9F;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    utf8Need_ = 3;
+                    if (c == 0xF0) utf8Low_ = 0x90;
+                    if (c == 0xF4) utf8High_ = 0x8F;
+                } else {
+                    return false;
+                }
+            } else {
+                const unsigned c = *p++;
+                if (c < utf8Low_ || c > utf8High_) return false;
+                utf8Low_ = 0x80;
+                utf8High_ = utf8Ef_ && utf8Need_ == 2 && c == 0xBF ? 0xBD : 0xBF;  // U+FFFE, U+FFFF
+                --utf8Need_;
+            }
+        }
         return true;
     }
 
@@ -325,8 +394,10 @@ private:
         };
         if (startsAs("<!--")) {
             if (head.size() < 4) return Step::More;
-            const qsizetype close = find(pos_ + 4, "-->");
-            if (close < 0) return Step::More;
+            // "--" only as its end.
+            const qsizetype close = find(pos_ + 4, "--");
+            if (close < 0 || close + 2 >= end_) return Step::More;
+            if (b[close + 2] != '>') return fail("注释中不能有“--”");
             pos_ = close + 3;
             return Step::Skipped;
         }
@@ -435,10 +506,11 @@ private:
             a.qualified = QByteArrayView(b + i, attrEnd - i);
             if (!isQualifiedName(a.qualified, attrColon < 0 ? -1 : attrColon - i))
                 return fail("属性格式不正确");
-            a.local = attrColon < 0 ? a.qualified : QByteArrayView(b + attrColon + 1, attrEnd - attrColon - 1);
+            a.local = attrColon < 0 ? a.qualified
+                                    : QByteArrayView(b + attrColon + 1, attrEnd - attrColon - 1);
             const QByteArrayView prefix =
                 attrColon < 0 ? QByteArrayView() : QByteArrayView(b + i, attrColon - i);
-            a.isNamespace = a.qualified == "xmlns" || prefix == "xmlns";
+            a.isNamespace = equals(a.qualified, "xmlns") || equals(prefix, "xmlns");
             i = attrEnd;
             while (i < end_ && isSpace(b[i])) ++i;
             if (i == end_) return Step::More;
@@ -477,7 +549,7 @@ private:
         // Namespace declarations hold from this element on.
         const int level = depth() + 1;
         for (const Attribute &a : attributes_)
-            if (a.isNamespace && a.qualified != "xmlns")
+            if (a.isNamespace && !equals(a.qualified, "xmlns"))
                 prefixes_.emplace_back(std::string(a.local.data(), size_t(a.local.size())), level);
         if (colon >= 0 && !prefixDeclared(QByteArrayView(b + pos_ + 1, colon - pos_ - 1)))
             return fail("命名空间前缀未声明");
@@ -520,7 +592,8 @@ private:
         if (i == end_) return Step::More;
         if (b[i] != '>') return fail("结束标记格式不正确");
         const QByteArrayView qualified(b + pos_ + 2, nameEnd - pos_ - 2);
-        if (depth() == 0 || QByteArrayView(open_).sliced(qsizetype(openStarts_.back())) != qualified)
+        if (depth() == 0 ||
+            QByteArrayView(open_).sliced(qsizetype(openStarts_.back())) != qualified)
             return fail("开始标记与结束标记不匹配");
         name_ = colon < 0 ? qualified : QByteArrayView(b + colon + 1, nameEnd - colon - 1);
         token_ = Token::EndElement;
@@ -552,6 +625,9 @@ private:
     bool atEnd_ = false;
     bool rootClosed_ = false;
     bool pendingEnd_ = false;
+    int utf8Need_ = 0;  // continuation bytes still to come, and their range
+    unsigned utf8Low_ = 0x80, utf8High_ = 0xBF;
+    bool utf8Ef_ = false;  // the sequence began with 0xEF
     QString error_;
 
     Token token_ = Token::None;

@@ -53,8 +53,8 @@ const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/m
 
 // A worksheet part around its <sheetData> content.
 QByteArray worksheet(const QByteArray &sheetData) {
-    return R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" + kMain + R"("><sheetData>)" +
-           sheetData + "</sheetData></worksheet>";
+    return R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" + kMain +
+           R"("><sheetData>)" + sheetData + "</sheetData></worksheet>";
 }
 
 QByteArray sharedStrings(const QByteArray &items) {
@@ -63,7 +63,8 @@ QByteArray sharedStrings(const QByteArray &items) {
 
 // The part in UTF-16, little-endian with a byte order mark.
 QByteArray utf16(const QByteArray &utf8) {
-    const QString text = QString::fromUtf8(utf8).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+    const QString text =
+        QString::fromUtf8(utf8).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
     QByteArray out("\xFF\xFE");
     for (const QChar c : text) out += char(c.unicode() & 0xFF), out += char(c.unicode() >> 8);
     return out;
@@ -112,9 +113,9 @@ int expectSameReading(const QString &path, const char *what) {
 
 struct Workbook {
     const char *name;
-    QByteArray sheet;          // the whole worksheet part
-    QByteArray strings = {};   // the shared strings part, none when empty
-    int cells = -1;            // cells both read; -1: both refuse the file
+    QByteArray sheet;         // the whole worksheet part
+    QByteArray strings = {};  // the shared strings part, none when empty
+    int cells = -1;           // cells both read; -1: both refuse the file
 };
 
 void PrintTo(const Workbook &w, std::ostream *os) {
@@ -127,7 +128,8 @@ TEST_P(SameCells, AsTheStreamReaderReadsThem) {
     const Workbook &w = GetParam();
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("book.xlsx");
-    Parts parts{{"xl/workbook.xml", kWorkbook}, {"xl/styles.xml", kStyles},
+    Parts parts{{"xl/workbook.xml", kWorkbook},
+                {"xl/styles.xml", kStyles},
                 {"xl/worksheets/sheet1.xml", w.sheet}};
     if (!w.strings.isEmpty()) parts.push_back({"xl/sharedStrings.xml", w.strings});
     ASSERT_TRUE(writeZip(path, parts));
@@ -146,50 +148,71 @@ INSTANTIATE_TEST_SUITE_P(
     Workbooks, SameCells,
     ::testing::Values(
         // Forms of well-formed XML a program may write.
-        Workbook{"PrefixedElements",
-                 R"(<?xml version="1.0"?><x:worksheet xmlns:x=")" + kMain +
-                     R"("><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>甲乙</x:t></x:is></x:c>)"
-                     R"(<x:c r="B1"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>)",
-                 {}, 2},
+        Workbook{
+            "PrefixedElements",
+            R"(<?xml version="1.0"?><x:worksheet xmlns:x=")" + kMain +
+                R"("><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>甲乙</x:t></x:is></x:c>)"
+                R"(<x:c r="B1"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>)",
+            {},
+            2},
         Workbook{"PrefixDeclaredOnTheElement",
                  worksheet(R"(<row><p:c xmlns:p=")" + kMain +
                            R"(" p:r="C1" t="inlineStr"><p:is><p:t>x</p:t></p:is></p:c></row>)"),
-                 {}, 1},
+                 {},
+                 1},
         Workbook{"QuotesAndSpacesAroundEquals",
                  worksheet(R"(<row r = '2' ><c r = 'B2' t= "inlineStr" ><is><t>a</t></is></c >)"
                            R"(<c r  =  "C2"	s='2'><v>3.5</v></c></row >)"),
-                 {}, 2},
-        Workbook{"SelfClosingCellsRowsAndValues",
-                 worksheet(R"(<row r="1"/><row r="2"><c r="A2"/><c r="B2" t="s"/><c r="C2"><v/></c>)"
-                           R"(<c r="D2" t="inlineStr"><is><t/></is></c><c><v>7</v></c></row>)"),
-                 kStrings, 2},
-        Workbook{"EntitiesAndCharacterReferences",
-                 worksheet(R"(<row><c t="inlineStr"><is><t>&lt;a&gt; &amp; &apos;b&apos; &quot;c&quot;</t></is></c>)"
-                           R"(<c t="inlineStr"><is><t>&#20013;&#x6587;&#X41;</t></is></c></row>)"),
-                 {}, -1},
-        Workbook{"NumericReferencesOfEveryWidth",
-                 worksheet(R"(<row><c t="inlineStr"><is><t>&#65;&#x42;&#x00e9;&#x4E2D;&#128512;&#x10FFFF;&#9;&#10;&#13;</t></is></c></row>)"),
-                 {}, 1},
-        Workbook{"CdataCommentsAndInstructions",
-                 worksheet(R"(<!-- rows --><row><?pi data?><c t="inlineStr"><is><t>a<!-- x -->b<?q?>)"
-                           R"(<![CDATA[<c>&lt;]]>c</t></is></c><!----><c t="str"><f>A1</f><v>公式</v></c></row>)"),
-                 {}, 2},
-        Workbook{"RichTextAndPhoneticGuides",
-                 worksheet(R"(<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c><c t="s"><v>2</v></c>)"
-                           R"(<c t="s"><v>3</v></c><c t="s"><v>4</v></c><c t="s"><v>5</v></c><c t="s"><v>6</v></c>)"
-                           R"(<c t="inlineStr"><is><r><t>一</t></r><rPh><t>いち</t></rPh><r><t>二</t></r></is></c></row>)"),
-                 kStrings, 8},
-        Workbook{"EveryCellType",
-                 worksheet(R"(<row><c t="n"><v>1.5</v></c><c t="b"><v>1</v></c><c t="b"><v>0</v></c>)"
-                           R"(<c t="e"><v>#DIV/0!</v></c><c t="d"><v>2024-05-10T08:30:00</v></c><c t="d"><v>昨天</v></c>)"
-                           R"(<c t="str"><v>=1</v></c><c t="x"><v>4</v></c><c><v>abc</v></c><c s="1"><v>45422</v></c>)"
-                           R"(<c s="2"><v>45422</v></c><c s="9"><v>1</v></c><c t="s"><v>0</v></c></row>)"),
-                 kStrings, 13},
-        Workbook{"CellsAndRowsWithoutReferences",
-                 worksheet(R"(<row><c><v>1</v></c><c r="D1"><v>2</v></c><c><v>3</v></c></row>)"
-                           R"(<row><c><v>4</v></c></row><row r="7"><c r="B"><v>5</v></c><c><v>6</v></c></row>)"
-                           R"(<row><c r="c9"><v>7</v></c></row>)"),
-                 {}, 7},
+                 {},
+                 2},
+        Workbook{
+            "SelfClosingCellsRowsAndValues",
+            worksheet(R"(<row r="1"/><row r="2"><c r="A2"/><c r="B2" t="s"/><c r="C2"><v/></c>)"
+                      R"(<c r="D2" t="inlineStr"><is><t/></is></c><c><v>7</v></c></row>)"),
+            kStrings, 2},
+        Workbook{
+            "EntitiesAndCharacterReferences",
+            worksheet(
+                R"(<row><c t="inlineStr"><is><t>&lt;a&gt; &amp; &apos;b&apos; &quot;c&quot;</t></is></c>)"
+                R"(<c t="inlineStr"><is><t>&#20013;&#x6587;&#X41;</t></is></c></row>)"),
+            {},
+            -1},
+        Workbook{
+            "NumericReferencesOfEveryWidth",
+            worksheet(
+                R"(<row><c t="inlineStr"><is><t>&#65;&#x42;&#x00e9;&#x4E2D;&#128512;&#x10FFFF;&#9;&#10;&#13;</t></is></c></row>)"),
+            {},
+            1},
+        Workbook{
+            "CdataCommentsAndInstructions",
+            worksheet(
+                R"(<!-- rows --><row><?pi data?><c t="inlineStr"><is><t>a<!-- x -->b<?q?>)"
+                R"(<![CDATA[<c>&lt;]]>c</t></is></c><!----><c t="str"><f>A1</f><v>公式</v></c></row>)"),
+            {},
+            2},
+        Workbook{
+            "RichTextAndPhoneticGuides",
+            worksheet(
+                R"(<row><c t="s"><v>0</v></c><c t="s"><v>1</v></c><c t="s"><v>2</v></c>)"
+                R"(<c t="s"><v>3</v></c><c t="s"><v>4</v></c><c t="s"><v>5</v></c><c t="s"><v>6</v></c>)"
+                R"(<c t="inlineStr"><is><r><t>一</t></r><rPh><t>いち</t></rPh><r><t>二</t></r></is></c></row>)"),
+            kStrings, 8},
+        Workbook{
+            "EveryCellType",
+            worksheet(
+                R"(<row><c t="n"><v>1.5</v></c><c t="b"><v>1</v></c><c t="b"><v>0</v></c>)"
+                R"(<c t="e"><v>#DIV/0!</v></c><c t="d"><v>2024-05-10T08:30:00</v></c><c t="d"><v>昨天</v></c>)"
+                R"(<c t="str"><v>=1</v></c><c t="x"><v>4</v></c><c><v>abc</v></c><c s="1"><v>45422</v></c>)"
+                R"(<c s="2"><v>45422</v></c><c s="9"><v>1</v></c><c t="s"><v>0</v></c></row>)"),
+            kStrings, 13},
+        Workbook{
+            "CellsAndRowsWithoutReferences",
+            worksheet(
+                R"(<row><c><v>1</v></c><c r="D1"><v>2</v></c><c><v>3</v></c></row>)"
+                R"(<row><c><v>4</v></c></row><row r="7"><c r="B"><v>5</v></c><c><v>6</v></c></row>)"
+                R"(<row><c r="c9"><v>7</v></c></row>)"),
+            {},
+            7},
         Workbook{"LineEndsAndBlanks",
                  worksheet("<row>\r\n <c t=\"inlineStr\">\r\n<is><t>a\r\nb\rc\nd</t></is></c>\r\n"
                            "<c t=\"inlineStr\"><is><t xml:space=\"preserve\">  \t </t></is></c>"
@@ -197,80 +220,144 @@ INSTANTIATE_TEST_SUITE_P(
                            "<c><v> 12 </v></c><c><v>\n3\n</v></c><c t=\"s\"><v> 0 </v></c>"
                            "<c s=\" 1\"><v>45422</v></c><c r=\"K1\"\r\ns=\"1\"><v>1</v></c></row>"),
                  kStrings, 8},
-        Workbook{"ManyValuesInOneCell",
-                 worksheet(R"(<row><c><v>1</v><v>2</v></c><c t="inlineStr"><is><t>a</t></is><is><t>b</t></is></c>)"
-                           R"(<c><is><t>x</t></is><v>3</v></c><c t="s"><is><t>y</t></is></c></row>)"),
-                 kStrings, 3},
-        Workbook{"ByteOrderMarkAndDeclaration",
-                 "\xEF\xBB\xBF" + worksheet(R"(<row><c t="inlineStr"><is><t>甲</t></is></c></row>)"),
-                 {}, 1},
-        Workbook{"UnusualButSoundReferences",
-                 worksheet(R"(<row r="3"><c r="XFD3"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)"
-                           R"(<row r="3"><c r="B3"><v>3</v></c></row>)"),
-                 {}, 3},
-        Workbook{"Utf16",
-                 utf16(worksheet(R"(<row><c t="inlineStr"><is><t>甲&#x1F600;ð</t></is></c><c><v>1</v></c></row>)")),
-                 {}, 2},
-        Workbook{"Latin1Declared",
-                 R"(<?xml version="1.0" encoding="ISO-8859-1"?><worksheet><sheetData><row><c t="inlineStr"><is><t>caf)"
-                 "\xE9</t></is></c></row></sheetData></worksheet>",
-                 {}, 1},
-        Workbook{"UnknownEncoding",
-                 R"(<?xml version="1.0" encoding="x-no-such-thing"?><worksheet><sheetData/></worksheet>)", {},
+        Workbook{
+            "ManyValuesInOneCell",
+            worksheet(
+                R"(<row><c><v>1</v><v>2</v></c><c t="inlineStr"><is><t>a</t></is><is><t>b</t></is></c>)"
+                R"(<c><is><t>x</t></is><v>3</v></c><c t="s"><is><t>y</t></is></c></row>)"),
+            kStrings, 3},
+        Workbook{
+            "ByteOrderMarkAndDeclaration",
+            "\xEF\xBB\xBF" + worksheet(R"(<row><c t="inlineStr"><is><t>甲</t></is></c></row>)"),
+            {},
+            1},
+        Workbook{
+            "UnusualButSoundReferences",
+            worksheet(
+                R"(<row r="3"><c r="XFD3"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)"
+                R"(<row r="3"><c r="B3"><v>3</v></c></row>)"),
+            {},
+            3},
+        Workbook{
+            "ReferencesAndDeclarationsInAttributes",
+            worksheet(
+                R"(<row><c r="&#65;1" t="inline&#83;tr" note="a>b"><is><t>x</t></is></c>)"
+                R"(<c xmlns:r="urn:x" r="C1" s="&#32;1"><v>45422</v></c><c r="D1" t="str" s=" 2 ">)"
+                R"(<v>y</v></c><名 属性="值"/></row>)"),
+            {},
+            3},
+        Workbook{"EveryWidthOfUtf8",
+                 worksheet(
+                     "<row><c t=\"inlineStr\"><is><t>\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF"
+                     "\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBD</t></is></c></row>"),
+                 {},
+                 1},
+        Workbook{"InvalidUtf8InText",
+                 worksheet("<row><c t=\"inlineStr\"><is><t>a\xFF\xC3(b</t></is></c></row>"),
+                 {},
                  -1},
+        Workbook{"OverlongUtf8", worksheet("<row><c><v>\xC0\xB1</v></c></row>"), {}, -1},
+        Workbook{"Utf8Surrogate", worksheet("<row><c><v>\xED\xA0\x80</v></c></row>"), {}, -1},
+        Workbook{
+            "Utf8BeyondUnicode", worksheet("<row><c><v>\xF4\x90\x80\x80</v></c></row>"), {}, -1},
+        Workbook{"Utf8CutAtTheEnd", worksheet("<row/>") + "\xE4\xB8", {}, 0},
+        Workbook{"ControlCharacterInAComment", worksheet("<row/><!-- \x02 -->"), {}, -1},
+        Workbook{"ControlCharacterInAnAttribute", worksheet("<row r=\"1\x1F\"/>"), {}, -1},
+        Workbook{
+            "RawNonCharacterFFFF", worksheet("<row><c><v>1\xEF\xBF\xBF</v></c></row>"), {}, -1},
+        Workbook{"InvalidUtf8InAComment", worksheet("<row/><!-- \xFF -->"), {}, -1},
+        Workbook{"RawNonCharacter", worksheet("<row><c><v>\xEF\xBF\xBE</v></c></row>"), {}, -1},
+        Workbook{
+            "Utf16",
+            utf16(worksheet(
+                R"(<row><c t="inlineStr"><is><t>甲&#x1F600;ð</t></is></c><c><v>1</v></c></row>)")),
+            {},
+            2},
+        Workbook{
+            "Latin1Declared",
+            R"(<?xml version="1.0" encoding="ISO-8859-1"?><worksheet><sheetData><row><c t="inlineStr"><is><t>caf)"
+            "\xE9</t></is></c></row></sheetData></worksheet>",
+            {},
+            1},
+        Workbook{
+            "UnknownEncoding",
+            R"(<?xml version="1.0" encoding="x-no-such-thing"?><worksheet><sheetData/></worksheet>)",
+            {},
+            -1},
         // Not well-formed: both refuse.
         Workbook{"MismatchedTags", worksheet("<row><c><v>1</v></row></c>"), {}, -1},
         Workbook{"CutShort", worksheet("<row><c><v>1</v></c></row>").chopped(20), {}, -1},
-        Workbook{"CutInsideATag", worksheet("<row><c r=\"A1\"><v>1</v></c></row>").left(60), {},
-                 -1},
+        Workbook{
+            "CutInsideATag", worksheet("<row><c r=\"A1\"><v>1</v></c></row>").left(60), {}, -1},
         Workbook{"UndeclaredEntity",
-                 worksheet(R"(<row><c t="inlineStr"><is><t>&nbsp;</t></is></c></row>)"), {}, -1},
-        Workbook{"EntityWithoutSemicolon",
-                 worksheet(R"(<row><c t="inlineStr"><is><t>&amp x</t></is></c></row>)"), {}, -1},
-        Workbook{"ReferenceToNul", worksheet(R"(<row><c><v>&#0;</v></c></row>)"), {}, -1},
-        Workbook{"ReferenceToASurrogate", worksheet(R"(<row><c><v>&#xD800;</v></c></row>)"), {},
+                 worksheet(R"(<row><c t="inlineStr"><is><t>&nbsp;</t></is></c></row>)"),
+                 {},
                  -1},
-        Workbook{"ReferenceBeyondUnicode", worksheet(R"(<row><c><v>&#x110000;</v></c></row>)"),
-                 {}, -1},
-        Workbook{"ReferenceToANonCharacter", worksheet(R"(<row><c><v>&#xFFFE;</v></c></row>)"),
-                 {}, -1},
-        Workbook{"ReferenceToAControlCharacter", worksheet(R"(<row><c><v>&#1;</v></c></row>)"),
-                 {}, -1},
+        Workbook{"EntityWithoutSemicolon",
+                 worksheet(R"(<row><c t="inlineStr"><is><t>&amp x</t></is></c></row>)"),
+                 {},
+                 -1},
+        Workbook{"ReferenceToNul", worksheet(R"(<row><c><v>&#0;</v></c></row>)"), {}, -1},
+        Workbook{
+            "ReferenceToASurrogate", worksheet(R"(<row><c><v>&#xD800;</v></c></row>)"), {}, -1},
+        Workbook{
+            "ReferenceBeyondUnicode", worksheet(R"(<row><c><v>&#x110000;</v></c></row>)"), {}, -1},
+        Workbook{
+            "ReferenceToANonCharacter", worksheet(R"(<row><c><v>&#xFFFE;</v></c></row>)"), {}, -1},
+        Workbook{
+            "ReferenceToAControlCharacter", worksheet(R"(<row><c><v>&#1;</v></c></row>)"), {}, -1},
         Workbook{"EmptyReferences", worksheet(R"(<row><c><v>&#;&#x;</v></c></row>)"), {}, -1},
-        Workbook{"DocumentTypeDeclaration",
-                 R"(<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "b">]><worksheet><sheetData/></worksheet>)",
-                 {}, -1},
+        Workbook{
+            "DocumentTypeDeclaration",
+            R"(<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "b">]><worksheet><sheetData/></worksheet>)",
+            {},
+            -1},
         Workbook{"TextAfterTheDocument", worksheet("<row/>") + "junk", {}, -1},
         Workbook{"SecondRootElement", worksheet("<row/>") + "<worksheet/>", {}, -1},
         Workbook{"TextBeforeTheDocument", "junk" + worksheet("<row/>"), {}, -1},
-        Workbook{"LessThanInAnAttribute", worksheet(R"(<row><c r="A<1"><v>1</v></c></row>)"), {},
-                 -1},
-        Workbook{"DuplicateAttribute", worksheet(R"(<row><c r="A1" r="B1"><v>1</v></c></row>)"),
-                 {}, -1},
-        Workbook{"UndeclaredPrefix", worksheet(R"(<row><x:c r="A1"><v>1</v></x:c></row>)"), {},
-                 -1},
+        Workbook{
+            "LessThanInAnAttribute", worksheet(R"(<row><c r="A<1"><v>1</v></c></row>)"), {}, -1},
+        Workbook{
+            "DuplicateAttribute", worksheet(R"(<row><c r="A1" r="B1"><v>1</v></c></row>)"), {}, -1},
+        Workbook{"UndeclaredPrefix", worksheet(R"(<row><x:c r="A1"><v>1</v></x:c></row>)"), {}, -1},
         Workbook{"UnquotedAttribute", worksheet(R"(<row><c r=A1><v>1</v></c></row>)"), {}, -1},
         Workbook{"AttributesWithoutASpace",
-                 worksheet(R"(<row><c r="A1"t="n"><v>1</v></c></row>)"), {}, -1},
+                 worksheet(R"(<row><c r="A1"t="n"><v>1</v></c></row>)"),
+                 {},
+                 -1},
         Workbook{"CdataEndInText", worksheet(R"(<row><c><v>1]]>2</v></c></row>)"), {}, -1},
         Workbook{"ControlCharacterInText", worksheet("<row><c><v>1\x01</v></c></row>"), {}, -1},
         Workbook{"ElementInsideAValue", worksheet(R"(<row><c><v><b/>1</v></c></row>)"), {}, -1},
         Workbook{"DeclarationNotAtTheStart", " " + worksheet("<row/>"), {}, -1},
         Workbook{"UnclosedComment", worksheet("<row/><!-- never closed"), {}, -1},
         Workbook{"EmptyPart", "", {}, -1},
+        Workbook{"DoubleHyphenInAComment", worksheet("<row/><!-- a -- b -->"), {}, -1},
+        Workbook{"DeclarationInsideTheDocument",
+                 worksheet("<row><?xml version=\"1.0\"?></row>"),
+                 {},
+                 -1},
+        Workbook{"EndTagWithAnotherPrefix",
+                 R"(<x:worksheet xmlns:x="urn:x"><x:sheetData></sheetData></x:worksheet>)",
+                 {},
+                 -1},
+        Workbook{"NameStartingWithADigit", worksheet("<row><1c/></row>"), {}, -1},
+        Workbook{"SlashApartFromItsBracket", worksheet(R"(<row><c r="A1"/ ></row>)"), {}, -1},
+        Workbook{"CdataOutsideTheDocument", worksheet("<row/>") + "<![CDATA[x]]>", {}, -1},
         Workbook{"OnlyBlanks", "  \n ", {}, -1},
         Workbook{"BrokenSharedStrings", worksheet(R"(<row><c t="s"><v>0</v></c></row>)"),
                  sharedStrings("<si><t>甲</si>"), -1},
         Workbook{"SharedStringsWithAnUndeclaredEntity",
-                 worksheet(R"(<row><c t="s"><v>0</v></c></row>)"), sharedStrings("<si><t>&x;</t></si>"),
-                 -1},
+                 worksheet(R"(<row><c t="s"><v>0</v></c></row>)"),
+                 sharedStrings("<si><t>&x;</t></si>"), -1},
         // What the reader itself refuses in sound XML.
         Workbook{"SharedIndexOutOfRange", worksheet(R"(<row><c t="s"><v>70</v></c></row>)"),
                  kStrings, -1},
         Workbook{"BadRowNumber", worksheet(R"(<row r="B2"><c><v>1</v></c></row>)"), {}, -1},
         Workbook{"BadCellReference", worksheet(R"(<row><c r="1A"><v>1</v></c></row>)"), {}, -1},
-        Workbook{"CellBeyondTheLastColumn", worksheet(R"(<row><c r="XFE1"><v>1</v></c></row>)"),
-                 {}, -1}),
+        Workbook{"CellBeyondTheLastColumn",
+                 worksheet(R"(<row><c r="XFE1"><v>1</v></c></row>)"),
+                 {},
+                 -1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Random worksheets: text with entities, references, CDATA, Chinese and emoji, empty
@@ -297,14 +384,17 @@ public:
                 const bool withReference = !chance(4);
                 cells += cell(withReference ? reference(row, column) : QByteArray(), stringCount);
             }
-            const QByteArray rowAttr = chance(4) ? QByteArray() : attr("r", QByteArray::number(row));
+            const QByteArray rowAttr =
+                chance(4) ? QByteArray() : attr("r", QByteArray::number(row));
             data += cells.isEmpty() || chance(20) ? open("row" + rowAttr, true)
                                                   : open("row" + rowAttr) + cells + close("row");
         }
         const QByteArray ns = prefixed_ ? " xmlns:x=\"" + kMain + "\"" : " xmlns=\"" + kMain + "\"";
         const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
-                                 open("worksheet" + ns) + tag("sheetData", data) + close("worksheet");
-        const QByteArray sst = "<?xml version=\"1.0\"?>" + open("sst" + ns) + strings + close("sst");
+                                 open("worksheet" + ns) + tag("sheetData", data) +
+                                 close("worksheet");
+        const QByteArray sst =
+            "<?xml version=\"1.0\"?>" + open("sst" + ns) + strings + close("sst");
         return {{"xl/workbook.xml", kWorkbook},
                 {"xl/styles.xml", kStyles},
                 {"xl/worksheets/sheet1.xml", sheet},
@@ -320,7 +410,9 @@ private:
         return "<" + (prefixed_ ? "x:" + nameAndAttrs : nameAndAttrs) + (chance(8) ? " " : "") +
                (selfClosing ? "/>" : ">");
     }
-    QByteArray close(const QByteArray &local) { return "</" + name(local) + (chance(8) ? "\n>" : ">"); }
+    QByteArray close(const QByteArray &local) {
+        return "</" + name(local) + (chance(8) ? "\n>" : ">");
+    }
     QByteArray tag(const QByteArray &local, const QByteArray &content) {
         return content.isEmpty() && chance(2) ? open(local, true)
                                               : open(local) + content + close(local);
@@ -343,8 +435,8 @@ private:
             case 0:
                 return open("c" + r, true);  // empty
             case 1:
-                return open("c" + r + attr("t", "s")) + tag("v", QByteArray::number(pick(quint32(stringCount)))) +
-                       close("c");
+                return open("c" + r + attr("t", "s")) +
+                       tag("v", QByteArray::number(pick(quint32(stringCount)))) + close("c");
             case 2:
                 return open("c" + r + (chance(2) ? attr("s", "1") : QByteArray())) +
                        tag("v", QByteArray::number(int(pick(100000)) - 5000) +
@@ -354,7 +446,8 @@ private:
                 return open("c" + r + attr("t", "str")) + tag("f", "A1&amp;B1") + tag("v", text()) +
                        close("c");
             case 4:
-                return open("c" + r + attr("t", "b")) + tag("v", chance(2) ? "1" : "0") + close("c");
+                return open("c" + r + attr("t", "b")) + tag("v", chance(2) ? "1" : "0") +
+                       close("c");
             default:
                 return open("c" + r + attr("t", "inlineStr")) + tag("is", runs()) + close("c");
         }
@@ -364,18 +457,47 @@ private:
         if (chance(2)) return tag("t", text());
         QByteArray out;
         for (int i = 1 + int(pick(3)); i > 0; --i)
-            out += tag("r", (chance(2) ? tag("rPr", open("b", true)) : QByteArray()) + tag("t", text()));
+            out += tag("r",
+                       (chance(2) ? tag("rPr", open("b", true)) : QByteArray()) + tag("t", text()));
         if (chance(3)) out += tag("rPh", tag("t", text()));
         return out;
     }
 
     QByteArray text() {
-        static const char *const pieces[] = {
-            "a", "Z", "0", "9", " ", "  ", "\n", "\t", "-", ".",
-            "&lt;", "&gt;", "&amp;", "&apos;", "&quot;", "'", "\"",
-            "&#20013;", "&#x6587;", "&#x1F600;", "&#10;", "&#x9;",
-            "张", "三", "科目二", "驾校", "\xE2\x82\xAC", "\xF0\x9F\x9A\x97", "\xF0\x9F\x98\x80",
-            "<![CDATA[<&>]]>", "<!-- note -->", "<?pi x?>", "]]", "]"};
+        static const char *const pieces[] = {"a",
+                                             "Z",
+                                             "0",
+                                             "9",
+                                             " ",
+                                             "  ",
+                                             "\n",
+                                             "\t",
+                                             "-",
+                                             ".",
+                                             "&lt;",
+                                             "&gt;",
+                                             "&amp;",
+                                             "&apos;",
+                                             "&quot;",
+                                             "'",
+                                             "\"",
+                                             "&#20013;",
+                                             "&#x6587;",
+                                             "&#x1F600;",
+                                             "&#10;",
+                                             "&#x9;",
+                                             "张",
+                                             "三",
+                                             "科目二",
+                                             "驾校",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9F\x9A\x97",
+                                             "\xF0\x9F\x98\x80",
+                                             "<![CDATA[<&>]]>",
+                                             "<!-- note -->",
+                                             "<?pi x?>",
+                                             "]]",
+                                             "]"};
         QByteArray out;
         for (int n = int(pick(8)); n > 0; --n) out += pieces[pick(std::size(pieces))];
         return out;
