@@ -597,7 +597,8 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
         } else if (type == CellType::Shared) {
             // no value: an empty cell
         } else if (type == CellType::Inline || hasInline) {
-            cell = SheetCell::makeText(fromUtf8(inlineText));
+            cell.kind = SheetCell::Kind::Text;
+            cell.text = fromUtf8(inlineText);
         } else if (type == CellType::Formula) {
             cell = SheetCell::makeText(fromUtf8(value));
         } else if (type == CellType::Boolean) {
