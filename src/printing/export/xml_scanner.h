@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -466,10 +467,8 @@ private:
     }
 
     bool prefixDeclared(QByteArrayView prefix) const {
-        if (prefix == "xml") return true;
-        for (const auto &p : prefixes_)
-            if (QByteArrayView(p.first) == prefix) return true;
-        return false;
+        if (equals(prefix, "xml")) return true;
+        return declared_.contains(QByteArray::fromRawData(prefix.data(), prefix.size()));
     }
 
     Step scanStartTag() {
@@ -549,8 +548,10 @@ private:
         // Namespace declarations hold from this element on.
         const int level = depth() + 1;
         for (const Attribute &a : attributes_)
-            if (a.isNamespace && !equals(a.qualified, "xmlns"))
-                prefixes_.emplace_back(std::string(a.local.data(), size_t(a.local.size())), level);
+            if (a.isNamespace && !equals(a.qualified, "xmlns")) {
+                prefixes_.emplace_back(a.local.toByteArray(), level);
+                ++declared_[prefixes_.back().first];
+            }
         if (colon >= 0 && !prefixDeclared(QByteArrayView(b + pos_ + 1, colon - pos_ - 1)))
             return fail("命名空间前缀未声明");
         for (const Attribute &a : attributes_) {
@@ -608,7 +609,11 @@ private:
         const int level = depth();
         open_.resize(openStarts_.back());
         openStarts_.pop_back();
-        while (!prefixes_.empty() && prefixes_.back().second >= level) prefixes_.pop_back();
+        while (!prefixes_.empty() && prefixes_.back().second >= level) {
+            const auto live = declared_.find(prefixes_.back().first);
+            if (--*live == 0) declared_.erase(live);
+            prefixes_.pop_back();
+        }
         if (openStarts_.empty()) rootClosed_ = true;
     }
 
@@ -639,7 +644,8 @@ private:
     std::string decoded_;
     std::string open_;  // qualified names of the open elements, one after another
     std::vector<size_t> openStarts_;
-    std::vector<std::pair<std::string, int>> prefixes_;  // declared, with the depth of declaration
+    std::vector<std::pair<QByteArray, int>> prefixes_;  // declared, with the depth of declaration
+    QHash<QByteArray, int> declared_;                   // how often each prefix is, in scope
 };
 
 }  // namespace qv::sheets
