@@ -233,9 +233,9 @@ public:
             open_ = false;
             if (unzCloseCurrentFile(zip_) != UNZ_OK) damaged = true;
         }
-        if (!unsupported_.isEmpty())
+        if (unsupported_)
             return damagedPart(part_,
-                               QStringLiteral("XML错误：不支持的编码“%1”").arg(unsupported_));
+                               QStringLiteral("XML错误：不支持的编码“%1”").arg(*unsupported_));
         if (damaged) return Status::failure(QStringLiteral("文件已损坏：%1").arg(part_));
         if (xml.hasError()) return damagedPart(part_, xml.errorString());
         return Status::success();
@@ -321,7 +321,7 @@ private:
     std::optional<QStringDecoder> decoder_;
     QByteArray pending_;
     qsizetype pendingAt_ = 0;
-    QString unsupported_;
+    std::optional<QString> unsupported_;  // the encoding the part names, when Qt knows none such
 };
 
 void append(std::string &to, QByteArrayView bytes) {
@@ -331,6 +331,22 @@ void append(std::string &to, QByteArrayView bytes) {
 QString fromUtf8(const std::string &bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
+
+// Bytes as a QString in a buffer kept from cell to cell, for numbers and indexes read
+// as QString reads them (blanks of every kind around them, for one).
+class Utf16Scratch {
+public:
+    const QString &operator()(QByteArrayView bytes) {
+        text_.resize(bytes.size());
+        const QChar *end = decoder_.appendToBuffer(text_.data(), bytes);
+        text_.resize(end - text_.constData());
+        return text_;
+    }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QString text_;
+};
 
 // Appends the text of the element just started (its character data, entities
 // resolved) to text, up to its end tag; an element inside it is an error.
@@ -525,6 +541,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
     std::string value;
     std::string inlineText;
     std::string rowReference;
+    Utf16Scratch utf16;
     while (in.next()) {
         if (!xml.isStartElement()) continue;
         if (equals(xml.name(), "row")) {
@@ -555,7 +572,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
             else if (equals(name, "t"))
                 type = cellType(v);
             else if (equals(name, "s"))
-                style = v.toInt();
+                style = utf16(v).toInt();
         });
         if (!ref.isEmpty()) {
             const auto at = parseReference(ref);
@@ -589,7 +606,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
         SheetCell cell;
         if (type == CellType::Shared && !value.empty()) {
             bool ok = false;
-            const int i = bytes.toInt(&ok);
+            const int i = utf16(bytes).toInt(&ok);
             if (!ok || i < 0 || i >= shared.size())
                 return damagedPart(
                     part, QStringLiteral("共享字符串序号“%1”超出范围").arg(fromUtf8(value)));
@@ -602,7 +619,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
         } else if (type == CellType::Formula) {
             cell = SheetCell::makeText(fromUtf8(value));
         } else if (type == CellType::Boolean) {
-            cell = {SheetCell::Kind::Boolean, {}, bytes.toDouble(), {}};
+            cell = {SheetCell::Kind::Boolean, {}, utf16(bytes).toDouble(), {}};
         } else if (type == CellType::Error) {
             cell = {SheetCell::Kind::Error, fromUtf8(value), 0, {}};
         } else if (type == CellType::Date) {
@@ -611,7 +628,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
             cell = d.isValid() ? SheetCell::makeDate(d) : SheetCell::makeText(text);
         } else if (!value.empty()) {
             bool ok = false;
-            const double n = bytes.toDouble(&ok);
+            const double n = utf16(bytes).toDouble(&ok);
             QDateTime date;
             if (ok && style >= 0 && size_t(style) < dateStyles.size() && dateStyles[size_t(style)])
                 date = dateFromSerial(n, info->date1904);

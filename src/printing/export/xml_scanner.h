@@ -118,6 +118,9 @@ private:
     static bool isNameChar(char c) {
         return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     }
+    static bool hasForbiddenByte(QByteArrayView bytes) {
+        return std::any_of(bytes.begin(), bytes.end(), isForbiddenByte);
+    }
     // Characters XML 1.0 does not allow anywhere, among those a byte can tell.
     static bool isForbiddenByte(char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -192,24 +195,19 @@ private:
     }
 
     // Whether the bytes go on a well-formed UTF-8 text of characters XML allows (no
-    // overlong forms, no surrogates, nothing beyond U+10FFFF, no control characters but
-    // tab and line ends, no U+FFFE or U+FFFF); a sequence may end in the next piece.
+    // overlong forms, no surrogates, nothing beyond U+10FFFF, no U+FFFE or U+FFFF); a
+    // sequence may end in the next piece. Control characters are refused by the tokens
+    // that hold them.
     bool isUtf8(const unsigned char *p, const unsigned char *e) {
-        constexpr quint64 kHigh = 0x8080808080808080ull, kSpaces = 0x2020202020202020ull;
+        constexpr quint64 kHigh = 0x8080808080808080ull;
         while (p < e) {
             if (utf8Need_ == 0) {
-                // Eight bytes at a time while none is above 0x7F or below 0x20.
+                // Eight bytes at a time while none is above 0x7F.
                 quint64 eight;
-                while (e - p >= 8 && (std::memcpy(&eight, p, 8),
-                                      ((eight | ((eight | kHigh) - kSpaces)) & kHigh) == kHigh &&
-                                          (eight & kHigh) == 0))
-                    p += 8;
+                while (e - p >= 8 && (std::memcpy(&eight, p, 8), (eight & kHigh) == 0)) p += 8;
                 if (p == e) break;
                 const unsigned c = *p++;
-                if (c < 0x80) {
-                    if (isForbiddenByte(char(c))) return false;
-                    continue;
-                }
+                if (c < 0x80) continue;
                 utf8Low_ = 0x80;
                 utf8High_ = 0xBF;
                 utf8Ef_ = c == 0xEF;
@@ -399,6 +397,8 @@ private:
             const qsizetype close = find(pos_ + 4, "--");
             if (close < 0 || close + 2 >= end_) return Step::More;
             if (b[close + 2] != '>') return fail("注释中不能有“--”");
+            if (hasForbiddenByte(QByteArrayView(b + pos_ + 4, close - pos_ - 4)))
+                return fail("含有无效字符");
             pos_ = close + 3;
             return Step::Skipped;
         }
@@ -440,22 +440,66 @@ private:
         qsizetype i = pos_ + 2;
         while (i < end_ && isNameChar(b[i])) ++i;
         if (i == end_) return Step::More;
-        if (i == pos_ + 2 || !isNameStart(b[pos_ + 2])) return fail("处理指令无效");
         const QByteArrayView target(b + pos_ + 2, i - pos_ - 2);
+        if (target.isEmpty() || !isNameStart(target[0]) || target.contains(':'))
+            return fail("处理指令无效");
         const qsizetype close = find(i, "?>");
         if (close < 0) return Step::More;
-        if (target.compare("xml", Qt::CaseInsensitive) == 0 && position() != documentStart_)
-            return fail("XML声明不在文档开头");
+        if (target.compare("xml", Qt::CaseInsensitive) == 0) {
+            if (position() != documentStart_) return fail("XML声明不在文档开头");
+            if (!isDeclaration(QByteArrayView(b + i, close - i))) return fail("XML声明无效");
+        } else if (i < close && !isSpace(b[i])) {
+            return fail("处理指令无效");
+        }
+        if (hasForbiddenByte(QByteArrayView(b + i, close - i))) return fail("含有无效字符");
         pos_ = close + 2;
         return Step::Skipped;
     }
 
+    // What follows "<?xml" up to "?>": version="1.0", then an encoding and standalone
+    // ("yes" or "no") if at all, each after blanks.
+    static bool isDeclaration(QByteArrayView d) {
+        qsizetype i = 0;
+        const auto value = [&](QByteArrayView name, QByteArrayView &out) {
+            const qsizetype start = i;
+            while (i < d.size() && isSpace(d[i])) ++i;
+            if (i == start || !d.sliced(i).startsWith(name)) return (i = start), false;
+            i += name.size();
+            while (i < d.size() && isSpace(d[i])) ++i;
+            if (i == d.size() || d[i] != '=') return false;
+            ++i;
+            while (i < d.size() && isSpace(d[i])) ++i;
+            if (i == d.size() || (d[i] != '"' && d[i] != '\'')) return false;
+            const qsizetype end = d.indexOf(d[i], i + 1);
+            if (end < 0) return false;
+            out = d.sliced(i + 1, end - i - 1);
+            i = end + 1;
+            return true;
+        };
+        QByteArrayView version, encoding, standalone;
+        if (!value("version", version) || version != "1.0") return false;
+        if (value("encoding", encoding)) {
+            if (encoding.isEmpty() || !((encoding[0] >= 'a' && encoding[0] <= 'z') ||
+                                        (encoding[0] >= 'A' && encoding[0] <= 'Z')))
+                return false;
+            for (const char c : encoding)
+                if (!isNameChar(c) || c == ':') return false;
+        } else if (i < d.size() && !isSpace(d[i])) {
+            return false;
+        }
+        if (value("standalone", standalone) && standalone != "yes" && standalone != "no")
+            return false;
+        while (i < d.size() && isSpace(d[i])) ++i;
+        return i == d.size();
+    }
+
     // A qualified name from i: its end, or -1 when not yet in the buffer; `colon` is
     // where its prefix ends (-1 without one).
-    qsizetype scanName(qsizetype i, qsizetype &colon) const {
+    // Control characters inside an attribute's name are let pass, as Qt lets them.
+    qsizetype scanName(qsizetype i, qsizetype &colon, bool attribute = false) const {
         const char *b = buffer_.constData();
         colon = -1;
-        for (; i < end_ && isNameChar(b[i]); ++i)
+        for (; i < end_ && (isNameChar(b[i]) || (attribute && isForbiddenByte(b[i]))); ++i)
             if (b[i] == ':' && colon < 0) colon = i;
         return i < end_ ? i : -1;
     }
@@ -499,7 +543,7 @@ private:
             }
             if (i == before || !isNameStart(b[i])) return fail("属性格式不正确");
             qsizetype attrColon = -1;
-            const qsizetype attrEnd = scanName(i, attrColon);
+            const qsizetype attrEnd = scanName(i, attrColon, true);
             if (attrEnd < 0) return Step::More;
             Attribute a;
             a.qualified = QByteArrayView(b + i, attrEnd - i);

@@ -262,6 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
             "Utf8BeyondUnicode", worksheet("<row><c><v>\xF4\x90\x80\x80</v></c></row>"), {}, -1},
         Workbook{"Utf8CutAtTheEnd", worksheet("<row/>") + "\xE4\xB8", {}, 0},
         Workbook{"ControlCharacterInAComment", worksheet("<row/><!-- \x02 -->"), {}, -1},
+        Workbook{
+            "ControlCharacterInAnAttributeName",
+            worksheet("<row><c r=\"A1\" t\x01=\"s\"><v>0</v></c><c r=\"B1\"><v>1</v></c></row>"),
+            kStrings, 2},
+        Workbook{"ControlCharacterInAnElementName",
+                 worksheet("<row><c\x02 r=\"B1\"><v>1</v></c\x02></row>"),
+                 {},
+                 -1},
+        Workbook{"InstructionTargetWithAColon", worksheet("<row/><?a:b x?>"), {}, -1},
+        Workbook{"ControlCharacterInAnInstruction", worksheet("<row/><?pi \x02?>"), {}, -1},
         Workbook{"ControlCharacterInAnAttribute", worksheet("<row r=\"1\x1F\"/>"), {}, -1},
         Workbook{
             "RawNonCharacterFFFF", worksheet("<row><c><v>1\xEF\xBF\xBF</v></c></row>"), {}, -1},
@@ -523,6 +533,45 @@ TEST(SameCells, ForRandomWorksheets) {
             if (HasFailure()) return;
         }
     }
+}
+
+// The same sheets with a few bytes changed, put in or taken out where the XML is most
+// easily broken: both readers read them alike or both refuse them.
+TEST(SameCells, ForDamagedWorksheets) {
+    QTemporaryDir dir;
+    static const char marks[] = {'<', '>',  '&',  ';',    '"',    '\'',   '/',   '!',
+                                 '-', '?',  ']',  '[',    '=',    '#',    'x',   ':',
+                                 ' ', '\n', '\r', '\x01', '\xFF', '\xE4', '\xBF'};
+    int read = 0, refused = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        std::mt19937 rng(seed);
+        Parts parts = RandomSheet(seed).parts(4, 4);
+        // The worksheet or the shared strings.
+        QByteArray &xml = parts[seed % 3 == 0 ? 3 : 2].second;
+        for (int n = 1 + int(rng() % 3); n > 0; --n) {
+            const qsizetype at = qsizetype(rng() % quint32(xml.size()));
+            const char mark = marks[rng() % std::size(marks)];
+            switch (rng() % 3) {
+                case 0:
+                    xml[at] = mark;
+                    break;
+                case 1:
+                    xml.insert(at, mark);
+                    break;
+                default:
+                    xml.remove(at, 1 + qsizetype(rng() % 4));
+            }
+        }
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("d%1.xlsx").arg(seed));
+        ASSERT_TRUE(writeZip(path, parts));
+        const std::string what = "seed " + std::to_string(seed) + ": " + xml.toStdString();
+        const int cells = expectSameReading(path, what.c_str());
+        ASSERT_NE(cells, -2) << what;
+        ++(cells < 0 ? refused : read);
+    }
+    // Both outcomes are exercised.
+    EXPECT_GT(read, 20);
+    EXPECT_GT(refused, 20);
 }
 
 }  // namespace
