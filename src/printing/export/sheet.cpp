@@ -75,7 +75,12 @@ bool Sheet::set(int row, int column, SheetCell cell) {
         !rows_.empty() && rows_.back().first == row ? rows_.end() - 1 : lowerBound(rows_, row);
     if (rowIt == rows_.end() || rowIt->first != row) {
         if (cells_ >= kMaxCells) return false;
-        rowIt = rows_.insert(rowIt, {row, Row{}});
+        // A row appended below the others is made as wide as the one above it, so a
+        // sheet's rows grow in one step each.
+        Row fresh;
+        if (rowIt == rows_.end() && !rows_.empty())
+            fresh.reserve(std::min<size_t>(rows_.back().second.size(), 256));
+        rowIt = rows_.insert(rowIt, {row, std::move(fresh)});
     }
     Row &r = rowIt->second;
     auto it = !r.empty() && r.back().first < column ? r.end() : lowerBound(r, column);

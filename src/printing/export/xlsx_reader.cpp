@@ -5,12 +5,16 @@
 #include <minizip/unzip.h>
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "printing/export/sheet.h"
+#include "printing/export/xml_scanner.h"
 
 namespace qv::sheets {
 
@@ -159,17 +163,17 @@ struct CellReference {
 
 // A reference such as "AB12"; numbers beyond the largest worksheet are clamped just
 // past it, so Sheet::set refuses them. nullopt: not a reference at all.
-std::optional<CellReference> parseReference(QStringView ref) {
+std::optional<CellReference> parseReference(QByteArrayView ref) {
     constexpr qint64 kBeyond = qint64(Sheet::kMaxRows) + Sheet::kMaxColumns;
     CellReference out;
     qint64 col = 0;
     qsizetype i = 0;
     for (; i < ref.size(); ++i) {
-        const char16_t c = ref.at(i).unicode();
-        if (c >= u'a' && c <= u'z')
-            col = col * 26 + (c - u'a' + 1);
-        else if (c >= u'A' && c <= u'Z')
-            col = col * 26 + (c - u'A' + 1);
+        const char c = ref.at(i);
+        if (c >= 'a' && c <= 'z')
+            col = col * 26 + (c - 'a' + 1);
+        else if (c >= 'A' && c <= 'Z')
+            col = col * 26 + (c - 'A' + 1);
         else
             break;
         col = std::min(col, kBeyond);
@@ -179,71 +183,228 @@ std::optional<CellReference> parseReference(QStringView ref) {
     if (i == ref.size()) return out;
     qint64 row = 0;
     for (; i < ref.size(); ++i) {
-        const char16_t c = ref.at(i).unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        row = std::min(row * 10 + (c - u'0'), kBeyond);
+        const char c = ref.at(i);
+        if (c < '0' || c > '9') return std::nullopt;
+        row = std::min(row * 10 + (c - '0'), kBeyond);
     }
     if (row < 1) return std::nullopt;
     out.row = int(row - 1);
     return out;
 }
 
+// The worksheet and the shared strings read through the scanner, the member's bytes
+// taken a piece at a time, limited as a whole part's would be.
+class ScannedPart : private ByteSource {
+public:
+    ScannedPart(unzFile zip, QString part) : xml(*this), zip_(zip), part_(std::move(part)) {}
+    ScannedPart(const ScannedPart &) = delete;
+    ScannedPart &operator=(const ScannedPart &) = delete;
+    ~ScannedPart() override {
+        if (open_) unzCloseCurrentFile(zip_);
+    }
+
+    // Not found is an error naming the part.
+    Status open() {
+        const QByteArray name = part_.toUtf8();
+        if (unzLocateFile(zip_, name.constData(), 2 /* case-insensitive */) != UNZ_OK)
+            return Status::failure(QStringLiteral("文件中没有%1").arg(part_));
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > kMaxPartSize || unzOpenCurrentFile(zip_) != UNZ_OK)
+            return Status::failure(QStringLiteral("无法读取%1").arg(part_));
+        open_ = true;
+        return Status::success();
+    }
+
+    bool next() { return xml.next(); }
+    qint64 position() const { return xml.position(); }
+
+    // What went wrong, after next() returned false: a damaged member (CRC included,
+    // checked once the whole member is read) or the XML error; success at its end.
+    Status finish() {
+        bool damaged = xml.sourceFailed();
+        if (!damaged && !xml.hasError() && open_) {
+            // The rest after the document's end, so the CRC covers the whole member.
+            char rest[4096];
+            int n = 0;
+            while ((n = unzReadCurrentFile(zip_, rest, sizeof rest)) > 0)
+                if ((read_ += quint64(n)) > kMaxPartSize) break;
+            if (n < 0 || read_ > kMaxPartSize) damaged = true;
+            open_ = false;
+            if (unzCloseCurrentFile(zip_) != UNZ_OK) damaged = true;
+        }
+        if (unsupported_)
+            return damagedPart(part_,
+                               QStringLiteral("XML错误：不支持的编码“%1”").arg(*unsupported_));
+        if (damaged) return Status::failure(QStringLiteral("文件已损坏：%1").arg(part_));
+        if (xml.hasError()) return damagedPart(part_, xml.errorString());
+        return Status::success();
+    }
+
+    const QString &part() const { return part_; }
+
+    XmlScanner xml;
+
+private:
+    qint64 readMember(char *to, qint64 max) {
+        const int n = unzReadCurrentFile(zip_, to, unsigned(std::min<qint64>(max, 1 << 30)));
+        if (n < 0 || (read_ += quint64(n)) > kMaxPartSize) return -1;
+        return n;
+    }
+
+    // UTF-8 as it stands; a part in another encoding (UTF-16, or one its XML declaration
+    // names) is turned into UTF-8 on the way.
+    qint64 read(char *to, qint64 max) override {
+        if (!sniffed_) {
+            sniffed_ = true;
+            QByteArray head(qsizetype(std::max<qint64>(max, 64)), Qt::Uninitialized);
+            const qint64 n = readMember(head.data(), head.size());
+            if (n < 0) return -1;
+            head.resize(qsizetype(n));
+            if (!chooseDecoder(head)) return -1;
+            pending_ = decoder_ ? QString(decoder_->decode(head)).toUtf8() : head;
+        }
+        while (pendingAt_ == pending_.size()) {
+            if (!decoder_) return readMember(to, max);
+            QByteArray raw(qsizetype(std::min<qint64>(max, 256 * 1024)), Qt::Uninitialized);
+            const qint64 n = readMember(raw.data(), raw.size());
+            if (n <= 0) return n;
+            pending_ =
+                QString(decoder_->decode(QByteArrayView(raw.constData(), qsizetype(n)))).toUtf8();
+            pendingAt_ = 0;
+        }
+        const qint64 n = std::min<qint64>(max, pending_.size() - pendingAt_);
+        std::memcpy(to, pending_.constData() + pendingAt_, size_t(n));
+        pendingAt_ += qsizetype(n);
+        return n;
+    }
+
+    // From the first bytes: a byte order mark or the pattern of "<?" in UTF-16, else the
+    // encoding the XML declaration names; false for one Qt does not know.
+    bool chooseDecoder(QByteArrayView head) {
+        std::optional<QStringConverter::Encoding> encoding;
+        if (head.startsWith("\xFF\xFE") || head.startsWith(QByteArrayView("<\0?\0", 4)))
+            encoding = QStringConverter::Utf16LE;
+        else if (head.startsWith("\xFE\xFF") || head.startsWith(QByteArrayView("\0<\0?", 4)))
+            encoding = QStringConverter::Utf16BE;
+        else if (head.startsWith("<?xml")) {
+            const QByteArrayView declaration =
+                head.first(std::max<qsizetype>(head.indexOf("?>"), 0));
+            const qsizetype at = declaration.indexOf("encoding");
+            if (at >= 0) {
+                qsizetype i = at + 8;
+                while (i < declaration.size() &&
+                       (declaration[i] == ' ' || declaration[i] == '=' || declaration[i] == '\t' ||
+                        declaration[i] == '\n' || declaration[i] == '\r'))
+                    ++i;
+                const char quote = i < declaration.size() ? declaration[i] : 0;
+                const qsizetype end = declaration.indexOf(quote, i + 1);
+                if ((quote == '"' || quote == '\'') && end > i) {
+                    const QByteArray name = declaration.sliced(i + 1, end - i - 1).toByteArray();
+                    encoding = QStringConverter::encodingForName(name.constData());
+                    if (!encoding) {
+                        unsupported_ = QString::fromLatin1(name);
+                        return false;
+                    }
+                }
+            }
+        }
+        if (encoding && *encoding != QStringConverter::Utf8) decoder_.emplace(*encoding);
+        return true;
+    }
+
+    unzFile zip_;
+    QString part_;
+    quint64 read_ = 0;
+    bool open_ = false;
+    bool sniffed_ = false;
+    std::optional<QStringDecoder> decoder_;
+    QByteArray pending_;
+    qsizetype pendingAt_ = 0;
+    std::optional<QString> unsupported_;  // the encoding the part names, when Qt knows none such
+};
+
+void append(std::string &to, QByteArrayView bytes) {
+    to.append(bytes.data(), size_t(bytes.size()));
+}
+
+QString fromUtf8(const std::string &bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Bytes as a QString in a buffer kept from cell to cell, for numbers and indexes read
+// as QString reads them (blanks of every kind around them, for one).
+class Utf16Scratch {
+public:
+    const QString &operator()(QByteArrayView bytes) {
+        text_.resize(bytes.size());
+        const QChar *end = decoder_.appendToBuffer(text_.data(), bytes);
+        text_.resize(end - text_.constData());
+        return text_;
+    }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QString text_;
+};
+
 // Appends the text of the element just started (its character data, entities
 // resolved) to text, up to its end tag; an element inside it is an error.
-void appendElementText(PartStream &in, QString &text) {
-    while (in.next()) {
-        if (in.xml.isCharacters() || in.xml.isEntityReference()) {
-            text += in.xml.text();
-        } else if (in.xml.isStartElement()) {
-            in.xml.raiseError(QStringLiteral("Expected character data."));
+void appendElementText(XmlScanner &xml, std::string &text) {
+    while (xml.next()) {
+        if (xml.isCharacters()) {
+            append(text, xml.text());
+        } else if (xml.isStartElement()) {
+            xml.raiseError(QStringLiteral("Expected character data."));
             return;
-        } else if (in.xml.isEndElement()) {
+        } else if (xml.isEndElement()) {
             return;
         }
     }
 }
 
 // Reads past the element just started, whatever it holds.
-void skipElement(PartStream &in) {
+void skipElement(XmlScanner &xml) {
     int depth = 1;
-    while (depth > 0 && in.next()) {
-        if (in.xml.isStartElement())
+    while (depth > 0 && xml.next()) {
+        if (xml.isStartElement())
             ++depth;
-        else if (in.xml.isEndElement())
+        else if (xml.isEndElement())
             --depth;
     }
 }
 
 // Text of an <si> or <is> element: its <t> runs, without phonetic guides (<rPh>).
-void readRichText(PartStream &in, QLatin1StringView end, QString &text) {
+void readRichText(XmlScanner &xml, QByteArrayView end, std::string &text) {
     int phonetic = 0;
-    while (in.next()) {
-        if (in.xml.isStartElement()) {
-            if (in.xml.name() == QLatin1String("rPh"))
+    while (xml.next()) {
+        if (xml.isStartElement()) {
+            if (equals(xml.name(), "rPh"))
                 ++phonetic;
-            else if (in.xml.name() == QLatin1String("t") && phonetic == 0)
-                appendElementText(in, text);
-        } else if (in.xml.isEndElement()) {
-            if (in.xml.name() == QLatin1String("rPh"))
+            else if (equals(xml.name(), "t") && phonetic == 0)
+                appendElementText(xml, text);
+        } else if (xml.isEndElement()) {
+            if (equals(xml.name(), "rPh"))
                 --phonetic;
-            else if (in.xml.name() == end)
+            else if (xml.name() == end)
                 break;
         }
     }
 }
 
 // steps counts the bytes read against total, the size of the parts still to read.
-Result<QStringList> readSharedStrings(PartStream &in, PercentSteps &steps, qint64 total) {
+Result<QStringList> readSharedStrings(ScannedPart &in, PercentSteps &steps, qint64 total) {
     QStringList strings;
+    std::string text;
     while (in.next()) {
-        if (in.xml.isStartElement() && in.xml.name() == QLatin1String("si")) {
+        if (in.xml.isStartElement() && equals(in.xml.name(), "si")) {
             if (!steps.at(in.position(), total)) return Status::failure(kReadCancelled);
             if (strings.size() >= Sheet::kMaxCells)
                 return damagedPart(in.part(),
                                    QStringLiteral("字符串超过%1个").arg(Sheet::kMaxCells));
-            QString text;
-            readRichText(in, QLatin1StringView("si"), text);
-            strings << text;
+            text.clear();
+            readRichText(in.xml, "si", text);
+            strings << fromUtf8(text);
         }
     }
     if (auto s = in.finish(); !s) return s;
@@ -321,14 +482,14 @@ Result<WorkbookInfo> findFirstSheet(unzFile zip) {
 // The cell types of the t attribute the reader tells apart.
 enum class CellType { Number, Shared, Inline, Formula, Boolean, Error, Date };
 
-CellType cellType(QStringView t) {
-    if (t.isEmpty() || t == u"n") return CellType::Number;
-    if (t == u"s") return CellType::Shared;
-    if (t == u"inlineStr") return CellType::Inline;
-    if (t == u"str") return CellType::Formula;
-    if (t == u"b") return CellType::Boolean;
-    if (t == u"e") return CellType::Error;
-    if (t == u"d") return CellType::Date;
+CellType cellType(QByteArrayView t) {
+    if (t.isEmpty() || equals(t, "n")) return CellType::Number;
+    if (equals(t, "s")) return CellType::Shared;
+    if (equals(t, "inlineStr")) return CellType::Inline;
+    if (equals(t, "str")) return CellType::Formula;
+    if (equals(t, "b")) return CellType::Boolean;
+    if (equals(t, "e")) return CellType::Error;
+    if (equals(t, "d")) return CellType::Date;
     return CellType::Number;
 }
 
@@ -351,7 +512,7 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
     const qint64 total = sharedSize + partSize(zip.get(), info->sheetPart);
     QStringList shared;
     {
-        PartStream in(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
+        ScannedPart in(zip.get(), QStringLiteral("xl/sharedStrings.xml"));
         if (in.open()) {
             auto strings = readSharedStrings(in, steps, total);
             if (!strings) return strings.status();
@@ -367,104 +528,112 @@ Result<Sheet> readXlsx(const QString &path, const ReadProgress &progress) {
             dateStyles = std::move(*styles);
         }
     }
-    PartStream in(zip.get(), info->sheetPart);
+    ScannedPart in(zip.get(), info->sheetPart);
     if (auto s = in.open(); !s) return s;
 
     const QString &part = info->sheetPart;
-    QXmlStreamReader &xml = in.xml;
+    XmlScanner &xml = in.xml;
     Sheet sheet;
     int row = -1;
     int column = -1;
-    // Kept from cell to cell, so reading a value allocates nothing once they have grown.
-    QString value;
-    QString rowReference;
+    // Kept from cell to cell, so reading a value allocates nothing once they have grown;
+    // the one allocation a cell costs is its text's QString.
+    std::string value;
+    std::string inlineText;
+    std::string rowReference;
+    Utf16Scratch utf16;
     while (in.next()) {
         if (!xml.isStartElement()) continue;
-        if (xml.name() == QLatin1String("row")) {
+        if (equals(xml.name(), "row")) {
             if (!steps.at(sharedSize + in.position(), total))
                 return Status::failure(kReadCancelled);
-            const auto r = xml.attributes().value(QLatin1String("r"));
+            const QByteArrayView r = xml.attribute("r");
             if (r.isEmpty()) {
                 ++row;
             } else {
-                rowReference = QLatin1Char('A');
-                rowReference += r;
+                rowReference = 'A';
+                append(rowReference, r);
                 const auto ref = parseReference(rowReference);
                 if (!ref || ref->row < 0 || ref->column != 0)
-                    return damagedPart(part, QStringLiteral("行号“%1”无效").arg(r));
+                    return damagedPart(part,
+                                       QStringLiteral("行号“%1”无效").arg(QString::fromUtf8(r)));
                 row = ref->row;
             }
             column = -1;
             continue;
         }
-        if (xml.name() != QLatin1String("c")) continue;
-        QStringView ref;
+        if (!equals(xml.name(), "c")) continue;
+        QByteArrayView ref;
         CellType type = CellType::Number;
         int style = 0;
-        const QXmlStreamAttributes attrs = xml.attributes();
-        for (const QXmlStreamAttribute &a : attrs) {
-            const QStringView name = a.name();
-            if (name == u"r")
-                ref = a.value();
-            else if (name == u"t")
-                type = cellType(a.value());
-            else if (name == u"s")
-                style = a.value().toInt();
-        }
+        xml.forEachAttribute([&](QByteArrayView name, QByteArrayView v) {
+            if (equals(name, "r"))
+                ref = v;
+            else if (equals(name, "t"))
+                type = cellType(v);
+            else if (equals(name, "s"))
+                style = utf16(v).toInt();
+        });
         if (!ref.isEmpty()) {
             const auto at = parseReference(ref);
-            if (!at) return damagedPart(part, QStringLiteral("单元格位置“%1”无效").arg(ref));
+            if (!at)
+                return damagedPart(
+                    part, QStringLiteral("单元格位置“%1”无效").arg(QString::fromUtf8(ref)));
             column = at->column;
             if (at->row >= 0) row = at->row;
         } else {
             ++column;
         }
-        value.resize(0);
-        QString inlineText;
+        value.clear();
+        inlineText.clear();
         bool hasInline = false;
         while (in.next()) {
             if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("v")) {
-                    appendElementText(in, value);
-                } else if (xml.name() == QLatin1String("is")) {
-                    readRichText(in, QLatin1StringView("is"), inlineText);
+                if (equals(xml.name(), "v")) {
+                    appendElementText(xml, value);
+                } else if (equals(xml.name(), "is")) {
+                    readRichText(xml, "is", inlineText);
                     hasInline = true;
                 } else {
-                    skipElement(in);  // formulas and extensions
+                    skipElement(xml);  // formulas and extensions
                 }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
+            } else if (xml.isEndElement() && equals(xml.name(), "c")) {
                 break;
             }
         }
         if (row < 0 || column < 0) continue;
+        const QByteArrayView bytes(value.data(), qsizetype(value.size()));
         SheetCell cell;
-        if (type == CellType::Shared && !value.isEmpty()) {
+        if (type == CellType::Shared && !value.empty()) {
             bool ok = false;
-            const int i = value.toInt(&ok);
+            const int i = utf16(bytes).toInt(&ok);
             if (!ok || i < 0 || i >= shared.size())
-                return damagedPart(part, QStringLiteral("共享字符串序号“%1”超出范围").arg(value));
+                return damagedPart(
+                    part, QStringLiteral("共享字符串序号“%1”超出范围").arg(fromUtf8(value)));
             cell = SheetCell::makeText(shared.at(i));
         } else if (type == CellType::Shared) {
             // no value: an empty cell
         } else if (type == CellType::Inline || hasInline) {
-            cell = SheetCell::makeText(inlineText);
+            cell.kind = SheetCell::Kind::Text;
+            cell.text = fromUtf8(inlineText);
         } else if (type == CellType::Formula) {
-            cell = SheetCell::makeText(value);
+            cell = SheetCell::makeText(fromUtf8(value));
         } else if (type == CellType::Boolean) {
-            cell = {SheetCell::Kind::Boolean, {}, value.toDouble(), {}};
+            cell = {SheetCell::Kind::Boolean, {}, utf16(bytes).toDouble(), {}};
         } else if (type == CellType::Error) {
-            cell = {SheetCell::Kind::Error, value, 0, {}};
+            cell = {SheetCell::Kind::Error, fromUtf8(value), 0, {}};
         } else if (type == CellType::Date) {
-            const QDateTime d = QDateTime::fromString(value, Qt::ISODate);
-            cell = d.isValid() ? SheetCell::makeDate(d) : SheetCell::makeText(value);
-        } else if (!value.isEmpty()) {
+            const QString text = fromUtf8(value);
+            const QDateTime d = QDateTime::fromString(text, Qt::ISODate);
+            cell = d.isValid() ? SheetCell::makeDate(d) : SheetCell::makeText(text);
+        } else if (!value.empty()) {
             bool ok = false;
-            const double n = value.toDouble(&ok);
+            const double n = utf16(bytes).toDouble(&ok);
             QDateTime date;
             if (ok && style >= 0 && size_t(style) < dateStyles.size() && dateStyles[size_t(style)])
                 date = dateFromSerial(n, info->date1904);
             if (!ok)
-                cell = SheetCell::makeText(value);
+                cell = SheetCell::makeText(fromUtf8(value));
             else if (date.isValid())
                 cell = SheetCell::makeDate(date);
             else
