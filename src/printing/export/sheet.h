@@ -1,7 +1,7 @@
 #pragma once
 // The first worksheet of a workbook as the imports read it, whatever wrote the file:
 // Excel 97-2003 (.xls, through freexl), our own BIFF2 export and old Excel 2.x files,
-// and .xlsx (minizip + QXmlStreamReader). Every cell is text, a number, a date or empty.
+// and .xlsx (minizip + our own XML scanner). Every cell is text, a number, a date or empty.
 
 #include <QByteArray>
 #include <QDateTime>
