@@ -9,6 +9,18 @@ namespace qv {
 namespace {
 constexpr int kMaxCachedPages = 64;
 
+// The first page is smaller: it is what the window shows at once, so it comes back
+// quickest; the later ones are read as the operator scrolls.
+constexpr int kFirstPageRows = 50;
+
+int pageOf(int row) {
+    return row < kFirstPageRows ? 0 : 1 + (row - kFirstPageRows) / PagedTableModel::kPageSize;
+}
+
+int firstRowOf(int pageNo) {
+    return pageNo == 0 ? 0 : kFirstPageRows + (pageNo - 1) * PagedTableModel::kPageSize;
+}
+
 schema::ColumnKind kindOf(const QString &table, const QString &field) {
     static QHash<QString, schema::ColumnKind> cache;
     const QString key = table + QLatin1Char('.') + field.toLower();
@@ -87,8 +99,8 @@ const PagedTableModel::Page *PagedTableModel::page(int pageNo) const {
         lru_.push_front(pageNo);
         return &*it;
     }
-    const int first = pageNo * kPageSize;
-    const int last = std::min<int>(first + kPageSize, int(ids_.size()));
+    const int first = firstRowOf(pageNo);
+    const int last = std::min<int>(firstRowOf(pageNo + 1), int(ids_.size()));
     if (first >= last) return nullptr;
     QStringList marks;
     for (int i = first; i < last; ++i) marks << QStringLiteral(":i%1").arg(i - first);
@@ -142,9 +154,10 @@ QString PagedTableModel::display(const QString &field, const QVariant &v) const 
 
 QVariant PagedTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    const Page *p = page(index.row() / kPageSize);
+    const int pageNo = pageOf(index.row());
+    const Page *p = page(pageNo);
     if (!p) return {};
-    const QVariantMap &row = p->rows[index.row() % kPageSize];
+    const QVariantMap &row = p->rows[index.row() - firstRowOf(pageNo)];
     const QString field = columns_.at(index.column()).name.toLower();
     // The grid shows text; exports read the stored value to keep numbers numbers.
     if (role == Qt::EditRole) return row.value(field);
@@ -161,10 +174,11 @@ QVariant PagedTableModel::headerData(int section, Qt::Orientation o, int role) c
 
 QVariantMap PagedTableModel::rowValues(int row) const {
     if (row < 0 || row >= int(ids_.size())) return {};
-    const Page *p = page(row / kPageSize);
+    const int pageNo = pageOf(row);
+    const Page *p = page(pageNo);
     if (!p) return {};
     QVariantMap out;
-    const QVariantMap &raw = p->rows[row % kPageSize];
+    const QVariantMap &raw = p->rows[row - firstRowOf(pageNo)];
     for (auto it = raw.cbegin(); it != raw.cend(); ++it)
         out.insert(it.key(), display(it.key(), *it));
     return out;

@@ -290,4 +290,19 @@ TEST(PagedModel, ReadsLargeResultsPageByPage) {
     EXPECT_EQ(model.text(0, "xyxm"), "学员0999");
     EXPECT_EQ(model.text(999, "xyxm"), "学员0000");
     EXPECT_EQ(model.text(PagedTableModel::kPageSize, "xyxm"), "学员0799");
+    // Every row where it belongs, across the edges of the pages, read in any order and
+    // through the grid's column as well.
+    int nameColumn = -1;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal).toString() == "学员姓名") nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    for (int r = 999; r >= 0; r -= 7) {
+        const QString expected = QStringLiteral("学员%1").arg(999 - r, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(model.text(r, "xyxm"), expected) << r;
+        EXPECT_EQ(model.data(model.index(r, nameColumn)).toString(), expected) << r;
+    }
+    for (int r = 0; r < 1000; ++r)
+        EXPECT_EQ(model.data(model.index(r, nameColumn)).toString(),
+                  QStringLiteral("学员%1").arg(999 - r, 4, 10, QLatin1Char('0')))
+            << r;
 }
