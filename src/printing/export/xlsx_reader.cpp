@@ -72,6 +72,32 @@ ZipHandle openZip(const QString &path) {
     return ZipHandle(unzOpen64(local.constData()));
 }
 
+// Opens a member for reading, refused when it unpacks to more than a whole part may
+// hold. Not found is an error naming the part.
+Status openMember(unzFile zip, const QString &part) {
+    const QByteArray name = part.toUtf8();
+    if (unzLocateFile(zip, name.constData(), 2 /* case-insensitive */) != UNZ_OK)
+        return Status::failure(QStringLiteral("文件中没有%1").arg(part));
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > kMaxPartSize || unzOpenCurrentFile(zip) != UNZ_OK)
+        return Status::failure(QStringLiteral("无法读取%1").arg(part));
+    return Status::success();
+}
+
+// Reads the rest of the open member after the document's end, so the CRC covers the
+// whole member, and closes it; false when the member is damaged or too big. `read`
+// counts the bytes unpacked so far.
+bool finishMember(unzFile zip, quint64 &read) {
+    char rest[4096];
+    int n = 0;
+    while ((n = unzReadCurrentFile(zip, rest, sizeof rest)) > 0)
+        if ((read += quint64(n)) > kMaxPartSize) break;
+    bool sound = n >= 0 && read <= kMaxPartSize;
+    if (unzCloseCurrentFile(zip) != UNZ_OK) sound = false;
+    return sound;
+}
+
 // One member of the zip read piece by piece into an XML reader, so a sheet of any size
 // is never held whole in memory. The member's size is limited as a whole part's would be.
 class PartStream {
@@ -85,13 +111,7 @@ public:
 
     // Not found is an error naming the part.
     Status open() {
-        const QByteArray name = part_.toUtf8();
-        if (unzLocateFile(zip_, name.constData(), 2 /* case-insensitive */) != UNZ_OK)
-            return Status::failure(QStringLiteral("文件中没有%1").arg(part_));
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.uncompressed_size > kMaxPartSize || unzOpenCurrentFile(zip_) != UNZ_OK)
-            return Status::failure(QStringLiteral("无法读取%1").arg(part_));
+        if (Status s = openMember(zip_, part_); !s) return s;
         open_ = true;
         chunk_.resize(kChunk);
         return Status::success();
@@ -128,13 +148,8 @@ public:
     // checked once the whole member is read) or the XML error; success at its end.
     Status finish() {
         if (!damaged_ && !xml.hasError() && open_) {
-            // The rest after the document's end, so the CRC covers the whole member.
-            int n = 0;
-            while ((n = unzReadCurrentFile(zip_, chunk_.data(), unsigned(chunk_.size()))) > 0)
-                if ((read_ += quint64(n)) > kMaxPartSize) break;
-            if (n < 0 || read_ > kMaxPartSize) damaged_ = true;
             open_ = false;
-            if (unzCloseCurrentFile(zip_) != UNZ_OK) damaged_ = true;
+            if (!finishMember(zip_, read_)) damaged_ = true;
         }
         if (damaged_) return Status::failure(QStringLiteral("文件已损坏：%1").arg(part_));
         if (xml.hasError()) return damagedPart(part_, xml.errorString());
@@ -205,13 +220,7 @@ public:
 
     // Not found is an error naming the part.
     Status open() {
-        const QByteArray name = part_.toUtf8();
-        if (unzLocateFile(zip_, name.constData(), 2 /* case-insensitive */) != UNZ_OK)
-            return Status::failure(QStringLiteral("文件中没有%1").arg(part_));
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.uncompressed_size > kMaxPartSize || unzOpenCurrentFile(zip_) != UNZ_OK)
-            return Status::failure(QStringLiteral("无法读取%1").arg(part_));
+        if (Status s = openMember(zip_, part_); !s) return s;
         open_ = true;
         return Status::success();
     }
@@ -224,14 +233,8 @@ public:
     Status finish() {
         bool damaged = xml.sourceFailed();
         if (!damaged && !xml.hasError() && open_) {
-            // The rest after the document's end, so the CRC covers the whole member.
-            char rest[4096];
-            int n = 0;
-            while ((n = unzReadCurrentFile(zip_, rest, sizeof rest)) > 0)
-                if ((read_ += quint64(n)) > kMaxPartSize) break;
-            if (n < 0 || read_ > kMaxPartSize) damaged = true;
             open_ = false;
-            if (unzCloseCurrentFile(zip_) != UNZ_OK) damaged = true;
+            if (!finishMember(zip_, read_)) damaged = true;
         }
         if (unsupported_)
             return damagedPart(part_,
