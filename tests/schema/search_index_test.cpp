@@ -287,46 +287,6 @@ TEST_P(SearchIndexes, FindTheSameRowsAsTheStatementWithoutIndexes) {
     EXPECT_GT(found, 100);
 }
 
-// The plan of a search names an index for every searched column and reads no table
-// from end to end.
-TEST_P(SearchIndexes, PlansSearchAnIndex) {
-    const Db &db = env->db();
-    const bool sqlite = GetParam() == Backend::Sqlite;
-    if (!sqlite) {
-        ASSERT_TRUE(execSql(db, QStringLiteral("set enable_seqscan = off")).ok);
-    }
-    for (const Search &search : searches()) {
-        if (search.anywhere) continue;
-        Statement s = search.statement(QStringLiteral("zs"));
-        // PostgreSQL explains only a statement with its values written in.
-        QString sql = s.sql;
-        if (!sqlite) {
-            std::sort(s.binds.begin(), s.binds.end(),
-                      [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
-            for (const auto &[name, value] : s.binds)
-                sql.replace(name, QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
-        }
-        QSqlQuery q(db.handle());
-        if (sqlite) {
-            q.prepare(QStringLiteral("explain query plan ") + sql);
-            for (const auto &[name, value] : s.binds) q.bindValue(name, value);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        } else {
-            ASSERT_TRUE(q.exec(QStringLiteral("explain ") + sql))
-                << q.lastError().text().toStdString() << "\n"
-                << sql.toStdString();
-        }
-        QStringList plan;
-        while (q.next()) plan << q.value(q.record().count() - 1).toString();
-        const QString text = plan.join(QLatin1Char('\n'));
-        static const QRegularExpression wholeTable(
-            QStringLiteral("^\\s*SCAN (xjx_xyb|jx_fyb|jx_fymxb)\\b|Seq Scan"),
-            QRegularExpression::MultilineOption);
-        EXPECT_FALSE(wholeTable.match(text).hasMatch()) << search.what << ":\n"
-                                                        << text.toStdString();
-    }
-}
-
 // The plan of a statement with its values, as the backend explains it.
 QString planOf(const Db &db, Statement s) {
     const bool sqlite = db.dialect().embedded();
@@ -353,13 +313,34 @@ QString planOf(const Db &db, Statement s) {
     return plan.join(QLatin1Char('\n'));
 }
 
+// The plan of a search names an index for every searched column and reads no table
+// from end to end.
+TEST_P(SearchIndexes, PlansSearchAnIndex) {
+    const Db &db = env->db();
+    const bool sqlite = GetParam() == Backend::Sqlite;
+    if (!sqlite) {
+        ASSERT_TRUE(execSql(db, QStringLiteral("set enable_seqscan = off")).ok);
+    }
+    for (const Search &search : searches()) {
+        if (search.anywhere) continue;
+        const QString text = planOf(db, search.statement(QStringLiteral("zs")));
+        static const QRegularExpression wholeTable(
+            QStringLiteral("^\\s*SCAN (xjx_xyb|jx_fyb|jx_fymxb)\\b|Seq Scan"),
+            QRegularExpression::MultilineOption);
+        EXPECT_FALSE(wholeTable.match(text).hasMatch()) << search.what << ":\n"
+                                                        << text.toStdString();
+    }
+}
+
 // The student list's search for a part of the ID number anywhere reads the trigram index
 // (the server's index, the file database's trigram table) for a text of three characters
 // or more; a shorter text or one with a wildcard reads the table, as the like alone does.
 TEST_P(SearchIndexes, IdNumberAnywhereReadsTheTrigramIndex) {
     const Db &db = env->db();
     const bool sqlite = GetParam() == Backend::Sqlite;
-    if (!sqlite) ASSERT_TRUE(execSql(db, QStringLiteral("set enable_seqscan = off")).ok);
+    if (!sqlite) {
+        ASSERT_TRUE(execSql(db, QStringLiteral("set enable_seqscan = off")).ok);
+    }
     const struct {
         const char *typed;
         bool indexed;
@@ -376,8 +357,9 @@ TEST_P(SearchIndexes, IdNumberAnywhereReadsTheTrigramIndex) {
                                  : QStringLiteral("Bitmap Index Scan on tx_xjx_xyb_sfzh"));
         // On the server the planner decides by the pattern; only the file database's
         // statement changes with the typed text.
-        if (sqlite || c.indexed)
+        if (sqlite || c.indexed) {
             EXPECT_EQ(readsIndex, c.indexed) << c.typed << ":\n" << plan.toStdString();
+        }
     }
 }
 
