@@ -16,8 +16,8 @@
 #include "app/app_context.h"
 #include "app/home.h"
 #include "app/ui/main_window.h"
-#include "app/ui/windows.h"
 #include "bench_home.h"
+#include "quorvel/windows.h"
 #include "support/scripted_interaction.h"
 
 using namespace qv;

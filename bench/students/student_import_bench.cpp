@@ -14,11 +14,12 @@
 
 #include "app/db.h"
 #include "bench_home.h"
-#include "printing/export/import_rules.h"
+#include "imports/import_kinds.h"
 #include "printing/export/sheet.h"
 
 using namespace qv;
 using namespace qv::sheets;
+using namespace qv::imports;
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "admin/admin_ops.h"
-#include "printing/export/import_rules.h"
+#include "imports/import_kinds.h"
 #include "printing/export/sheet.h"
 
 namespace qv::admin {
 
 namespace {
 
-using sheets::ImportKind;
+using imports::ImportKind;
 
 std::optional<ImportKind> kindNamed(const QString &name) {
     if (name == QLatin1String("students")) return ImportKind::Students;
@@ -72,9 +72,9 @@ int runImportCommand(const QStringList &args, const DbConfig &central, QTextStre
     }
     sheets::ImportScope scope{branch, QDate::currentDate(), operatorCode};
     scope.checkOnly = check;
-    const sheets::ImportReport report = sheets::importSheet(*kind, *db, *sheet, scope);
+    const sheets::ImportReport report = imports::importSheet(*kind, *db, *sheet, scope);
     if (!report.failure.isEmpty()) {
-        err << sheets::importMessage(*kind, report) << "\n";
+        err << imports::importMessage(*kind, report) << "\n";
         return kUnreadable;
     }
     if (!report.problems.empty()) {
@@ -87,7 +87,7 @@ int runImportCommand(const QStringList &args, const DbConfig &central, QTextStre
     if (check)
         out << QStringLiteral("检查完毕：%1行数据全部正确，没有写入。").arg(report.valid) << "\n";
     else
-        out << sheets::importMessage(*kind, report) << "\n";
+        out << imports::importMessage(*kind, report) << "\n";
     return kImported;
 }
 

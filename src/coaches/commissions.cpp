@@ -7,7 +7,7 @@
 #include "app/audit.h"
 #include "app/dates.h"
 #include "app/helpers.h"
-#include "finance/balance.h"
+#include "students/balance.h"
 
 namespace qv::coaches {
 
@@ -207,7 +207,7 @@ Result<Settlement> settleStudents(const Db &central, const std::vector<Commissio
         // changes the row it wrote.
         QStringList students;
         for (const CommissionRow *row : ordered) students << row->sfzh;
-        if (Status locked = finance::lockStudents(tx, students); !locked) return locked;
+        if (Status locked = students::lockStudents(tx, students); !locked) return locked;
         QStringList before, after;
         for (const CommissionRow *row : ordered) {
             const CommissionRow &r = *row;

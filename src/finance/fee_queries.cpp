@@ -4,10 +4,14 @@
 
 #include "app/audit.h"
 #include "app/dates.h"
-#include "finance/balance.h"
 #include "finance/fee_receipt.h"
+#include "students/balance.h"
 
 namespace qv::finance {
+
+using students::feeKindFromText;
+using students::lockStudents;
+using students::updateBalance;
 
 namespace {
 

@@ -10,11 +10,18 @@
 #include "app/docnumber.h"
 #include "app/helpers.h"
 #include "app/lookups.h"
-#include "app/pinyin.h"
-#include "finance/balance.h"
-#include "schema/tables.h"
+#include "students/balance.h"
+#include "students/student_record.h"
+#include "students/student_row.h"
 
 namespace qv::finance {
+
+using students::FeeKind;
+using students::feeKindFromText;
+using students::feeKindText;
+using students::lockStudents;
+using students::refreshBalance;
+using students::updateBalance;
 
 const std::array<FeeLineControls, kFeeLineCount> &feeLineControls() {
     static const std::array<FeeLineControls, kFeeLineCount> lines = {{
@@ -201,11 +208,9 @@ Attempt failed(Query &q) {
     return failed(q.status());
 }
 
-// The new student row: the receipt's values, "否" for licence collected and card issued,
-// 0 for the money columns, NULL for examination and training dates and the amounts
-// of attempts that carry none yet, empty text elsewhere. Columns whose starting value
-// other steps own (drop-out and commission flags, head count, make-up fee total) keep
-// their database defaults.
+// The new student row: the receipt's values and "否" for licence collected and card
+// issued; every other column starts as the student row's writer starts a column the
+// caller has no box for.
 struct Registration {
     Status status;
     bool raced = false;  // another workstation inserted this ID number first
@@ -213,69 +218,27 @@ struct Registration {
 
 Registration registerStudent(Transaction &tx, const FeeReceipt &r, const Converted &c,
                              const QString &operatorCode) {
-    const Db &db = tx.db();
-    static const QStringList defaulted = {QStringLiteral("tcjs2"), QStringLiteral("tcjs3"),
-                                          QStringLiteral("sftx"), QStringLiteral("rs"),
-                                          QStringLiteral("bkje")};
-    static const QStringList nullAmounts = {QStringLiteral("km1bkje1"), QStringLiteral("km1bkje2"),
-                                            QStringLiteral("km4bkje2")};
-    const std::map<QString, QString> given = {
-        {QStringLiteral("xyxm"), r.studentName},
-        {QStringLiteral("pyzjh"), nameInitials(r.studentName)},
-        {QStringLiteral("xb"), r.sex},
-        {QStringLiteral("bkcx"), r.licenceClass},
-        {QStringLiteral("jtaddr"), r.address},
-        {QStringLiteral("sfzh"), c.sfzh},
-        {QStringLiteral("lxdh"), r.phone},
-        {QStringLiteral("fxmc"), r.branch},
-        {QStringLiteral("tjr"), r.referrer},
-        {QStringLiteral("bjmc"), r.classType},
-        {QStringLiteral("skfs"), r.paymentMethod},
-        {QStringLiteral("czy"), operatorCode},
-        {QStringLiteral("sflq"), kNo},
-        {QStringLiteral("sffk"), kNo},
-    };
-
-    const schema::Table *table = nullptr;
-    for (const schema::Table &t : schema::centralTables())
-        if (QLatin1String(t.name) == QLatin1String("xjx_xyb")) table = &t;
-    if (!table) return {Status::failure(QStringLiteral("xjx_xyb: no table definition"))};
-
-    QStringList columns;
-    std::vector<std::pair<QString, QVariant>> values;
-    std::vector<std::pair<QString, Money>> amounts;
-    for (const schema::Column &col : table->columns) {
-        const QString name = QString::fromLatin1(col.name);
-        if (defaulted.contains(name)) continue;
-        columns << name;
-        const QString param = QLatin1Char(':') + name;
-        if (name == QLatin1String("bmrq")) {
-            values.emplace_back(param, db.dialect().date(c.date));
-        } else if (name == QLatin1String("xfje")) {
-            // Tuition due: what a tuition receipt takes. A make-up or other fee that
-            // happens to register the student is no tuition and leaves it at 0.
-            amounts.emplace_back(param, c.kind == FeeKind::Tuition ? c.total : Money());
-        } else if (auto it = given.find(name); it != given.end()) {
-            values.emplace_back(param, it->second);
-        } else if (col.kind == schema::ColumnKind::Date ||
-                   col.kind == schema::ColumnKind::DateTime ||
-                   name.endsWith(QLatin1String("hgsj")) || nullAmounts.contains(name)) {
-            values.emplace_back(param, Dialect::null());
-        } else if (col.kind == schema::ColumnKind::Amount) {
-            amounts.emplace_back(param, Money());
-        } else if (col.kind == schema::ColumnKind::Text || col.kind == schema::ColumnKind::YesNo) {
-            values.emplace_back(param, QString(QLatin1String("")));
-        } else {
-            columns.removeLast();  // numbers and pictures: the database's default
-        }
-    }
-    QStringList params;
-    for (const QString &col : columns) params << QLatin1Char(':') + col;
-    Query ins(db, QStringLiteral("insert into xjx_xyb(%1) values(%2)")
-                      .arg(columns.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
-    for (const auto &[name, v] : values) ins.bind(name, v);
-    for (const auto &[name, m] : amounts) ins.bindMoney(name, m);
-    if (!ins.exec()) return {ins.status(), ins.isUniqueViolation()};
+    students::StudentRecord s;
+    s.set(QStringLiteral("xyxm"), r.studentName);
+    s.set(QStringLiteral("xb"), r.sex);
+    s.set(QStringLiteral("bkcx"), r.licenceClass);
+    s.set(QStringLiteral("jtaddr"), r.address);
+    s.set(QStringLiteral("sfzh"), c.sfzh);
+    s.set(QStringLiteral("lxdh"), r.phone);
+    s.set(QStringLiteral("fxmc"), r.branch);
+    s.set(QStringLiteral("tjr"), r.referrer);
+    s.set(QStringLiteral("bjmc"), r.classType);
+    s.set(QStringLiteral("skfs"), r.paymentMethod);
+    s.set(QStringLiteral("sflq"), kNo);
+    s.set(QStringLiteral("sffk"), kNo);
+    s.set(QStringLiteral("bmrq"), c.date.toString(QStringLiteral("yyyy-MM-dd")));
+    // Tuition due: what a tuition receipt takes. A make-up or other fee that happens to
+    // register the student is no tuition and leaves it at 0.
+    s.set(QStringLiteral("xfje"), (c.kind == FeeKind::Tuition ? c.total : Money()).toText());
+    auto row = students::StudentRow::convert(s, operatorCode);
+    if (!row) return {row.status()};
+    students::StudentRowInsert insert(tx);
+    if (Status st = insert.insert(*row); !st) return {st, insert.uniqueViolation()};
     return {};
 }
 

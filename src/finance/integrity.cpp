@@ -4,9 +4,12 @@
 #include <map>
 
 #include "app/money.h"
-#include "finance/balance.h"
+#include "students/balance.h"
 
 namespace qv::finance {
+
+using students::lockStudents;
+using students::refreshBalance;
 
 namespace {
 

@@ -3,9 +3,14 @@
 #include <QSqlError>
 
 #include "app/audit.h"
-#include "finance/balance.h"
+#include "students/balance.h"
 
 namespace qv::finance {
+
+using students::feeKindFromText;
+using students::lockStudents;
+using students::refreshBalance;
+using students::updateBalance;
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "app/dates.h"
 #include "app/money.h"
 #include "app/pinyin.h"
-#include "finance/balance.h"
+#include "students/balance.h"
+#include "students/student_row.h"
 
 namespace qv::students {
 
@@ -26,11 +27,6 @@ const QString kAllBranches = QStringLiteral("所有分校");
 // Boxes with a date picker whose columns keep the text as typed.
 const QStringList kDateTextColumns = {QStringLiteral("csrq"), QStringLiteral("crsj"),
                                       QStringLiteral("qcsj"), QStringLiteral("jszcbrq")};
-
-// Qt binds a null QString as NULL; an empty box must reach the column as "".
-QVariant textValue(const QString &text) {
-    return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
 
 }  // namespace
 
@@ -151,7 +147,7 @@ const std::vector<EditorField> &editorFields() {
         {"Edit65", "km4bkksrq2", S::Date},
         {"ComboBox22", "km4bkksjgf2"},
         {"Edit67", "km4bkyy2", S::Text, R::Clear, "0"},
-        {"Edit66", "km4bkje2", S::Amount},
+        {"Edit66", "km4bkje2", S::Amount, R::Clear, "", true},
     };
     return fields;
 }
@@ -354,85 +350,6 @@ std::array<std::optional<QString>, 4> StudentRecord::passDates() const {
 
 namespace {
 
-// A column value converted before anything is written.
-struct ColumnValue {
-    enum class Kind { Text, Date, Money, Null };
-    QString column;
-    Kind kind = Kind::Text;
-    QString text;
-    QDate date;
-    Money money;
-};
-
-Result<std::vector<ColumnValue>> convert(const StudentRecord &r, const QString &operatorCode) {
-    std::vector<ColumnValue> out;
-    out.reserve(insertColumns().size());
-    for (const QString &column : insertColumns()) {
-        ColumnValue v;
-        v.column = column;
-        if (column == QLatin1String("pyzjh")) {
-            v.text = nameInitials(r.value(QStringLiteral("xyxm")));
-        } else if (column == QLatin1String("czy")) {
-            v.text = operatorCode;
-        } else {
-            const EditorField *f = fieldOfColumn(column);
-            if (!f) return Status::failure(QStringLiteral("未知的列：") + column);
-            const QString text = r.value(column);
-            switch (f->storage) {
-                case S::Text:
-                case S::Shown:
-                    v.text = text.isEmpty() ? QString::fromLatin1(f->emptyText) : text;
-                    break;
-                case S::Date: {
-                    v.kind = ColumnValue::Kind::Date;
-                    if (text.trimmed().isEmpty()) break;
-                    const std::optional<QDate> d = parseDateText(text);
-                    if (!d)
-                        return Status::failure(QStringLiteral("“%1”不是正确的日期").arg(text),
-                                               QString::fromLatin1(f->control));
-                    v.date = *d;
-                    break;
-                }
-                case S::Amount:
-                case S::AmountOrNull: {
-                    if (text.trimmed().isEmpty()) {
-                        v.kind = f->storage == S::Amount ? ColumnValue::Kind::Money
-                                                         : ColumnValue::Kind::Null;
-                        break;
-                    }
-                    const std::optional<Money> m = Money::parse(text);
-                    if (!m)
-                        return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(text),
-                                               QString::fromLatin1(f->control));
-                    v.kind = ColumnValue::Kind::Money;
-                    v.money = *m;
-                    break;
-                }
-            }
-        }
-        out.push_back(std::move(v));
-    }
-    return out;
-}
-
-void bindValue(Query &q, const ColumnValue &v) {
-    const QString name = QLatin1Char(':') + v.column;
-    switch (v.kind) {
-        case ColumnValue::Kind::Text:
-            q.bind(name, textValue(v.text));
-            break;
-        case ColumnValue::Kind::Date:
-            q.bindDate(name, v.date);
-            break;
-        case ColumnValue::Kind::Money:
-            q.bindMoney(name, v.money);
-            break;
-        case ColumnValue::Kind::Null:
-            q.bind(name, QVariant(QMetaType(QMetaType::Double)));
-            break;
-    }
-}
-
 Status failed(const Query &q) {
     return Status::failure(q.error());
 }
@@ -446,7 +363,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
         return Status::failure(QStringLiteral("身份证号不能修改！"), "Edit4");
 
     // Everything that can be refused is converted before the first statement.
-    auto row = convert(*this, request.operatorCode);
+    auto row = StudentRow::convert(*this, request.operatorCode);
     if (!row) return row.status();
     QByteArray photo = request.photo;
     if (photo.isEmpty()) {
@@ -460,7 +377,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     if (!tx) return Status::failure(QStringLiteral("保存失败：") + tx.message());
     // The student's row is locked before it is read: a receipt saved at another
     // workstation meanwhile either waits for this save or is counted by it.
-    if (Status s = finance::lockStudents(*tx, {sfzh}); !s) return s;
+    if (Status s = lockStudents(*tx, {sfzh}); !s) return s;
     audit::Change trail(QStringLiteral("学员资料修改"), sfzh,
                         {QStringLiteral("select * from xjx_xyb where sfzh= :sfzh"),
                          {qMakePair(QStringLiteral(":sfzh"), QVariant(sfzh))}});
@@ -469,8 +386,8 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     // Columns other windows own come over from the row being replaced.
     QList<QPair<QString, QVariant>> carried;
     {
-        Query old(db, QStringLiteral("select %1 from xjx_xyb where sfzh= :sfzh ")
-                          .arg(carriedColumns().join(QLatin1Char(','))));
+        Query old(*tx, QStringLiteral("select %1 from xjx_xyb where sfzh= :sfzh ")
+                           .arg(carriedColumns().join(QLatin1Char(','))));
         old.bind(QStringLiteral(":sfzh"), sfzh);
         if (!old.exec()) return failed(old);
         if (old.next())
@@ -478,28 +395,29 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     }
     if (carried.isEmpty()) trail.setKind(QStringLiteral("学员登记"));
     if (!carried.isEmpty()) {
-        Query del(db, QStringLiteral("delete from xjx_xyb where sfzh= :sfzh "));
+        Query del(*tx, QStringLiteral("delete from xjx_xyb where sfzh= :sfzh "));
         del.bind(QStringLiteral(":sfzh"), sfzh);
         if (!del.exec()) return failed(del);
     }
 
-    QStringList columns = insertColumns();
-    for (const auto &[c, v] : carried) columns << c;
-    QStringList marks;
-    for (const QString &c : columns) marks << QLatin1Char(':') + c;
-    Query ins(db, QStringLiteral("insert into xjx_xyb(%1) values(%2)")
-                      .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (const ColumnValue &v : *row) bindValue(ins, v);
-    for (const auto &[c, v] : carried) ins.bind(QLatin1Char(':') + c, v);
-    if (!ins.exec()) return failed(ins);
+    {
+        QStringList carriedNames;
+        QVariantList carriedValues;
+        for (const auto &[c, v] : carried) {
+            carriedNames << c;
+            carriedValues << v;
+        }
+        StudentRowInsert insert(*tx, carriedNames);
+        if (Status s = insert.insert(*row, carriedValues); !s) return s;
+    }
 
     // Each value is remembered once. Two workstations saving the same new value at once
     // both insert it: the second waits for the first and then leaves its row as it is
     // (the same statement on both backends).
     for (const CodeCategory &cat : codeCategories()) {
         const QVariant nr = textValue(value(cat.column));
-        Query add(db, QStringLiteral("insert into xjx_bzb(bz,nr) values(:bz,:nr) "
-                                     "on conflict do nothing"));
+        Query add(*tx, QStringLiteral("insert into xjx_bzb(bz,nr) values(:bz,:nr) "
+                                      "on conflict do nothing"));
         add.bind(QStringLiteral(":bz"), cat.name);
         add.bind(QStringLiteral(":nr"), nr);
         if (!add.exec()) return failed(add);
@@ -507,7 +425,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
 
     for (int n = 0; n < 4; ++n) {
         if (!passes[n]) continue;
-        Query up(db,
+        Query up(*tx,
                  QStringLiteral("update xjx_xyb set km%1hgsj= :t0 where sfzh= :sfzh ").arg(n + 1));
         up.bind(QStringLiteral(":t0"), textValue(*passes[n]));
         up.bind(QStringLiteral(":sfzh"), sfzh);
@@ -517,23 +435,23 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
     for (const QString &column : rememberedReasonColumns()) {
         const QVariant reason = textValue(value(column));
         Query count(
-            db, QStringLiteral("select count(*) as expr1001 from xjx_bkyyb where bkyy= :bkyy "));
+            *tx, QStringLiteral("select count(*) as expr1001 from xjx_bkyyb where bkyy= :bkyy "));
         count.bind(QStringLiteral(":bkyy"), reason);
         if (!count.exec() || !count.next()) return failed(count);
         if (count.value(0).toInt() > 0) continue;
-        Query add(db, QStringLiteral("insert into xjx_bkyyb(bkyy) values(:bkyy)"));
+        Query add(*tx, QStringLiteral("insert into xjx_bkyyb(bkyy) values(:bkyy)"));
         add.bind(QStringLiteral(":bkyy"), reason);
         if (!add.exec()) return failed(add);
     }
 
     {
-        Query del(db, QStringLiteral("delete from x_xpb where sfzh= :sfzh "));
+        Query del(*tx, QStringLiteral("delete from x_xpb where sfzh= :sfzh "));
         del.bind(QStringLiteral(":sfzh"), sfzh);
         if (!del.exec()) return failed(del);
     }
     // Without a photo and without the placeholder picture the student has no photo row.
     if (!photo.isEmpty()) {
-        Query add(db, QStringLiteral("insert into x_xpb(sfzh,xp) values(:sfzh,:xp)"));
+        Query add(*tx, QStringLiteral("insert into x_xpb(sfzh,xp) values(:sfzh,:xp)"));
         add.bind(QStringLiteral(":sfzh"), sfzh);
         add.bind(QStringLiteral(":xp"), photo);
         if (!add.exec()) return failed(add);
@@ -541,7 +459,7 @@ Status StudentRecord::save(const Db &db, const SaveRequest &request) const {
 
     // The money columns the form showed may be stale by now: paid, owed, make-up and
     // other amounts always come from the receipts and opening amounts.
-    if (auto balance = finance::refreshBalance(*tx, sfzh); !balance) return balance.status();
+    if (auto balance = refreshBalance(*tx, sfzh); !balance) return balance.status();
     if (Status s = trail.finish(*tx); !s) return s;
 
     return tx->commit();

@@ -38,6 +38,9 @@ struct EditorField {
     Storage storage = Storage::Text;
     OnReset reset = OnReset::Clear;
     const char *emptyText = "";  // written for an empty text box
+    // An amount a row registered without the editor leaves NULL rather than 0 (the fee
+    // of an attempt not made yet); see student_row.h.
+    bool nullWhenUnset = false;
 };
 
 // Every box of the editor, registration, hidden and progress fields.

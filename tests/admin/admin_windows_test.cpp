@@ -25,8 +25,8 @@
 #include "admin/ui/operator_window.h"
 #include "app/password.h"
 #include "app/ui/main_window.h"
-#include "app/ui/windows.h"
 #include "finance/fee_support.h"
+#include "quorvel/windows.h"
 #include "support/test_env.h"
 
 using namespace qv;

@@ -27,14 +27,14 @@ QString receiptNumber(int n) {
 
 void deleteReceipt(const Db &db, const QString &djh) {
     const Status s = inTransaction(db, [&](Transaction &tx) -> Status {
-        if (Status l = finance::lockStudents(tx, {kStudent}); !l) return l;
+        if (Status l = students::lockStudents(tx, {kStudent}); !l) return l;
         for (const char *sql :
              {"delete from jx_fymxb where djh=:d", "delete from jx_fyb where djh=:d"}) {
             Query q(tx, QString::fromLatin1(sql));
             q.bind(":d", djh);
             if (!q.exec()) return q.status();
         }
-        return finance::refreshBalance(tx, kStudent).status();
+        return students::refreshBalance(tx, kStudent).status();
     });
     ASSERT_TRUE(s.ok) << s.message.toStdString();
 }
@@ -167,7 +167,7 @@ TEST_P(Backups, BackupWhileAnotherWorkstationWritesRestoresToAConsistentState) {
     EXPECT_GE(receipts, 2);
     EXPECT_LE(receipts, 2 + kRounds);
     EXPECT_EQ(test::count(env->db(), "select count(distinct djh) from jx_fymxb"), receipts);
-    auto paid = finance::feeSum(env->db(), kStudent, finance::FeeKind::Tuition);
+    auto paid = students::feeSum(env->db(), kStudent, students::FeeKind::Tuition);
     ASSERT_TRUE(paid.ok());
     EXPECT_EQ(test::studentMoney(env->db(), "yfkje"), paid->toText());
 }

@@ -7,12 +7,13 @@
 #include <QFile>
 #include <QProcess>
 
+#include "imports/import_kinds.h"
 #include "printing/export/biff2_writer.h"
-#include "printing/export/import_rules.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
+using namespace qv::imports;
 using qv::test::BackendTest;
 
 namespace {

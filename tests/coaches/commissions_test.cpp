@@ -13,7 +13,7 @@
 #include "coach_support.h"
 #include "coaches/commissions.h"
 #include "coaches/ui/commission_windows.h"
-#include "finance/balance.h"
+#include "students/balance.h"
 #include "support/workstations.h"
 
 using namespace qv;
@@ -216,7 +216,7 @@ TEST_P(Commissions, ASettlementDuringAStudentSaveSettlesTheSavedRow) {
             }
             auto tx = Transaction::begin(db);  // the editor's save, as it locks and writes
             if (!tx) return tx.message();
-            if (Status s = finance::lockStudents(*tx, {row.sfzh}); !s) return s.message;
+            if (Status s = students::lockStudents(*tx, {row.sfzh}); !s) return s.message;
             Query del(*tx, QStringLiteral("delete from xjx_xyb where sfzh= :s"));
             del.bind(QStringLiteral(":s"), row.sfzh);
             Query ins(*tx, QStringLiteral("insert into xjx_xyb(xyxm,sfzh,jlxm,km2yyksjgf,tcjs2) "

@@ -11,9 +11,9 @@
 #include <QTableView>
 
 #include "app/ui/window_registry.h"
-#include "app/ui/windows.h"
 #include "fee_support.h"
 #include "finance/ui/arrears_windows.h"
+#include "quorvel/windows.h"
 
 using namespace qv;
 using namespace qv::finance;

@@ -2,14 +2,14 @@
 // The balance rule of one kind run in a transaction of its own, with the student
 // locked, as the windows' save paths run it.
 
-#include "finance/balance.h"
+#include "students/balance.h"
 
 namespace qv::test {
 
-inline Status updateBalanceNow(const Db &db, const QString &sfzh, finance::FeeKind kind) {
+inline Status updateBalanceNow(const Db &db, const QString &sfzh, students::FeeKind kind) {
     return inTransaction(db, [&](Transaction &tx) {
-        if (Status s = finance::lockStudents(tx, {sfzh}); !s) return s;
-        return finance::updateBalance(tx, sfzh, kind);
+        if (Status s = students::lockStudents(tx, {sfzh}); !s) return s;
+        return students::updateBalance(tx, sfzh, kind);
     });
 }
 

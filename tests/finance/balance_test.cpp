@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "balance_support.h"
-#include "finance/balance.h"
+#include "students/balance.h"
 #include "support/test_env.h"
 
 using namespace qv;
-using namespace qv::finance;
+using namespace qv::students;
 using qv::test::BackendTest;
 
 namespace {

@@ -15,6 +15,7 @@
 
 using namespace qv;
 using namespace qv::finance;
+using namespace qv::students;
 using namespace qv::test;
 using qv::test::BackendTest;
 

@@ -7,7 +7,7 @@
 #include <QDate>
 
 #include "app/db.h"
-#include "finance/balance.h"
+#include "students/balance.h"
 
 namespace qv::test::fees {
 

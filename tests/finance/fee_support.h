@@ -6,8 +6,8 @@
 
 #include <QSqlRecord>
 
-#include "finance/balance.h"
 #include "finance/fee_receipt.h"
+#include "students/balance.h"
 #include "support/test_env.h"
 
 namespace qv::test {

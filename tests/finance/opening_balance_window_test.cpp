@@ -14,6 +14,7 @@
 
 using namespace qv;
 using namespace qv::finance;
+using namespace qv::students;
 using namespace qv::test::fees;
 using qv::test::BackendTest;
 

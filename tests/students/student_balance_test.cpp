@@ -3,10 +3,10 @@
 // back, and opening a student recomputes under the student's lock.
 #include <gtest/gtest.h>
 
-#include "finance/balance.h"
 #include "finance/fee_receipt.h"
 #include "finance/fee_support.h"
 #include "student_support.h"
+#include "students/balance.h"
 #include "support/workstations.h"
 
 using namespace qv;
@@ -84,7 +84,7 @@ TEST_P(StudentBalance, OpeningAStudentWhileReceiptsAreTakenNeverLosesOne) {
             Status s;
             if (which == 0) {
                 // The student editor opening on the student (the refresh before it shows).
-                auto b = finance::refreshStudentBalance(db, kId);
+                auto b = students::refreshStudentBalance(db, kId);
                 if (!b) s = b.status();
             } else {
                 s = takeMoney(db, QStringLiteral("CW240305001%1").arg(i, 3, 10, QLatin1Char('0')),

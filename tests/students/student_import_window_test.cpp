@@ -12,8 +12,8 @@
 #include <QStatusBar>
 #include <functional>
 
+#include "imports/import_kinds.h"
 #include "printing/export/biff2_writer.h"
-#include "printing/export/import_rules.h"
 #include "printing/export/xlsx_writer.h"
 #include "students/ui/student_list_window.h"
 #include "support/test_env.h"
@@ -65,7 +65,7 @@ std::unique_ptr<QStandardItemModel> workbook(const QVariant &secondFee) {
          {},
          {}},
     };
-    const QStringList captions = sheets::importLayout(sheets::ImportKind::Students).captions;
+    const QStringList captions = imports::importLayout(imports::ImportKind::Students).captions;
     auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(captions.size()));
     m->setHorizontalHeaderLabels(captions);
     for (size_t r = 0; r < rows.size(); ++r)

@@ -1,5 +1,5 @@
 #include "support/test_env.h"
-#include "app/ui/windows.h"
+#include "quorvel/windows.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

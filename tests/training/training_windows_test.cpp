@@ -11,9 +11,9 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/ui/windows.h"
 #include "coaches/ui/picture_board.h"
 #include "printing/report/preview_window.h"
+#include "quorvel/windows.h"
 #include "support/test_env.h"
 #include "training/refunds.h"
 #include "training/ui/card_windows.h"

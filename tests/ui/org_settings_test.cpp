@@ -10,7 +10,7 @@
 #include "app/org_settings_store.h"
 #include "app/ui/org_settings.h"
 #include "app/ui/window_registry.h"
-#include "app/ui/windows.h"
+#include "quorvel/windows.h"
 #include "support/test_env.h"
 #include "ui_rows.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_context.h"
-#include "app/ui/windows.h"
+#include "quorvel/windows.h"
 #include "support/scripted_interaction.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include <QTableView>
 
 #include "app/ui/main_window.h"
-#include "app/ui/windows.h"
+#include "quorvel/windows.h"
 #include "schema/ddl.h"
 #include "support/test_env.h"
 #include "vehicle_support.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "printing/export/import_rules.h"
+#include "imports/import_kinds.h"
 #include "support/test_env.h"
 #include "vehicle_support.h"
 #include "vehicles/vehicle_register.h"
@@ -84,6 +84,7 @@ TEST_P(VehicleRegister, RefusedSavesNameTheFieldAndWriteNothing) {
 
 TEST_P(VehicleRegister, ImportAndDialogRefuseTheSamePlateTwice) {
     using namespace qv::sheets;
+    using namespace qv::imports;
     ASSERT_TRUE(addVehicle(db(), car("粤A1001学"), today).ok);
     Sheet sheet;
     const QStringList captions = importLayout(ImportKind::Vehicles).captions;

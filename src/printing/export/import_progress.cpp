@@ -10,8 +10,9 @@ namespace qv {
 using sheets::ImportReport;
 using sheets::ImportStep;
 
-sheets::ImportReport importWithProgress(AppContext &ctx, QWidget *owner, sheets::ImportKind kind,
-                                        const QString &file, sheets::ImportScope scope) {
+sheets::ImportReport importWithProgress(AppContext &ctx, QWidget *owner,
+                                        const sheets::SheetImport &import, const QString &file,
+                                        sheets::ImportScope scope) {
     WaitCursor wait;
     ImportReport report;
     const Result<sheets::Sheet> sheet = [&] {
@@ -41,12 +42,12 @@ sheets::ImportReport importWithProgress(AppContext &ctx, QWidget *owner, sheets:
         }
         return shown->step(done);
     };
-    return sheets::importSheet(kind, ctx.central(), *sheet, scope);
+    return sheets::importSheet(import, ctx.central(), *sheet, scope);
 }
 
-void tellImportOutcome(AppContext &ctx, QWidget *owner, sheets::ImportKind kind,
+void tellImportOutcome(AppContext &ctx, QWidget *owner, const sheets::SheetImport &import,
                        const sheets::ImportReport &report) {
-    const QString message = sheets::importMessage(kind, report);
+    const QString message = sheets::importMessage(import, report);
     if (report.cancelled || (report.ok() && report.imported > 0))
         ctx.ui.inform(owner, message);
     else

@@ -3,7 +3,7 @@
 // then written, each step with its progress shown; the operator may stop any step, and
 // then nothing is written.
 
-#include "printing/export/import_rules.h"
+#include "printing/export/sheet_import.h"
 
 class QWidget;
 
@@ -11,11 +11,12 @@ namespace qv {
 
 struct AppContext;
 
-sheets::ImportReport importWithProgress(AppContext &ctx, QWidget *owner, sheets::ImportKind kind,
-                                        const QString &file, sheets::ImportScope scope);
+sheets::ImportReport importWithProgress(AppContext &ctx, QWidget *owner,
+                                        const sheets::SheetImport &import, const QString &file,
+                                        sheets::ImportScope scope);
 
 // The operator is told the outcome: a warning for a refused file, a note otherwise.
-void tellImportOutcome(AppContext &ctx, QWidget *owner, sheets::ImportKind kind,
+void tellImportOutcome(AppContext &ctx, QWidget *owner, const sheets::SheetImport &import,
                        const sheets::ImportReport &report);
 
 }  // namespace qv

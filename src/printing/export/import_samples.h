@@ -6,10 +6,10 @@
 #include <QString>
 
 #include "app/result.h"
-#include "printing/export/import_rules.h"
+#include "printing/export/sheet_import.h"
 
 namespace qv::sheets {
 
-Status writeImportSample(ImportKind kind, const QString &path);
+Status writeImportSample(const SheetImport &import, const QString &path);
 
 }  // namespace qv::sheets

@@ -25,8 +25,8 @@
 #include "app/ui/numeric_keys.h"
 #include "app/ui/org_settings.h"
 #include "app/ui/pick_list.h"
-#include "finance/balance.h"
 #include "schema/ddl.h"
+#include "students/balance.h"
 #include "students/idcard_reader.h"
 #include "students/student_cursor.h"
 #include "students/ui/photo_capture_window.h"
@@ -575,7 +575,7 @@ void TFormxzxyqk::loadPickLists() {
 
 bool TFormxzxyqk::showStudent(const QString &sfzh) {
     const Db &db = ctx_.central();
-    if (auto balance = finance::refreshStudentBalance(db, sfzh); !balance) {
+    if (auto balance = students::refreshStudentBalance(db, sfzh); !balance) {
         ctx_.ui.warn(this, balance.message());
         return false;
     }

@@ -20,8 +20,8 @@
 #include "app/ui/branch_combo.h"
 #include "app/workstation.h"
 #include "printing/export/import_progress.h"
-#include "printing/export/import_rules.h"
 #include "printing/report/report_printing.h"
+#include "students/student_import.h"
 #include "students/student_store.h"
 #include "students/ui/advanced_query_dialog.h"
 #include "students/ui/student_editor_launch.h"
@@ -314,16 +314,14 @@ void TFormxyzlx::printSheet() {
 }
 
 void TFormxyzlx::importStudents() {
-    using sheets::ImportKind;
     if (!allowed(QStringLiteral("新增保存"))) return;
-    const QString file =
-        ctx_.ui.openFileName(this, sheets::importLayout(ImportKind::Students).button, QString(),
-                             QStringLiteral("Excel文件(*.xls *.xlsx)"));
+    const QString file = ctx_.ui.openFileName(this, studentImport().layout.button, QString(),
+                                              QStringLiteral("Excel文件(*.xls *.xlsx)"));
     if (file.isEmpty()) return;
     const sheets::ImportScope scope{ctx_.branch(), QDate::currentDate(), ctx_.login().operatorCode};
     const sheets::ImportReport report =
-        importWithProgress(ctx_, this, ImportKind::Students, file, scope);
-    tellImportOutcome(ctx_, this, ImportKind::Students, report);
+        importWithProgress(ctx_, this, studentImport(), file, scope);
+    tellImportOutcome(ctx_, this, studentImport(), report);
     if (!report.ok() || report.imported == 0) return;
     if (auto s = cursor_.refresh(); !s) ctx_.ui.warn(this, s.message);
     showCount();
@@ -331,8 +329,7 @@ void TFormxyzlx::importStudents() {
 
 QString TFormxyzlx::importSamplePath() const {
     return QDir(ctx_.dbhouse.homeDir())
-        .filePath(QStringLiteral("excel/dygs/") +
-                  sheets::importLayout(sheets::ImportKind::Students).sampleFile);
+        .filePath(QStringLiteral("excel/dygs/") + studentImport().layout.sampleFile);
 }
 
 void TFormxyzlx::openImportSample() {

@@ -13,17 +13,17 @@
 #include "app/ui/window_registry.h"
 #include "biff_records.h"
 #include "grid_models.h"
+#include "imports/import_windows.h"
+#include "imports/tformdyzl.h"
 #include "printing/export/biff2_writer.h"
-#include "printing/export/printing_windows.h"
 #include "printing/export/sheet.h"
 #include "printing/export/spreadsheet_export.h"
-#include "printing/export/tformdyzl.h"
 #include "printing/export/xlsx_writer.h"
 #include "support/test_env.h"
 #include "ui/ui_context.h"
 
 using namespace qv;
-using qv::sheets::ImportKind;
+using qv::imports::ImportKind;
 
 namespace {
 
@@ -197,7 +197,7 @@ TEST_F(SpreadsheetExportWindow, TooManyRecordsAreQuestionedFirst) {
 
 TEST(PrintingWindows, ImportWindowIsTheMenuEntrysModalWindow) {
     WindowRegistry registry;
-    registerPrintingWindows(registry);
+    registerImportWindows(registry);
     const WindowEntry *win = registry.find("s_dyjz");
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->className, QStringLiteral("TFormdyzl"));
@@ -257,7 +257,7 @@ class ImportWindowDb : public qv::test::BackendTest {};
 
 TEST_P(ImportWindowDb, BadRowImportsNothingThenTheCorrectedFileGoesIn) {
     env->loginAs("admin");
-    const QStringList captions = sheets::importLayout(ImportKind::Vehicles).captions;
+    const QStringList captions = imports::importLayout(ImportKind::Vehicles).captions;
     auto rows = [](const QString &thirdDate) {
         std::vector<std::vector<QVariant>> r;
         for (auto [plate, date] :

@@ -13,16 +13,17 @@
 #include <tuple>
 
 #include "grid_models.h"
+#include "imports/import_kinds.h"
+#include "imports/tformdyzl.h"
 #include "printing/export/biff2_writer.h"
-#include "printing/export/import_rules.h"
 #include "printing/export/sheet.h"
-#include "printing/export/tformdyzl.h"
 #include "printing/export/xlsx_writer.h"
 #include "sheet_rows.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
+using namespace qv::imports;
 using qv::test::BackendTest;
 using qv::test::sheetOf;
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "printing/export/import_rules.h"
+#include "imports/import_kinds.h"
 #include "sheet_rows.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
+using namespace qv::imports;
 using qv::test::BackendTest;
 using qv::test::sheetOf;
 

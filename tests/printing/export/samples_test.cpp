@@ -11,13 +11,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "printing/export/import_rules.h"
+#include "imports/import_kinds.h"
 #include "printing/export/import_samples.h"
 #include "printing/export/sheet.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
+using namespace qv::imports;
 
 namespace {
 

@@ -5,14 +5,15 @@
 #include <functional>
 
 #include "grid_models.h"
+#include "imports/import_kinds.h"
 #include "printing/export/biff2_writer.h"
-#include "printing/export/import_rules.h"
 #include "printing/export/sheet.h"
 #include "students/student_record.h"
 #include "support/test_env.h"
 
 using namespace qv;
 using namespace qv::sheets;
+using namespace qv::imports;
 using qv::test::BackendTest;
 
 namespace {
