@@ -67,6 +67,18 @@ Status copyMissing(const QString &from, const QString &to, int &copied) {
     ++copied;
     return Status::success();
 }
+
+// An empty database file readable by its owner only, made before SQLite opens it, so the
+// data is never readable by others for a moment (the journal files take its permissions).
+Status makeOwnersFile(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Status::failure(QStringLiteral("无法建立文件：%1（%2）").arg(path, f.errorString()));
+    f.close();
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return Status::failure(QStringLiteral("无法设置文件权限：") + path);
+    return Status::success();
+}
 }  // namespace
 
 const QStringList &shippedFiles() {
@@ -101,6 +113,7 @@ Status initialiseLocal(const QString &home, bool force) {
         if (!QFile::remove(path)) return Status::failure(QStringLiteral("无法删除：") + path);
     }
     QDir().mkpath(home);
+    if (Status made = makeOwnersFile(path); !made) return made;
     Status s;
     {
         auto db = Db::open(DbConfig::embeddedFile(path), kSetupConnection, false);
@@ -127,6 +140,7 @@ Status initialise(const InitOptions &options, QString *report) {
                 return Status::failure(QStringLiteral("无法删除：") + central.file);
         }
         QDir().mkpath(QFileInfo(central.file).absolutePath());
+        if (Status made = makeOwnersFile(central.file); !made) return made;
     } else if (auto s = createPostgresDatabase(central, options.force); !s) {
         return s;
     }

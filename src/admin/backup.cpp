@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "app/audit.h"
 #include "app/name_collation.h"
 
 namespace qv::admin {
@@ -296,6 +297,9 @@ Result<BackupInfo> inspectBackup(const QString &file, Backend backend) {
 }
 
 Result<QStringList> otherClients(const Db &db) {
+    // The file database has no server to ask: its own log of who is logged in, checked
+    // against the programs running on this machine.
+    if (db.dialect().embedded()) return audit::otherOpenSessions(db);
     const QString sql = db.dialect().otherClientsStatement();
     if (sql.isEmpty()) return QStringList();
     Query q(db, sql);
@@ -325,6 +329,12 @@ Status restoreCentral(const Db &db, const DbConfig &config, const QString &file)
 
     if (db.dialect().embedded()) {
         if (Status s = checkSqliteCopy(payload); !s) return s;
+        // Replaced under a running program, the file would vanish beneath its open work.
+        auto open = otherClients(db);
+        if (!open) return open.status();
+        if (!open->isEmpty())
+            return Status::failure(QStringLiteral("还有其他用户连接着数据库，不能恢复：%1")
+                                       .arg(open->join(QStringLiteral("、"))));
         if (Status s = sqliteCopy(payload, config.file, false); !s)
             return Status::failure(QStringLiteral("数据恢复出错：") + s.message);
         return Status::success();
@@ -344,6 +354,15 @@ Status restoreCentral(const Db &db, const DbConfig &config, const QString &file)
                 config);
     if (!restore.ok) return Status::failure(QStringLiteral("数据恢复出错：") + restore.error);
     return Status::success();
+}
+
+Status recordRestore(const Db &db, const QString &from, const QString &safetyBackup) {
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        const QString where = safetyBackup.isEmpty()
+                                  ? QStringLiteral("恢复前没有备份")
+                                  : QStringLiteral("恢复前的数据已备份到：") + safetyBackup;
+        return audit::record(tx, {QStringLiteral("数据恢复"), from, {}, where});
+    });
 }
 
 QString defaultBackupFolder(const QString &home) {

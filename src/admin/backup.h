@@ -43,12 +43,17 @@ Status backupCentral(const DbConfig &config, const QString &file,
 Result<BackupInfo> inspectBackup(const QString &file, Backend backend);
 
 // Replaces the whole central database by the backup, in one step. db is this
-// program's own open connection to it; on the server the restore is refused while
-// any other client is connected, naming them.
+// program's own open connection to it; the restore is refused while any other client
+// is connected (on the file database: an operator logged in at another program of this
+// machine), naming them.
 Status restoreCentral(const Db &db, const DbConfig &config, const QString &file);
 
-// The other clients connected to the server database (their names and addresses);
-// empty for the embedded database.
+// Writes into the restored database who restored it from which file, and where the data
+// it replaced went first (safetyBackup; empty when none was taken).
+Status recordRestore(const Db &db, const QString &from, const QString &safetyBackup);
+
+// The other clients connected to the server database (their names and addresses); for
+// the embedded database the operators logged in at other running programs of this machine.
 Result<QStringList> otherClients(const Db &db);
 
 // Scheduled backups: a dated file in the backup folder, and the oldest removed

@@ -7,6 +7,7 @@
 //   quorvel-admin restore --from FILE --force [connection options as for init]
 //   quorvel-admin import --kind students|vehicles|results|classes [--check] FILE
 //   quorvel-admin indexes [connection options as for init]
+//   quorvel-admin upgrade [connection options as for init]
 // Values not given come from the client's settings file in the home folder.
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "admin/backup.h"
 #include "admin/import_command.h"
 #include "admin/index_upkeep.h"
+#include "admin/operators.h"
 #include "app/dbhouse.h"
 #include "app/home.h"
 #include "app/settings.h"
@@ -42,7 +44,8 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 }
 
 int usage() {
-    err() << "usage: quorvel-admin init|demo|repinyin|backup|restore|check|indexes [options]\n"
+    err() << "usage: quorvel-admin init|demo|repinyin|backup|restore|check|indexes|upgrade "
+             "[options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
              "         home folder, keeping any file already there\n"
@@ -64,6 +67,9 @@ int usage() {
              "         the indexes too: those missing, and on the file database the damaged\n"
              "  indexes  create the indexes a database made by an older version lacks\n"
              "         (one transaction; run once after an upgrade)\n"
+             "  upgrade  bring a database made by an older version up to date: operator\n"
+             "         passwords stored as plain text are hashed (the login refuses them),\n"
+             "         then the missing indexes are created\n"
              "  import --kind students|vehicles|results|classes [--check] [--branch NAME]\n"
              "         [--operator CODE] FILE  import a spreadsheet by the import window's\n"
              "         rules: every row checked first, one bad row and nothing is written;\n"
@@ -118,6 +124,8 @@ int restoreCommand(const QStringList &args, const DbConfig &config) {
         err() << s.message << "\n";
         return 1;
     }
+    if (const Status noted = admin::recordRestore(*db, from, {}); !noted)
+        err() << "audit trail: " << noted.message << "\n";
     out() << "restored from " << from << "\n";
     return 0;
 }
@@ -246,6 +254,22 @@ int main(int argc, char *argv[]) {
     if (command == QLatin1String("backup")) return backupCommand(args, home, settings, config);
     if (command == QLatin1String("restore")) return restoreCommand(args, config);
     if (command == QLatin1String("indexes")) return admin::runIndexesCommand(config, out(), err());
+    if (command == QLatin1String("upgrade")) {
+        // Everything a database made by an older version needs, once: passwords kept as
+        // plain text hashed (the login refuses them), then the missing indexes.
+        auto db = admin::openCentral(config, QStringLiteral("quorvel_admin_upgrade"));
+        if (!db) {
+            err() << db.message() << "\n";
+            return 1;
+        }
+        const auto hashed = admin::hashPlainPasswords(*db);
+        if (!hashed) {
+            err() << "passwords not hashed, nothing changed: " << hashed.message() << "\n";
+            return 1;
+        }
+        out() << "plain passwords hashed: " << *hashed << "\n";
+        return admin::runIndexesCommand(config, out(), err());
+    }
     if (command == QLatin1String("import"))
         return admin::runImportCommand(args.mid(2), config, out(), err());
     return usage();

@@ -1,11 +1,17 @@
 #include "admin/operators.h"
 
+#include <functional>
+
+#include "app/audit.h"
+#include "app/grants.h"
 #include "app/password.h"
 
 namespace qv::admin {
 
 namespace {
 const QString kTip = QStringLiteral("提示");
+// The administrator holds every right by being the administrator; nothing to edit.
+const QString kAdministratorFixed = QStringLiteral("超级用户不能修改!");
 
 Status run(Query &q) {
     return q.exec() ? Status::success() : q.status();
@@ -36,6 +42,32 @@ Status removeGrant(Transaction &tx, const QString &code, const QString &ename) {
     return run(q);
 }
 
+// An operator's row as the audit trail shows it: never the password's hash.
+Statement operatorRow(const QString &code) {
+    return {QStringLiteral("select dm,loginuser,userid,fdmc,qxmc from userk where dm=:dm"),
+            {{QStringLiteral(":dm"), code}}};
+}
+Statement operatorRowById(int iid) {
+    return {QStringLiteral("select dm,loginuser,userid,fdmc,qxmc from userk where iid=:iid"),
+            {{QStringLiteral(":iid"), iid}}};
+}
+Statement grantRows(const QString &code) {
+    return {QStringLiteral("select funcename from yhqxb where loginuser=:u order by funcename"),
+            {{QStringLiteral(":u"), code}}};
+}
+
+// Runs a change of operators or grants with its entry in the audit trail, in one
+// transaction: the rows `select` returns before and after.
+Status audited(const Db &db, const QString &kind, const QString &subject, const Statement &select,
+               const std::function<Status(Transaction &)> &change) {
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        audit::Change trail(kind, subject, select);
+        if (Status s = trail.begin(tx); !s) return s;
+        if (Status s = change(tx); !s) return s;
+        return trail.finish(tx);
+    });
+}
+
 int operatorCount(const Db &db) {
     Query q(db, QStringLiteral("select count(*) from userk"));
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
@@ -64,7 +96,7 @@ QStringList wordsOf(const QString &permissionText) {
 }
 
 bool isAdminCode(const QString &code) {
-    return code.trimmed().toUpper() == QLatin1String("ADMIN");
+    return isAdministratorCode(code);
 }
 
 std::vector<OperatorRow> listOperators(const Db &db) {
@@ -113,15 +145,19 @@ Status checkOperator(const Db &db, const OperatorDraft &d, bool isNew) {
 Status saveOperator(const Db &db, const OperatorDraft &d, const QString &password, int iid) {
     if (Status s = checkOperator(db, d, iid == 0); !s) return s;
     const QString hash = hashPassword(password.isEmpty() ? kDefaultPassword : password);
-    Status stored = inTransaction(db, [&](Transaction &tx) -> Status {
+    const QString kind = iid == 0 ? QStringLiteral("操作员新增") : QStringLiteral("操作员修改");
+    const Statement row = iid == 0 ? operatorRow(d.code.trimmed()) : operatorRowById(iid);
+    Status stored = audited(db, kind, d.code.trimmed(), row, [&](Transaction &tx) -> Status {
         if (iid != 0) {
             // The administrator's code stays as it is whatever the form says.
             Query old(tx, QStringLiteral("select dm from userk where iid=:iid"));
             old.bind(QStringLiteral(":iid"), iid);
             if (!old.exec()) return old.status();
             if (!old.next()) return Status::failure(QStringLiteral("记录已被删除"));
-            if (isAdminCode(old.text(QStringLiteral("dm"))) &&
-                old.text(QStringLiteral("dm")) != d.code)
+            // There is one administrator: its code is never changed, and no other
+            // operator becomes it by a change of letter case.
+            const QString oldCode = old.text(QStringLiteral("dm"));
+            if (isAdminCode(oldCode) ? oldCode != d.code.trimmed() : isAdminCode(d.code))
                 return Status::failure(QStringLiteral("超级用户不能修改！"),
                                        QStringLiteral("DBEdit1"));
         } else if (isAdminCode(d.code)) {
@@ -157,30 +193,36 @@ Status checkDelete(const Db &db, bool rowShown) {
 }
 
 Status deleteOperator(const Db &db, int iid) {
-    return inTransaction(db, [&](Transaction &tx) -> Status {
-        Query q(tx,
-                QStringLiteral("select dm from userk where iid=:iid") + db.dialect().forUpdate());
-        q.bind(QStringLiteral(":iid"), iid);
-        if (!q.exec()) return q.status();
-        if (!q.next()) return Status::success();  // already gone
-        if (isAdminCode(q.text(QStringLiteral("dm"))))
-            return Status::failure(QStringLiteral("超级用户，不能删除!"));
-        // Counted inside the transaction: two workstations deleting the last two
-        // operators at once must not leave none.
-        Query all(tx, QStringLiteral("select iid from userk") + db.dialect().forUpdate());
-        if (!all.exec()) return all.status();
-        int n = 0;
-        while (all.next()) ++n;
-        if (n <= 1) return Status::failure(QStringLiteral("系统至少要有一条用户登录记录!"));
-        Query del(tx, QStringLiteral("delete from userk where iid=:iid"));
-        del.bind(QStringLiteral(":iid"), iid);
-        return run(del);
-    });
+    return audited(db, QStringLiteral("操作员删除"), QString(), operatorRowById(iid),
+                   [&](Transaction &tx) -> Status {
+                       Query q(tx, QStringLiteral("select dm from userk where iid=:iid") +
+                                       db.dialect().forUpdate());
+                       q.bind(QStringLiteral(":iid"), iid);
+                       if (!q.exec()) return q.status();
+                       if (!q.next()) return Status::success();  // already gone
+                       if (isAdminCode(q.text(QStringLiteral("dm"))))
+                           return Status::failure(QStringLiteral("超级用户，不能删除!"));
+                       // Counted inside the transaction: two workstations deleting the last two
+                       // operators at once must not leave none.
+                       Query all(
+                           tx, QStringLiteral("select iid from userk") + db.dialect().forUpdate());
+                       if (!all.exec()) return all.status();
+                       int n = 0;
+                       while (all.next()) ++n;
+                       if (n <= 1)
+                           return Status::failure(QStringLiteral("系统至少要有一条用户登录记录!"));
+                       Query del(tx, QStringLiteral("delete from userk where iid=:iid"));
+                       del.bind(QStringLiteral(":iid"), iid);
+                       return run(del);
+                   });
 }
 
 Status changePassword(const Db &db, const QString &code, const QString &oldPassword,
                       const QString &newPassword) {
     return inTransaction(db, [&](Transaction &tx) -> Status {
+        // The trail says that it changed and who did it; what it became is nobody's to read.
+        if (Status s = audit::record(tx, {QStringLiteral("操作员口令修改"), code, {}, {}}); !s)
+            return s;
         Query q(tx,
                 QStringLiteral("select pd from userk where dm= :sm") + db.dialect().forUpdate());
         q.bind(QStringLiteral(":sm"), code);
@@ -197,17 +239,52 @@ Status changePassword(const Db &db, const QString &code, const QString &oldPassw
 Status setPermissionWords(const Db &db, int iid, const QStringList &words) {
     const QString text = permissionText(words);
     if (text.isEmpty()) return Status::failure(QStringLiteral("至少要选择一项权限！"));
-    Query q(db, QStringLiteral("update userk set qxmc= :qxmc where iid= :iid "));
-    q.bind(QStringLiteral(":qxmc"), text);
-    q.bind(QStringLiteral(":iid"), iid);
-    return run(q);
+    return audited(db, QStringLiteral("操作员权限修改"), QString(), operatorRowById(iid),
+                   [&](Transaction &tx) -> Status {
+                       Query dm(tx, QStringLiteral("select dm from userk where iid=:iid"));
+                       dm.bind(QStringLiteral(":iid"), iid);
+                       if (!dm.exec()) return dm.status();
+                       if (dm.next() && isAdminCode(dm.text(QStringLiteral("dm"))))
+                           return Status::failure(kAdministratorFixed);
+                       Query q(tx, QStringLiteral("update userk set qxmc= :qxmc where iid= :iid "));
+                       q.bind(QStringLiteral(":qxmc"), text);
+                       q.bind(QStringLiteral(":iid"), iid);
+                       return run(q);
+                   });
 }
 
 Status setBranch(const Db &db, const QString &code, const QString &branch) {
-    Query q(db, QStringLiteral("update userk set fdmc= :fdmc where dm= :dm "));
-    q.bind(QStringLiteral(":fdmc"), branch);
-    q.bind(QStringLiteral(":dm"), code);
-    return run(q);
+    return audited(db, QStringLiteral("操作员分校修改"), code, operatorRow(code),
+                   [&](Transaction &tx) -> Status {
+                       Query q(tx, QStringLiteral("update userk set fdmc= :fdmc where dm= :dm "));
+                       q.bind(QStringLiteral(":fdmc"), branch);
+                       q.bind(QStringLiteral(":dm"), code);
+                       return run(q);
+                   });
+}
+
+Result<int> hashPlainPasswords(const Db &db) {
+    int changed = 0;
+    const Status s = inTransaction(db, [&](Transaction &tx) -> Status {
+        Query q(tx,
+                QStringLiteral("select iid,pd from userk order by iid") + db.dialect().forUpdate());
+        if (!q.exec()) return q.status();
+        std::vector<std::pair<QVariant, QString>> plain;
+        while (q.next())
+            if (!isPasswordHash(q.text(QStringLiteral("pd"))))
+                plain.emplace_back(q.value(QStringLiteral("iid")), q.text(QStringLiteral("pd")));
+        for (const auto &[iid, pd] : plain) {
+            // An empty stored password becomes the one an operator has when none was typed.
+            Query up(tx, QStringLiteral("update userk set pd=:pd where iid=:iid"));
+            up.bind(QStringLiteral(":pd"), hashPassword(pd.isEmpty() ? kDefaultPassword : pd));
+            up.bind(QStringLiteral(":iid"), iid);
+            if (!up.exec()) return up.status();
+            ++changed;
+        }
+        return Status::success();
+    });
+    if (!s) return s;
+    return changed;
 }
 
 std::vector<Function> mainFunctions(const Db &db) {
@@ -259,12 +336,13 @@ Status grantFunctions(const Db &db, const QString &code, const Function &main, c
                       bool replace) {
     const QString c = code.trimmed();
     if (c.isEmpty()) return Status::failure(QStringLiteral("代号不能为空！"));
+    if (isAdminCode(c)) return Status::failure(kAdministratorFixed);
     std::vector<Function> rows{main};
     if (sub)
         rows.push_back(*sub);
     else
         for (const Function &f : subFunctions(db, main.ename)) rows.push_back(f);
-    return inTransaction(db, [&](Transaction &tx) -> Status {
+    return audited(db, QStringLiteral("操作授权"), c, grantRows(c), [&](Transaction &tx) -> Status {
         if (Status s = lockOperator(tx, c); !s) return s;
         for (const Function &f : rows) {
             if (replace)
@@ -276,18 +354,22 @@ Status grantFunctions(const Db &db, const QString &code, const Function &main, c
 }
 
 Status revokeGrant(const Db &db, const QString &code, int grantIid) {
-    if (isAdminCode(code)) return Status::failure(QStringLiteral("超级用户不能修改!"));
-    Query q(db, QStringLiteral("delete from yhqxb where iid=:iid and loginuser=:u"));
-    q.bind(QStringLiteral(":iid"), grantIid);
-    q.bind(QStringLiteral(":u"), code.trimmed());
-    return run(q);
+    if (isAdminCode(code)) return Status::failure(kAdministratorFixed);
+    return audited(db, QStringLiteral("撤消授权"), code.trimmed(), grantRows(code.trimmed()),
+                   [&](Transaction &tx) -> Status {
+                       Query q(tx,
+                               QStringLiteral("delete from yhqxb where iid=:iid and loginuser=:u"));
+                       q.bind(QStringLiteral(":iid"), grantIid);
+                       q.bind(QStringLiteral(":u"), code.trimmed());
+                       return run(q);
+                   });
 }
 
 Status revokeAll(const Db &db, const QString &code) {
     const QString c = code.trimmed();
     if (c.isEmpty()) return Status::failure(QStringLiteral("代号不能为空！"));
-    if (isAdminCode(c)) return Status::failure(QStringLiteral("超级用户不能修改!"));
-    return inTransaction(db, [&](Transaction &tx) -> Status {
+    if (isAdminCode(c)) return Status::failure(kAdministratorFixed);
+    return audited(db, QStringLiteral("撤消授权"), c, grantRows(c), [&](Transaction &tx) -> Status {
         if (Status s = lockOperator(tx, c); !s) return s;
         Query q(tx, QStringLiteral("delete from yhqxb where loginuser=:ssw2"));
         q.bind(QStringLiteral(":ssw2"), c);
@@ -298,9 +380,10 @@ Status revokeAll(const Db &db, const QString &code) {
 Status grantAll(const Db &db, const QString &code) {
     const QString c = code.trimmed();
     if (c.isEmpty()) return Status::failure(QStringLiteral("代号不能为空！"));
+    if (isAdminCode(c)) return Status::failure(kAdministratorFixed);
     // One step under the operator's lock: the rows go in under the operator's own code,
     // so another operator's grants are never touched and a failure leaves the old ones.
-    return inTransaction(db, [&](Transaction &tx) -> Status {
+    return audited(db, QStringLiteral("操作授权"), c, grantRows(c), [&](Transaction &tx) -> Status {
         if (Status s = lockOperator(tx, c); !s) return s;
         Query del(tx, QStringLiteral("delete from yhqxb where loginuser=:swqdqq"));
         del.bind(QStringLiteral(":swqdqq"), c);

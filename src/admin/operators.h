@@ -61,6 +61,10 @@ Status changePassword(const Db &db, const QString &code, const QString &oldPassw
 Status setPermissionWords(const Db &db, int iid, const QStringList &words);
 Status setBranch(const Db &db, const QString &code, const QString &branch);
 
+// Passwords an older installation stored as plain text are hashed, once, in one
+// transaction; the login never compares a stored plain value. Returns how many changed.
+Result<int> hashPlainPasswords(const Db &db);
+
 // Menu functions and grants.
 struct Function {
     QString ename;  // component name of the menu entry

@@ -1,5 +1,7 @@
 #include "admin/reset_books.h"
 
+#include "app/audit.h"
+
 namespace qv::admin {
 
 const std::vector<ResetStep> &resetSteps() {
@@ -27,8 +29,14 @@ const std::vector<ResetStep> &resetSteps() {
     return steps;
 }
 
-Status resetBooks(const Db &db, const std::function<void(int)> &progress) {
+Status resetBooks(const Db &db, const std::function<void(int)> &progress,
+                  const QString &safetyBackup) {
     return inTransaction(db, [&](Transaction &tx) -> Status {
+        const QString where = safetyBackup.isEmpty()
+                                  ? QStringLiteral("初始化前没有备份")
+                                  : QStringLiteral("初始化前的数据已备份到：") + safetyBackup;
+        if (Status s = audit::record(tx, {QStringLiteral("系统初始化"), QString(), {}, where}); !s)
+            return s;
         for (const ResetStep &step : resetSteps()) {
             const QString sql = QStringLiteral("delete from ") + step.table;
             if (step.stopsOnFailure) {

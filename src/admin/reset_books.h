@@ -23,6 +23,9 @@ const std::vector<ResetStep> &resetSteps();
 
 // Runs every step; progress is told each position as its step is done. On a stopping
 // failure the database's text comes back and nothing is changed.
-Status resetBooks(const Db &db, const std::function<void(int)> &progress = {});
+// The audit trail records the initialisation with where the data went before it
+// (safetyBackup, the backup taken first).
+Status resetBooks(const Db &db, const std::function<void(int)> &progress = {},
+                  const QString &safetyBackup = {});
 
 }  // namespace qv::admin

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/dbhouse.h"
+#include "app/grants.h"
 #include "app/interaction.h"
 #include "app/permission_lines.h"
 #include "app/result.h"
@@ -45,6 +46,7 @@ struct AppContext {
     Tdbhouse &dbhouse;
     Interaction &ui;
     PermissionLines lines;  // the main window's Memo2, filled at login
+    Grants grants;          // the menu entries granted at login; nothing before
     // The spreadsheet export, put in where the program is assembled (the export lives
     // above the windows that use it).
     GridExporter exportGrid = {};
@@ -57,6 +59,13 @@ struct AppContext {
     // The current branch (strfgs) and whether this operator may choose another.
     QString branch() const { return settings.str("strfgs"); }
     bool allBranches() const { return branch() == QStringLiteral("所有分校"); }
+
+    // The one gate of every window and guarded action, wherever it is reached from: true
+    // when the operator may, otherwise the refusal is shown over `owner` and false comes
+    // back. mayOpen takes an entry name (gate::kAdministrator for the administrator's own
+    // windows); mayDo an action word of the permission list ("修改", "导出Excel", ...).
+    bool mayOpen(QWidget *owner, const QString &entry) const;
+    bool mayDo(QWidget *owner, const QString &word) const;
 };
 
 }  // namespace qv

@@ -29,6 +29,9 @@ QString fieldText(const QVariant &v) {
 
 const QString kLoginPrefix = QStringLiteral("登录时间：");
 const QString kLogoutPrefix = QStringLiteral("退出时间：");
+const QString kFailurePrefix = QStringLiteral("登录失败：");
+// yhczrz.yhmc holds short codes; a longer typed code is kept to what fits.
+constexpr int kCodeWidth = 20;
 }  // namespace
 
 void setOperator(const Db &db, const QString &operatorCode) {
@@ -152,6 +155,26 @@ Condition listCondition(const Filter &f) {
     return c;
 }
 
+Condition operatorLogCondition(const QDate &from, const QDate &to, const QString &operatorCode) {
+    Condition c;
+    QStringList where;
+    if (from.isValid()) {
+        where << QStringLiteral("drq>= :d0");
+        c.binds << qMakePair(QStringLiteral(":d0"), QVariant(from));
+    }
+    if (to.isValid()) {
+        where << QStringLiteral("drq<= :d1");
+        c.binds << qMakePair(QStringLiteral(":d1"), QVariant(to));
+    }
+    if (!operatorCode.isEmpty()) {
+        where << QStringLiteral("yhmc= :yhmc");
+        c.binds << qMakePair(QStringLiteral(":yhmc"), QVariant(operatorCode));
+    }
+    c.where = where.isEmpty() ? QStringLiteral("1=1") : where.join(QStringLiteral(" and "));
+    c.orderBy = QStringLiteral("iid desc");
+    return c;
+}
+
 Status logLogin(const Db &db, const QString &operatorCode, const QDateTime &at) {
     const QString time = at.time().toString(QStringLiteral("HH:mm:ss"));
     Query q(db, QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq,gzz) "
@@ -167,8 +190,9 @@ Status logLogin(const Db &db, const QString &operatorCode, const QDateTime &at) 
 Status logLogout(const Db &db, const QString &operatorCode, const QDateTime &at) {
     // The newest login of this operator at this workstation that has not logged off.
     Query last(db, QStringLiteral("select max(iid) from yhczrz where yhmc= :yhmc and gzz= :gzz "
-                                  "and xbsj=sbsj"));
+                                  "and xbsj=sbsj and sbsj like :login"));
     last.bind(QStringLiteral(":yhmc"), operatorCode);
+    last.bind(QStringLiteral(":login"), kLoginPrefix + QLatin1Char('%'));
     last.bind(QStringLiteral(":gzz"), workstationId());
     if (!last.exec()) return last.status();
     if (!last.next() || last.value(0).isNull()) return Status::success();
@@ -176,6 +200,55 @@ Status logLogout(const Db &db, const QString &operatorCode, const QDateTime &at)
     q.bind(QStringLiteral(":xbsj"), kLogoutPrefix + at.time().toString(QStringLiteral("HH:mm:ss")));
     q.bind(QStringLiteral(":iid"), last.value(0));
     return q.exec() ? Status::success() : q.status();
+}
+
+Status logFailedLogin(const Db &db, const QString &typedCode, const QDateTime &at) {
+    const QString time = kFailurePrefix + at.time().toString(QStringLiteral("HH:mm:ss"));
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        Query q(tx, QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq,gzz) "
+                                   "values(:yhmc,:sbsj,:xbsj,:drq,:gzz)"));
+        q.bind(QStringLiteral(":yhmc"), typedCode.left(kCodeWidth));
+        q.bind(QStringLiteral(":sbsj"), time);
+        q.bind(QStringLiteral(":xbsj"), time);
+        q.bindDate(QStringLiteral(":drq"), at.date());
+        q.bind(QStringLiteral(":gzz"), workstationId());
+        return q.exec() ? Status::success() : q.status();
+    });
+}
+
+Result<QStringList> otherOpenSessions(const Db &db) {
+    Query q(db, QStringLiteral("select distinct yhmc,gzz from yhczrz where xbsj=sbsj "
+                               "and sbsj like :login and gzz<> :me order by gzz"));
+    q.bind(QStringLiteral(":login"), kLoginPrefix + QLatin1Char('%'));
+    q.bind(QStringLiteral(":me"), workstationId());
+    if (!q.exec()) return q.status();
+    QStringList open;
+    while (q.next()) {
+        const QString gzz = q.text(QStringLiteral("gzz"));
+        if (workstationRunning(gzz))
+            open << QStringLiteral("%1（%2）").arg(q.text(QStringLiteral("yhmc")), gzz);
+    }
+    return open;
+}
+
+Result<FailureRun> failuresInARow(const Db &db, const QString &typedCode) {
+    // Newest first; the run ends at the first row that is not a failure (a login).
+    Query q(db, QStringLiteral("select sbsj,drq from yhczrz where yhmc= :yhmc "
+                               "order by iid desc limit 64"));
+    q.bind(QStringLiteral(":yhmc"), typedCode.left(kCodeWidth));
+    if (!q.exec()) return q.status();
+    FailureRun run;
+    while (q.next()) {
+        const QString sbsj = q.text(QStringLiteral("sbsj"));
+        if (!sbsj.startsWith(kFailurePrefix)) break;
+        if (run.count++ == 0) {
+            const QTime t =
+                QTime::fromString(sbsj.mid(kFailurePrefix.size()), QStringLiteral("HH:mm:ss"));
+            run.last = QDateTime(
+                QDate::fromString(q.date(QStringLiteral("drq")), QStringLiteral("yyyy-MM-dd")), t);
+        }
+    }
+    return run;
 }
 
 }  // namespace qv::audit

@@ -56,9 +56,27 @@ struct Filter {
 };
 Condition listCondition(const Filter &filter);
 
+// The operator log for its window, newest first: the days of drq, one code or all.
+Condition operatorLogCondition(const QDate &from, const QDate &to, const QString &operatorCode);
+
 // Login and logout in yhczrz: one row per login of an operator at a workstation, its
 // logout time filled in when the program ends.
 Status logLogin(const Db &db, const QString &operatorCode, const QDateTime &at);
 Status logLogout(const Db &db, const QString &operatorCode, const QDateTime &at);
+
+// The operators still logged in at other workstations of this machine whose programs run
+// ("code（workstation）"), from the logins without a logout; other machines cannot be
+// asked, so this is for the embedded database, which lives on one machine.
+Result<QStringList> otherOpenSessions(const Db &db);
+
+// A refused login in yhczrz as well ("登录失败：" and the time), under the code typed, so
+// failures outlive the client that saw them and the administrator can read them.
+Status logFailedLogin(const Db &db, const QString &typedCode, const QDateTime &at);
+// The failed logins of a code since its last successful one, and when the last was.
+struct FailureRun {
+    int count = 0;
+    QDateTime last;
+};
+Result<FailureRun> failuresInARow(const Db &db, const QString &typedCode);
 
 }  // namespace qv::audit

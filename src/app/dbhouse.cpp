@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/home.h"
 #include "app/workstation.h"
 
 namespace qv {
@@ -52,6 +53,7 @@ Status Tdbhouse::openLocal() {
         return Status::failure(QStringLiteral("bd_data error"));
     }
     local_ = *db;
+    keepToOwner(localFile());
     return Status::success();
 }
 
@@ -63,6 +65,7 @@ Status Tdbhouse::openCentral(const QString &server) {
         return Status::failure(QStringLiteral("SQL数据库连接不对！"));
     }
     central_ = *db;
+    if (Dialect(central_.backend()).embedded()) keepToOwner(centralFile());
     return Status::success();
 }
 

@@ -1,6 +1,9 @@
 #include "app/home.h"
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -41,6 +44,14 @@ QString clientIniPath(const QString &home) {
 
 bool needsFirstRunSetUp(const QString &programDir, const QString &home) {
     return runsInstalled(programDir) && !QFileInfo::exists(clientIniPath(home));
+}
+
+void keepToOwner(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.ownerId() != ::getuid()) return;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if ((info.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        QFile::setPermissions(path, ownerOnly);
 }
 
 }  // namespace qv

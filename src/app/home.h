@@ -24,4 +24,9 @@ QString clientIniPath(const QString &home);
 // the databases of the embedded edition must be made by the set-up tool first.
 bool needsFirstRunSetUp(const QString &programDir, const QString &home);
 
+// Makes a file readable and writable by its owner only (the databases, their backups
+// and the settings hold personal data and password hashes). Nothing happens to a file
+// that does not exist or belongs to another user.
+void keepToOwner(const QString &path);
+
 }  // namespace qv

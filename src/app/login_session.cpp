@@ -7,6 +7,7 @@
 
 #include "app/audit.h"
 #include "app/password.h"
+#include "schema/ddl.h"
 
 namespace qv {
 
@@ -18,13 +19,48 @@ bool LoginSession::isIntegerText(const QString &text) {
     return ok;
 }
 
-QStringList LoginSession::menuRows(const Db &db, const QString &operatorCode) {
+Result<QStringList> LoginSession::menuRows(const Db &db, const QString &operatorCode) {
     QStringList rows;
     Query q(db, QStringLiteral("select * from yhqxb where loginuser=:tjq1 order by iid"));
     q.bind(QStringLiteral(":tjq1"), operatorCode);
-    if (!q.exec()) return rows;
+    if (!q.exec()) return q.status();
     while (q.next()) rows << q.text(QStringLiteral("funcename"));
     return rows;
+}
+
+Result<Grants> LoginSession::grantsOf(const Db &db, const QString &operatorCode) {
+    if (isAdministratorCode(operatorCode)) return Grants::administrator();
+    auto rows = menuRows(db, operatorCode);
+    if (!rows) return rows.status();
+    return Grants::of(*rows);
+}
+
+int LoginSession::waitSeconds(int failuresInARow) {
+    if (failuresInARow < kFreeFailures) return 0;
+    qint64 wait = kFirstWaitSeconds;
+    for (int n = kFreeFailures; n < failuresInARow && wait < kLongestWaitSeconds; ++n) wait *= 2;
+    return int(std::min<qint64>(wait, kLongestWaitSeconds));
+}
+
+void LoginSession::countFailure(const QString &code) {
+    ++failures_;
+    if (auto logged = audit::logFailedLogin(dbhouse_.central(), code, clock_()); !logged)
+        qWarning("operator log: %s", qPrintable(logged.message));
+}
+
+LoginSession::Step LoginSession::admit(Step step) {
+    const Db &db = dbhouse_.central();
+    succeeded_ = true;
+    // Housekeeping only: a failure here must not keep the operator out.
+    if (auto cleared = clearEndedWorkstations(db); !cleared)
+        qWarning("clearing ended workstations: %s", qPrintable(cleared.message()));
+    audit::setOperator(db, dbhouse_.login.operatorCode);
+    if (auto logged = audit::logLogin(db, dbhouse_.login.operatorCode, clock_()); !logged)
+        qWarning("operator log: %s", qPrintable(logged.message));
+    step.outcome = Outcome::Success;
+    step.applyMenu = true;
+    step.closeWindow = true;
+    return step;
 }
 
 LoginSession::Step LoginSession::attempt(const QString &code, const QString &password,
@@ -65,7 +101,23 @@ LoginSession::Step LoginSession::attempt(const QString &code, const QString &pas
                 QStringLiteral("Edit2")};
 
     attemptMade_ = true;
+    // Failures are counted in the operator log, so ending the program and starting it
+    // again does not start the count again.
+    if (auto run = audit::failuresInARow(db, code); !run) {
+        qWarning("operator log: %s", qPrintable(run.message()));
+    } else if (const int wait = waitSeconds(run->count); wait > 0) {
+        const qint64 left = clock_().secsTo(run->last.addSecs(wait));
+        if (left > 0)
+            return {Outcome::Waiting,
+                    QStringLiteral("用户“%1”已连续%2次登录失败，请%3秒后再试。")
+                        .arg(code)
+                        .arg(run->count)
+                        .arg(left),
+                    QStringLiteral("提示"), QStringLiteral("Edit2")};
+    }
+
     Step step{Outcome::Success, {}, QStringLiteral("提示")};
+    step.applyMenu = true;
     Query q(db, QStringLiteral("select * from userk where dm=:tj1 "));
     q.bind(QStringLiteral(":tj1"), code);
     if (q.exec() && q.next()) {
@@ -80,32 +132,65 @@ LoginSession::Step LoginSession::attempt(const QString &code, const QString &pas
         if (!verifyPassword(v.operatorPassword, password)) {
             step = {Outcome::WrongPassword, QStringLiteral("口令错误!,请核对后重新输入！"),
                     QStringLiteral("提示")};
-            ++failures_;
+            step.applyMenu = true;
+            countFailure(code);
         }
     } else {
         step = {Outcome::UnknownOperator, QStringLiteral("用户或密码输入不对！"),
                 QStringLiteral("提示")};
-        ++failures_;
+        step.applyMenu = true;
+        countFailure(code);
     }
 
-    step.applyMenu = true;
-    step.menuRows = menuRows(db, dbhouse_.login.operatorCode);
     if (step.outcome == Outcome::Success) {
-        succeeded_ = true;
-        // Housekeeping only: a failure here must not keep the operator out.
-        if (auto cleared = clearEndedWorkstations(db); !cleared)
-            qWarning("clearing ended workstations: %s", qPrintable(cleared.message()));
-        audit::setOperator(db, dbhouse_.login.operatorCode);
-        if (auto logged =
-                audit::logLogin(db, dbhouse_.login.operatorCode, QDateTime::currentDateTime());
-            !logged)
-            qWarning("operator log: %s", qPrintable(logged.message));
-        step.closeWindow = true;
-    } else if (failures_ > 2) {
+        auto grants = grantsOf(db, dbhouse_.login.operatorCode);
+        if (!grants) {
+            // Without its grants the menu cannot be gated: nobody is let in blind.
+            return {Outcome::GrantsUnreadable,
+                    QStringLiteral("无法读取操作员的权限，不能登录：") + grants.message(),
+                    QStringLiteral("提示"), QStringLiteral("Edit1")};
+        }
+        step.grants = *grants;
+        if (grants->isAdministrator() && password == schema::kInitialPassword) {
+            pending_ = step;
+            return {Outcome::MustChangePassword,
+                    QStringLiteral("admin还在使用初始口令，请先设置新口令。"),
+                    QStringLiteral("提示")};
+        }
+        return admit(step);
+    }
+    if (failures_ > 2) {
         succeeded_ = false;
         step.closeWindow = true;
     }
     return step;
+}
+
+LoginSession::Step LoginSession::finishWithNewPassword(const QString &newPassword) {
+    const QString title = QStringLiteral("提示");
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,7}$"));
+    if (pending_.outcome != Outcome::Success || dbhouse_.login.operatorCode.isEmpty())
+        return {Outcome::Incomplete, QStringLiteral("请先登录。"), title};
+    if (!digits.match(newPassword).hasMatch())
+        return {Outcome::MustChangePassword, QStringLiteral("密码为数字且最大长度为7位"), title};
+    if (newPassword == schema::kInitialPassword)
+        return {Outcome::MustChangePassword, QStringLiteral("新口令不能与初始口令相同！"), title};
+    const QString hash = hashPassword(newPassword);
+    const QString code = dbhouse_.login.operatorCode;
+    audit::setOperator(dbhouse_.central(), code);
+    const Status s = inTransaction(dbhouse_.central(), [&](Transaction &tx) -> Status {
+        Query up(tx, QStringLiteral("update userk set pd=:pd where dm=:dm"));
+        up.bind(QStringLiteral(":pd"), hash);
+        up.bind(QStringLiteral(":dm"), code);
+        if (!up.exec()) return up.status();
+        return audit::record(tx, {QStringLiteral("操作员口令修改"), code, {}, {}});
+    });
+    if (!s)
+        return {Outcome::MustChangePassword, QStringLiteral("新口令没有保存：") + s.message, title};
+    dbhouse_.login.operatorPassword = hash;
+    Step step = pending_;
+    pending_ = {};
+    return admit(step);
 }
 
 }  // namespace qv

@@ -71,27 +71,18 @@ std::vector<TopMenu> mainMenuDefinition() {
                  true,
                  {item("s_czygl", "操作员管理"), item("s_sqgl", "操作授权管理"), sep("N14"),
                   item("s_sjbf", "数据备份恢复"), item("s_csh", "系统初始化"),
-                  item("s_czjl", "操作审计记录")}});
+                  item("s_czjl", "操作审计记录"), item("s_czrz", "操作员登录日志")}});
     m.push_back({"About", "帮助", false, true, {item("N9", "帮助"), item("N4", "在线帮助")}});
     m.push_back({"m_tcgl", "退出管理", false, true, {item("s_tc", "退出")}});
     return m;
 }
 
-void applyMenuPermissions(std::vector<TopMenu> &menus, const QStringList &funcenames) {
+void applyMenuPermissions(std::vector<TopMenu> &menus, const Grants &grants) {
     if (menus.empty()) return;
     const size_t gated = menus.size() - 1;  // the exit menu is never touched
-    for (const QString &f : funcenames) {
-        for (size_t i = 0; i < gated; ++i) {
-            if (f == menus[i].name) menus[i].enabled = true;
-            for (auto &e : menus[i].entries) e.enabled = false;
-        }
-    }
-    for (const QString &f : funcenames) {
-        for (size_t i = 0; i < gated; ++i) {
-            if (f == menus[i].name) menus[i].enabled = true;
-            for (auto &e : menus[i].entries)
-                if (f == e.name) e.enabled = true;
-        }
+    for (size_t i = 0; i < gated; ++i) {
+        menus[i].enabled = true;
+        for (auto &e : menus[i].entries) e.enabled = e.separator || grants.mayOpen(e.name);
     }
 }
 
@@ -100,9 +91,7 @@ void enableHelpAndExit(std::vector<TopMenu> &menus) {
         if (top.name == QLatin1String("About") || top.name == QLatin1String("m_tcgl")) {
             top.enabled = true;
             for (auto &e : top.entries)
-                if (e.name == QLatin1String("N9") || e.name == QLatin1String("N4") ||
-                    e.name == QLatin1String("s_tc"))
-                    e.enabled = true;
+                if (openToEveryone(e.name)) e.enabled = true;
         }
     }
 }

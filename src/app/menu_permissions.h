@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "app/grants.h"
+
 namespace qv {
 
 struct MenuEntry {
@@ -27,11 +29,10 @@ struct TopMenu {
 // The seven top-level menus with every entry of the main window, in menu order.
 std::vector<TopMenu> mainMenuDefinition();
 
-// Two passes over the rows, as the login has always applied them: the first opens
-// each named top menu and closes all its entries, the second reopens the named
-// entries. Top menus are never disabled; the last menu (exit) is left alone.
-// An operator without rows keeps everything enabled.
-void applyMenuPermissions(std::vector<TopMenu> &menus, const QStringList &funcenames);
+// Enables exactly the entries the operator may open: all of them for the administrator,
+// the granted ones for anyone else, none for an operator without grant rows. Top menus
+// are never disabled; the last menu (exit) is left alone.
+void applyMenuPermissions(std::vector<TopMenu> &menus, const Grants &grants);
 
 // Help and exit stay usable whatever the permissions say.
 void enableHelpAndExit(std::vector<TopMenu> &menus);

@@ -26,7 +26,9 @@ QString hashPassword(const QString &plain) {
 }
 
 bool verifyPassword(const QString &stored, const QString &plain) {
-    if (!isPasswordHash(stored)) return !stored.isEmpty() && stored == plain;
+    // A stored value that is not a hash was written around the program (anyone who can
+    // write the table could set it); it never opens the door.
+    if (!isPasswordHash(stored)) return false;
     if (!sodiumReady()) return false;
     const QByteArray hash = stored.toLatin1();
     const QByteArray utf8 = plain.toUtf8();

@@ -7,8 +7,9 @@
 namespace qv {
 
 QString hashPassword(const QString &plain);
-// True when plain matches the stored value. A stored value that is not a hash
-// (an operator table carried over from an older installation) is compared as text.
+// True when plain matches the stored hash. A stored value that is not a hash never
+// matches: an operator table carried over from an older installation has its plain
+// values hashed once by "quorvel-admin upgrade".
 bool verifyPassword(const QString &stored, const QString &plain);
 bool isPasswordHash(const QString &stored);
 

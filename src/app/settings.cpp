@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include "app/home.h"
+
 namespace qv {
 
 namespace {
@@ -152,7 +154,9 @@ bool TGlobal::save() const {
     for (auto it = values_.cbegin(); it != values_.cend(); ++it)
         if (!written.contains(it.key())) writeKey(it.key());
     file.write(out.toUtf8());
-    return file.commit();
+    if (!file.commit()) return false;
+    keepToOwner(path_);
+    return true;
 }
 
 }  // namespace qv

@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QStringList>
 #include <QSysInfo>
 #include <cerrno>
 #include <csignal>
-
-#include "schema/ddl.h"
-#include "schema/tables.h"
 
 namespace qv {
 
@@ -21,17 +19,24 @@ bool processRunning(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// Central tables whose rows belong to one workstation (a column gzz).
-QStringList workstationTables() {
-    QStringList out;
-    for (const auto *tables : {&schema::centralTables(), &schema::programTables()})
-        for (const schema::Table &t : *tables)
-            for (const schema::Column &c : t.columns)
-                if (QLatin1String(c.name) == QLatin1String("gzz"))
-                    out << QString::fromLatin1(t.name);
-    return out;
-}
 }  // namespace
+
+bool workstationRunning(const QString &workstation) {
+    const QString myHost = hostName() + QLatin1Char('#');
+    if (!workstation.startsWith(myHost)) return false;
+    bool ok = false;
+    const qint64 pid = workstation.mid(myHost.size()).toLongLong(&ok);
+    return ok && processRunning(pid);
+}
+
+const QStringList &workstationWorkTables() {
+    // Named one by one: other tables carry gzz as a record of where something happened
+    // (the audit trail, the operator log), and those are never emptied here.
+    static const QStringList tables{QStringLiteral("x_djhyl"), QStringLiteral("jx_sldyb"),
+                                    QStringLiteral("jx_ykdyb"), QStringLiteral("xjx_dyb"),
+                                    QStringLiteral("x_khqkb")};
+    return tables;
+}
 
 QString workstationId() {
     // Host name plus process: two clients on one machine are two workstations too.
@@ -41,7 +46,7 @@ QString workstationId() {
 }
 
 Result<int> clearEndedWorkstations(const Db &db, const QDate &today) {
-    const QStringList tables = workstationTables();
+    const QStringList &tables = workstationWorkTables();
     const QString liveSql = db.dialect().liveWorkstationsStatement();
     int removed = 0;
     const Status s = inTransaction(db, [&](Transaction &tx) -> Status {

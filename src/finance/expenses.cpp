@@ -1,5 +1,8 @@
 #include "finance/expenses.h"
 
+#include <functional>
+
+#include "app/audit.h"
 #include "app/dates.h"
 #include "app/helpers.h"
 #include "finance/fee_receipt.h"
@@ -52,33 +55,65 @@ Result<Money> price(const QString &text) {
 }
 }  // namespace
 
+namespace {
+// Prices of the catalogue and expense vouchers are money: each change leaves its entry in
+// the audit trail, in the transaction of the change.
+Status audited(const Db &db, const QString &kind, const QString &subject, const Statement &rows,
+               const std::function<Status(Transaction &)> &change) {
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        audit::Change trail(kind, subject, rows);
+        if (Status s = trail.begin(tx); !s) return s;
+        if (Status s = change(tx); !s) return s;
+        return trail.finish(tx);
+    });
+}
+Statement feeItemRows(const QString &column, const QVariant &value) {
+    return {QStringLiteral("select mc,dw,dj from jx_fymcb where %1= :v").arg(column),
+            {{QStringLiteral(":v"), value}}};
+}
+Statement voucherRows(const QString &column, const QVariant &value) {
+    return {QStringLiteral("select * from jx_fybzc where %1= :v").arg(column),
+            {{QStringLiteral(":v"), value}}};
+}
+}  // namespace
+
 Status addFeeItem(const Db &db, const FeeItem &item) {
     if (item.mc.isEmpty()) return Status::failure(kItemNameEmpty, QStringLiteral("Edit1"));
     auto dj = price(item.dj);
     if (!dj) return dj.status();
-    Query q(db, QStringLiteral("insert into jx_fymcb(mc,dw,dj)") +
-                    QStringLiteral(" values(:mc,:dw,:dj)"));
-    q.bind(QStringLiteral(":mc"), item.mc);
-    q.bind(QStringLiteral(":dw"), item.dw);
-    q.bindMoney(QStringLiteral(":dj"), *dj);
-    return q.exec() ? Status::success() : q.status();
+    return audited(db, QStringLiteral("收费项目新增"), item.mc,
+                   feeItemRows(QStringLiteral("mc"), item.mc), [&](Transaction &tx) -> Status {
+                       Query q(tx, QStringLiteral("insert into jx_fymcb(mc,dw,dj)") +
+                                       QStringLiteral(" values(:mc,:dw,:dj)"));
+                       q.bind(QStringLiteral(":mc"), item.mc);
+                       q.bind(QStringLiteral(":dw"), item.dw);
+                       q.bindMoney(QStringLiteral(":dj"), *dj);
+                       return q.exec() ? Status::success() : q.status();
+                   });
 }
 
 Status changeFeeItem(const Db &db, qint64 iid, const FeeItem &item) {
     auto dj = price(item.dj);
     if (!dj) return dj.status();
-    Query q(db, QStringLiteral("update jx_fymcb set mc= :mc,dw= :dw,dj= :dj where iid= :iid "));
-    q.bind(QStringLiteral(":mc"), item.mc);
-    q.bind(QStringLiteral(":dw"), item.dw);
-    q.bindMoney(QStringLiteral(":dj"), *dj);
-    q.bind(QStringLiteral(":iid"), iid);
-    return q.exec() ? Status::success() : q.status();
+    return audited(db, QStringLiteral("收费项目修改"), item.mc,
+                   feeItemRows(QStringLiteral("iid"), iid), [&](Transaction &tx) -> Status {
+                       Query q(tx, QStringLiteral("update jx_fymcb set mc= :mc,dw= :dw,dj= :dj "
+                                                  "where iid= :iid "));
+                       q.bind(QStringLiteral(":mc"), item.mc);
+                       q.bind(QStringLiteral(":dw"), item.dw);
+                       q.bindMoney(QStringLiteral(":dj"), *dj);
+                       q.bind(QStringLiteral(":iid"), iid);
+                       return q.exec() ? Status::success() : q.status();
+                   });
 }
 
 Status deleteFeeItem(const Db &db, qint64 iid) {
-    Query q(db, QStringLiteral("delete from jx_fymcb where iid= :iid "));
-    q.bind(QStringLiteral(":iid"), iid);
-    return q.exec() ? Status::success() : q.status();
+    return audited(db, QStringLiteral("收费项目删除"), QString(),
+                   feeItemRows(QStringLiteral("iid"), iid), [&](Transaction &tx) -> Status {
+                       Query q(tx, QStringLiteral("delete from jx_fymcb where iid= :iid "));
+                       q.bind(QStringLiteral(":iid"), iid);
+                       return q.exec() ? Status::success() : q.status();
+                   });
 }
 
 // ---- expense vouchers ------------------------------------------------------------------
@@ -190,6 +225,9 @@ Result<VoucherSaved> saveVoucher(const Db &db, const Voucher &v) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
     VoucherSaved saved;
+    audit::Change trail(QStringLiteral("支出单据保存"), v.djh,
+                        voucherRows(QStringLiteral("djh"), v.djh));
+    if (Status s = trail.begin(*tx); !s) return s;
     Query count(*tx, QStringLiteral("select count(*) as expr1001 from jx_fybzc where djh= :djh "));
     count.bind(QStringLiteral(":djh"), v.djh);
     if (!count.exec()) return count.status();
@@ -216,14 +254,19 @@ Result<VoucherSaved> saveVoucher(const Db &db, const Voucher &v) {
     ins.bindMoney(QStringLiteral(":zje"), c->amount);
     ins.bind(QStringLiteral(":fxmc"), v.branch);
     if (!ins.exec()) return ins.status();
+    if (saved.changed) trail.setKind(QStringLiteral("支出单据修改"));
+    if (Status s = trail.finish(*tx); !s) return s;
     if (Status s = tx->commit(); !s) return s;
     return saved;
 }
 
 Status deleteVoucher(const Db &db, qint64 iid) {
-    Query q(db, QStringLiteral("delete from jx_fybzc where iid= :iid "));
-    q.bind(QStringLiteral(":iid"), iid);
-    return q.exec() ? Status::success() : q.status();
+    return audited(db, QStringLiteral("支出单据删除"), QString(),
+                   voucherRows(QStringLiteral("iid"), iid), [&](Transaction &tx) -> Status {
+                       Query q(tx, QStringLiteral("delete from jx_fybzc where iid= :iid "));
+                       q.bind(QStringLiteral(":iid"), iid);
+                       return q.exec() ? Status::success() : q.status();
+                   });
 }
 
 Result<Voucher> loadVoucher(const Db &db, qint64 iid) {

@@ -37,6 +37,11 @@ void registerWindows(WindowRegistry &registry) {
                                             [](AppContext &context, QWidget *parent) -> QWidget * {
                                                 return new TFormczjl(context, parent);
                                             }});
+    // "操作员登录日志": the administrator's too.
+    registry.add(QStringLiteral("s_czrz"), {QStringLiteral("TFormczrz"), false, false,
+                                            [](AppContext &context, QWidget *parent) -> QWidget * {
+                                                return new TFormczrz(context, parent);
+                                            }});
     students::registerStudentWindows(registry);
     registerImportWindows(registry);
     finance::registerFinanceWindows(registry);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "admin/backup.h"
 #include "admin/operators.h"
@@ -122,6 +123,57 @@ TEST_P(AdminWindows, OperatorWindowProtectsAdmin) {
     click(&again, "BitBtn3");
     EXPECT_EQ(env->ui().lastText(), "超级用户，不能删除!");
     EXPECT_EQ(rowsIn(env->db(), "userk"), 2);
+}
+
+// The fields, 修改 and 保存 follow the current row however it moved: moved by the arrow
+// keys onto the administrator, 修改 refuses, instead of editing the administrator's row
+// through the fields of the row clicked before.
+TEST_P(AdminWindows, OperatorWindowActsOnTheCurrentRowReachedByKeys) {
+    ASSERT_TRUE(saveOperator(env->db(), {"reg", "李明", "004", "总校区", {"所有"}}, "246", 0).ok);
+    Tuserfm w(env->ctx());
+    auto *grid = child<QTableWidget>(&w, "DBGrid1");
+    click(&w, "BitBtn4");
+    w.selectRow(1);
+    EXPECT_EQ(child<QLineEdit>(&w, "DBEdit1")->text(), "reg");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(child<QLineEdit>(&w, "DBEdit1")->text(), "admin");
+    click(&w, "BitBtn2");
+    EXPECT_EQ(env->ui().lastText(), "超级用户不能修改！");
+    EXPECT_FALSE(child<QPushButton>(&w, "BitBtn5")->isEnabled());
+
+    // Back on reg by key, 修改 edits reg; moving away drops the change.
+    QTest::keyClick(grid, Qt::Key_Down);
+    click(&w, "BitBtn2");
+    EXPECT_TRUE(child<QPushButton>(&w, "BitBtn5")->isEnabled());
+    child<QLineEdit>(&w, "DBEdit2")->setText("改过");
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_FALSE(child<QPushButton>(&w, "BitBtn5")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(&w, "DBEdit2")->text(), w.rows()[0].name);
+    EXPECT_EQ(w.rows()[1].name, "李明");
+}
+
+// Esc or 取消 in the password box cancels the save; it used to store the default "1".
+TEST_P(AdminWindows, EscapeInThePasswordBoxKeepsTheOperatorAsItWas) {
+    ASSERT_TRUE(saveOperator(env->db(), {"reg", "李明", "004", "总校区", {"所有"}}, "246", 0).ok);
+    Tuserfm w(env->ctx());
+    click(&w, "BitBtn4");
+    w.selectRow(1);
+    click(&w, "BitBtn2");
+    child<QLineEdit>(&w, "DBEdit2")->setText("改过");
+    env->ui().onExec = [](QDialog *d) {
+        QTest::keyClick(d->findChild<QLineEdit *>("Edit1"), Qt::Key_Escape);
+        return d->result();
+    };
+    click(&w, "BitBtn5");
+    EXPECT_EQ(env->ui().execed, QStringList{"TDialogfm"});
+    Query q(env->db(), "select loginuser,pd from userk where dm='reg'");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.text("loginuser"), "李明");
+    EXPECT_TRUE(verifyPassword(q.text("pd"), "246"));
+    EXPECT_FALSE(verifyPassword(q.text("pd"), "1"));
+    EXPECT_TRUE(child<QPushButton>(&w, "BitBtn5")->isEnabled());  // still editing
 }
 
 TEST_P(AdminWindows, PasswordDialogChecksThenChangesThePassword) {

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "admin/backup.h"
+#include "app/audit.h"
+#include "app/workstation.h"
 #include "finance/fee_support.h"
 #include "support/test_env.h"
 #include "support/workstations.h"
@@ -190,6 +193,38 @@ TEST_P(Backups, ServerRestoreIsRefusedWhileAnotherClientIsConnected) {
         EXPECT_EQ(books(env->db()), after);
     }
     Db::close("backup_second");
+    EXPECT_TRUE(restoreCentral(env->db(), config, file("a.qvbak")).ok);
+}
+
+// The file database has no server to ask who is connected: the operator log says who
+// logged in without logging out, and this machine says whether that program still runs.
+TEST_P(Backups, EmbeddedRestoreIsRefusedWhileAnotherProgramHasItOpen) {
+    if (config.backend != Backend::Sqlite) GTEST_SKIP() << "the server names its clients";
+    ASSERT_TRUE(backupCentral(config, file("a.qvbak")).ok);
+    deleteReceipt(env->db(), receiptNumber(1));
+    const auto after = books(env->db());
+
+    QProcess other;  // stands in for another running client of this machine
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    const QString gzz =
+        workstationId().section('#', 0, 0) + QLatin1Char('#') + QString::number(other.processId());
+    audit::setOperator(env->db(), "li");
+    Query login(env->db(),
+                "insert into yhczrz(yhmc,sbsj,xbsj,drq,gzz) "
+                "values('li','登录时间：08:00:00','登录时间：08:00:00',:d,:g)");
+    login.bindDate(":d", QDate::currentDate());
+    login.bind(":g", gzz);
+    ASSERT_TRUE(login.exec()) << login.error().toStdString();
+
+    const Status s = restoreCentral(env->db(), config, file("a.qvbak"));
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.message, QStringLiteral("还有其他用户连接着数据库，不能恢复：li（%1）").arg(gzz));
+    EXPECT_EQ(books(env->db()), after);
+
+    // Once that program has ended, its login without a logout no longer counts.
+    other.kill();
+    other.waitForFinished();
     EXPECT_TRUE(restoreCentral(env->db(), config, file("a.qvbak")).ok);
 }
 

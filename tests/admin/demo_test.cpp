@@ -8,6 +8,7 @@
 #include <map>
 
 #include "admin/admin_ops.h"
+#include "app/login_session.h"
 #include "app/password.h"
 #include "app/pinyin.h"
 #include "schema/tables.h"
@@ -487,6 +488,20 @@ TEST_P(DemoTest, OperatorsHaveHashedPasswordsAndOneHasMenuRows) {
                               "where y.loginuser=:u"),
                {{QStringLiteral(":u"), QStringLiteral("lina")}}),
         0);
+}
+
+// Each login clears what ended workstations left in the work tables; the demo's audit
+// trail was written at workstations that are not running, and must all survive.
+TEST_P(DemoTest, LoggingInTwiceKeepsEveryAuditEntryAndBothLogins) {
+    const qint64 entries = scalar(db(), QStringLiteral("select count(*) from jx_czjl"));
+    ASSERT_GT(entries, 0);
+    const qint64 logged = scalar(db(), QStringLiteral("select count(*) from yhczrz"));
+    for (int i = 0; i < 2; ++i) {
+        LoginSession s(env->dbhouse());
+        EXPECT_EQ(s.attempt("lina", "1234", env->server()).outcome, LoginSession::Outcome::Success);
+    }
+    EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from jx_czjl")), entries);
+    EXPECT_EQ(scalar(db(), QStringLiteral("select count(*) from yhczrz")), logged + 2);
 }
 
 TEST_P(DemoTest, LeavesTheWorkTablesAlone) {

@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 
 #include "admin/admin_ops.h"
+#include "app/home.h"
 #include "app/menu_permissions.h"
 #include "app/password.h"
+#include "app/settings.h"
 #include "schema/ddl.h"
 #include "students/student_record.h"
 #include "support/test_env.h"
@@ -79,6 +81,23 @@ protected:
     DbConfig central;
     QString database;
 };
+
+// The databases of the embedded edition and the settings hold personal data and
+// password hashes: nobody but their owner reads them.
+TEST_P(InitialiseTest, DatabaseFilesAndSettingsAreReadableByTheirOwnerOnly) {
+    ASSERT_TRUE(admin::initialise(options(false)).ok);
+    TGlobal settings(clientIniPath(dir.path()));
+    settings.setValue("strjczyz", "admin");
+    ASSERT_TRUE(settings.save());
+    QStringList files{QDir(dir.path()).filePath("kelDemo.db"), settings.path()};
+    if (GetParam() == Backend::Sqlite) files << central.file;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    for (const QString &f : files) {
+        ASSERT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_FALSE(QFile::permissions(f) & others) << f.toStdString();
+    }
+}
 
 TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt) {
     QString report;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "admin/operators.h"
+#include "app/audit.h"
 #include "app/menu_permissions.h"
 #include "app/password.h"
 #include "app/ui/main_window.h"
@@ -97,6 +98,51 @@ TEST_P(Operators, NewOperatorKeepsOnlyAHashAndTheWordsInTheirFixedOrder) {
               "用户重复，请重新输入!");
 }
 
+// One administrator, recognised in any letter case: nobody becomes it by a change of
+// code, none is created beside it, and its own code stays.
+TEST_P(Operators, TheAdministratorIsOneWhateverTheLetterCase) {
+    ASSERT_TRUE(saveOperator(env->db(), clerk(), "4", 0).ok);
+    const int clerkIid = listOperators(env->db())[1].iid;
+    const int adminIid = listOperators(env->db())[0].iid;
+    for (const char *code : {"Admin", "ADMIN", " admin "}) {
+        OperatorDraft renamed = clerk(QString::fromLatin1(code));
+        EXPECT_EQ(saveOperator(env->db(), renamed, "4", clerkIid).message, "超级用户不能修改！")
+            << code;
+        EXPECT_FALSE(saveOperator(env->db(), clerk(QString::fromLatin1(code), "009"), "4", 0).ok)
+            << code;
+        OperatorDraft admin{QString::fromLatin1(code), "管理员", "001", "所有分校", {"所有"}};
+        if (QString::fromLatin1(code).trimmed() != "admin")
+            EXPECT_EQ(saveOperator(env->db(), admin, "4", adminIid).message, "超级用户不能修改！")
+                << code;
+    }
+    const auto rows = listOperators(env->db());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].code, "admin");
+    EXPECT_EQ(rows[1].code, "clerk");
+    // Its name, number, branch and password may still change; the code may not.
+    OperatorDraft same{"admin", "系统管理员", "001", "所有分校", {"所有"}};
+    EXPECT_TRUE(saveOperator(env->db(), same, "4", adminIid).ok);
+}
+
+TEST_P(Operators, ChangesOfOperatorsAndGrantsAreInTheAuditTrail) {
+    audit::setOperator(env->db(), "admin");
+    ASSERT_TRUE(saveOperator(env->db(), clerk(), "4", 0).ok);
+    ASSERT_TRUE(grantAll(env->db(), "clerk").ok);
+    ASSERT_TRUE(revokeAll(env->db(), "clerk").ok);
+    ASSERT_TRUE(changePassword(env->db(), "clerk", "4", "5").ok);
+    Query q(env->db(), "select lx,dx,czy,qz,hz from jx_czjl order by iid");
+    ASSERT_TRUE(q.exec());
+    QStringList kinds;
+    while (q.next()) {
+        kinds << q.text("lx");
+        EXPECT_EQ(q.text("czy"), "admin");
+        // No password and no hash in the trail.
+        EXPECT_FALSE(q.text("qz").contains("argon2") || q.text("hz").contains("argon2"));
+        EXPECT_FALSE(q.text("hz").contains("pd="));
+    }
+    EXPECT_EQ(kinds, (QStringList{"操作员新增", "操作授权", "撤消授权", "操作员口令修改"}));
+}
+
 TEST_P(Operators, AdminAndTheLastOperatorAreNeverDeleted) {
     const int adminIid = listOperators(env->db())[0].iid;
     EXPECT_EQ(checkDelete(env->db(), true).message, "系统至少要有一条用户登录记录!");
@@ -142,16 +188,24 @@ TEST_P(Operators, GrantByButtonAddsAgainWhileReplacingKeepsOneRow) {
     EXPECT_EQ(grantFunctions(env->db(), " ", main, &sub, false).message, "代号不能为空！");
 }
 
-TEST_P(Operators, RevokingIsRefusedForAdmin) {
+// The administrator holds every right by being the administrator: granting to it could
+// only ever narrow what it sees, so its grants and words are not edited at all.
+TEST_P(Operators, TheAdministratorsRightsAreNotEditable) {
     ASSERT_TRUE(saveOperator(env->db(), clerk(), "4", 0).ok);
     ASSERT_TRUE(grantAll(env->db(), "clerk").ok);
-    ASSERT_TRUE(grantAll(env->db(), "admin").ok);
-    const int adminGrant = grantsOf(env->db(), "admin").front().iid;
-    for (const char *code : {"admin", " ADMIN "}) {
-        EXPECT_EQ(revokeGrant(env->db(), code, adminGrant).message, "超级用户不能修改!");
+    const Function rccl{"m_rccl", "日常处理"};
+    const Function xydj{"s_xydj", "学员登记"};
+    const int clerkGrantIid = grantsOf(env->db(), "clerk").front().iid;
+    for (const char *code : {"admin", " ADMIN ", "Admin"}) {
+        EXPECT_EQ(grantAll(env->db(), code).message, "超级用户不能修改!") << code;
+        EXPECT_EQ(grantFunctions(env->db(), code, rccl, &xydj, true).message, "超级用户不能修改!");
+        EXPECT_EQ(revokeGrant(env->db(), code, clerkGrantIid).message, "超级用户不能修改!");
         EXPECT_EQ(revokeAll(env->db(), code).message, "超级用户不能修改!");
     }
-    EXPECT_EQ(int(grantsOf(env->db(), "admin").size()), catalogueSize(env->db()));
+    EXPECT_TRUE(grantsOf(env->db(), "admin").empty());
+    const int adminIid = listOperators(env->db())[0].iid;
+    EXPECT_EQ(setPermissionWords(env->db(), adminIid, {"修改"}).message, "超级用户不能修改!");
+    EXPECT_EQ(listOperators(env->db())[0].words, "所有|");
 
     const int clerkGrant = grantsOf(env->db(), "clerk").front().iid;
     ASSERT_TRUE(revokeGrant(env->db(), "clerk", clerkGrant).ok);

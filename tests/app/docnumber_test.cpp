@@ -5,6 +5,8 @@
 
 #include "app/docnumber.h"
 #include "app/workstation.h"
+#include "schema/ddl.h"
+#include "schema/tables.h"
 #include "support/test_env.h"
 
 using namespace qv;
@@ -170,6 +172,49 @@ TEST_P(DocNumbers, WhatEndedWorkstationsLeftBehindIsClearedAndTheLiveOnesKeepThe
         EXPECT_EQ(rowsHeldBy(env->db(), table, "othermachine#77"), 1) << table;
     }
     if (otherLive) Db::close(QStringLiteral("live_other"));
+}
+
+// The audit trail and the operator log name the workstation too, as a record of where
+// something happened: clearing up after an ended workstation must never touch them.
+TEST_P(DocNumbers, HistoryOfEndedWorkstationsIsNeverCleared) {
+    const QString ended = workstationId().section('#', 0, 0) + QStringLiteral("#2147483646");
+    Query log(env->db(),
+              "insert into yhczrz(yhmc,sbsj,xbsj,drq,gzz) values('li','登录时间：08:00:00',"
+              "'退出时间：09:00:00',:d,:g)");
+    log.bindDate(":d", QDate::currentDate());
+    log.bind(":g", ended);
+    ASSERT_TRUE(log.exec()) << log.error().toStdString();
+    Query trail(env->db(),
+                "insert into jx_czjl(czsj,czy,gzz,lx,dx,qz,hz) "
+                "values(:t,'li',:g,'收款单据删除','CW1','zje=100','')");
+    trail.bind(":t", dbv::dateTime(GetParam(), QDateTime::currentDateTime()));
+    trail.bind(":g", ended);
+    ASSERT_TRUE(trail.exec()) << trail.error().toStdString();
+    hold(env->db(), ended, "CW-ENDED", QDate::currentDate());
+
+    auto cleared = clearEndedWorkstations(env->db());
+    ASSERT_TRUE(cleared) << cleared.message().toStdString();
+    EXPECT_EQ(rowsHeldBy(env->db(), "x_djhyl", ended), 0);
+    EXPECT_EQ(rowsHeldBy(env->db(), "yhczrz", ended), 1);
+    EXPECT_EQ(rowsHeldBy(env->db(), "jx_czjl", ended), 1);
+}
+
+// Every table with a workstation column is either one the clean-up may empty or a
+// record it must keep: a new table has to be put on one side or the other.
+TEST(Workstations, EveryTableWithAWorkstationColumnIsWorkOrHistory) {
+    const QStringList history{"yhczrz", "jx_czjl"};
+    QStringList unplaced;
+    for (const auto *tables : {&schema::centralTables(), &schema::programTables()})
+        for (const schema::Table &t : *tables)
+            for (const schema::Column &c : t.columns)
+                if (QLatin1String(c.name) == QLatin1String("gzz")) {
+                    const QString name = QString::fromLatin1(t.name);
+                    if (!workstationWorkTables().contains(name) && !history.contains(name))
+                        unplaced << name;
+                    EXPECT_FALSE(workstationWorkTables().contains(name) && history.contains(name))
+                        << t.name;
+                }
+    EXPECT_TRUE(unplaced.isEmpty()) << unplaced.join(",").toStdString();
 }
 
 QV_BOTH_BACKENDS(DocNumbers);

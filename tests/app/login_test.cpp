@@ -34,12 +34,23 @@ protected:
     }
 };
 
-TEST_P(Login, AdminWithTheInitialPasswordGetsIn) {
+TEST_P(Login, AdminWithTheInitialPasswordGetsInOnlyAfterChangingIt) {
     LoginSession s(env->dbhouse());
-    auto step = attempt(s, "admin", schema::kInitialPassword);
+    auto first = attempt(s, "admin", schema::kInitialPassword);
+    EXPECT_EQ(first.outcome, Outcome::MustChangePassword);
+    EXPECT_FALSE(first.closeWindow);
+    EXPECT_FALSE(s.succeeded());
+    // The new one obeys the password rule and is not the initial one again.
+    for (const char *refused : {"", "12a", "12345678", "1"})
+        EXPECT_EQ(s.finishWithNewPassword(QString::fromLatin1(refused)).outcome,
+                  Outcome::MustChangePassword)
+            << refused;
+    EXPECT_FALSE(s.succeeded());
+    auto step = s.finishWithNewPassword("2468");
     EXPECT_EQ(step.outcome, Outcome::Success);
     EXPECT_TRUE(step.closeWindow);
     EXPECT_TRUE(s.succeeded());
+    EXPECT_TRUE(step.grants.isAdministrator());
     const LoginValues &v = env->dbhouse().login;
     EXPECT_EQ(v.operatorCode, "admin");
     EXPECT_EQ(v.operatorId, "001");
@@ -48,6 +59,11 @@ TEST_P(Login, AdminWithTheInitialPasswordGetsIn) {
     EXPECT_EQ(env->settings().str("strfgs"), "所有分校");
     EXPECT_EQ(env->settings().str("str_jxmc"), "所有分校");
     EXPECT_EQ(env->settings().str("str_pass"), "905718");
+
+    // The initial password no longer opens the door; the new one does, without asking.
+    LoginSession again(env->dbhouse());
+    EXPECT_EQ(attempt(again, "admin", schema::kInitialPassword).outcome, Outcome::WrongPassword);
+    EXPECT_EQ(attempt(again, "admin", "2468").outcome, Outcome::Success);
 }
 
 TEST_P(Login, PasswordIsComparedAsTypedText) {
@@ -98,7 +114,76 @@ TEST_P(Login, ThirdFailureEndsTheLoginButTwoFailuresThenSuccessGetIn) {
     LoginSession t(env->dbhouse());
     EXPECT_FALSE(attempt(t, "admin", "99").closeWindow);
     EXPECT_FALSE(attempt(t, "admin", "99").closeWindow);
-    EXPECT_EQ(attempt(t, "admin", schema::kInitialPassword).outcome, Outcome::Success);
+    EXPECT_EQ(attempt(t, "admin", schema::kInitialPassword).outcome, Outcome::MustChangePassword);
+    EXPECT_EQ(t.finishWithNewPassword("2468").outcome, Outcome::Success);
+}
+
+// Whoever can write the operator table must not be able to set a password by writing
+// it as plain text.
+TEST_P(Login, AStoredPasswordThatIsNoHashNeverMatches) {
+    addOperator(env->db(), "li", "0", "总校区", "修改|");
+    Query q(env->db(), "update userk set pd='4321' where dm='li'");
+    ASSERT_TRUE(q.exec());
+    LoginSession s(env->dbhouse());
+    EXPECT_EQ(attempt(s, "li", "4321").outcome, Outcome::WrongPassword);
+    EXPECT_FALSE(s.succeeded());
+}
+
+TEST_P(Login, FailuresInARowAreLoggedAndMakeTheNextAttemptWait) {
+    addOperator(env->db(), "li", "4321", "总校区", "修改|");
+    QDateTime now(QDate::currentDate(), QTime(10, 0, 0));
+    const auto clock = [&now] { return now; };
+    // Five wrong passwords over two starts of the program: no wait yet.
+    for (int start = 0; start < 2; ++start) {
+        LoginSession s(env->dbhouse());
+        s.setClock(clock);
+        for (int i = 0; i < (start == 0 ? 3 : 2); ++i)
+            EXPECT_EQ(attempt(s, "li", "1").outcome, Outcome::WrongPassword);
+    }
+    Query log(env->db(), "select count(*) from yhczrz where yhmc='li' and sbsj like '登录失败%'");
+    ASSERT_TRUE(log.exec() && log.next());
+    EXPECT_EQ(log.value(0).toInt(), 5);
+
+    // From the fifth on, even the right password waits, and the window says how long.
+    LoginSession s(env->dbhouse());
+    s.setClock(clock);
+    auto waiting = attempt(s, "li", "4321");
+    EXPECT_EQ(waiting.outcome, Outcome::Waiting);
+    EXPECT_EQ(waiting.message, "用户“li”已连续5次登录失败，请30秒后再试。");
+    EXPECT_EQ(s.failures(), 0);
+    EXPECT_FALSE(s.succeeded());
+    // Another failure after the wait doubles it.
+    now = now.addSecs(31);
+    EXPECT_EQ(attempt(s, "li", "1").outcome, Outcome::WrongPassword);
+    now = now.addSecs(31);
+    EXPECT_EQ(attempt(s, "li", "4321").outcome, Outcome::Waiting);
+    now = now.addSecs(30);
+    EXPECT_EQ(attempt(s, "li", "4321").outcome, Outcome::Success);
+    // The login ends the run: the next mistake waits for nothing.
+    LoginSession next(env->dbhouse());
+    next.setClock(clock);
+    EXPECT_EQ(attempt(next, "li", "1").outcome, Outcome::WrongPassword);
+    EXPECT_EQ(attempt(next, "li", "4321").outcome, Outcome::Success);
+}
+
+TEST(LoginWaits, GrowAndStopGrowing) {
+    EXPECT_EQ(LoginSession::waitSeconds(4), 0);
+    EXPECT_EQ(LoginSession::waitSeconds(5), 30);
+    EXPECT_EQ(LoginSession::waitSeconds(6), 60);
+    EXPECT_EQ(LoginSession::waitSeconds(7), 120);
+    EXPECT_EQ(LoginSession::waitSeconds(40), 15 * 60);
+}
+
+TEST_P(Login, GrantsThatCannotBeReadKeepTheOperatorOut) {
+    addOperator(env->db(), "li", "4321", "总校区", "修改|");
+    ASSERT_TRUE(execSql(env->db(), "drop table yhqxb").ok);
+    LoginSession s(env->dbhouse());
+    auto step = attempt(s, "li", "4321");
+    EXPECT_EQ(step.outcome, Outcome::GrantsUnreadable);
+    EXPECT_TRUE(step.message.startsWith("无法读取操作员的权限，不能登录："))
+        << step.message.toStdString();
+    EXPECT_FALSE(step.closeWindow);
+    EXPECT_FALSE(s.succeeded());
 }
 
 TEST_P(Login, OperatorCodeReachesSqlOnlyAsAValue) {
@@ -128,7 +213,7 @@ TEST_P(Login, OldReceiptFlagIsRewritten) {
     EXPECT_EQ(check.text("lbmc"), "是");
 }
 
-TEST_P(Login, MenuRowsOfTheOperatorComeBackForTheMenu) {
+TEST_P(Login, GrantsOfTheOperatorComeBackForTheMenu) {
     addOperator(env->db(), "clerk", "3", "总校区", "新增保存|");
     Query g(env->db(),
             "insert into yhqxb(loginuser,funcename,funccname) values('clerk','s_xydj','学员登记')");
@@ -136,7 +221,10 @@ TEST_P(Login, MenuRowsOfTheOperatorComeBackForTheMenu) {
     LoginSession s(env->dbhouse());
     auto step = attempt(s, "clerk", "3");
     EXPECT_TRUE(step.applyMenu);
-    EXPECT_EQ(step.menuRows, QStringList{"s_xydj"});
+    EXPECT_FALSE(step.grants.isAdministrator());
+    EXPECT_TRUE(step.grants.mayOpen("s_xydj"));
+    EXPECT_FALSE(step.grants.mayOpen("N13"));
+    EXPECT_FALSE(step.grants.mayOpen("s_czygl"));
 }
 
 QV_BOTH_BACKENDS(Login);

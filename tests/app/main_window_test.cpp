@@ -23,9 +23,18 @@ using namespace qv;
 using qv::test::BackendTest;
 
 namespace {
-// Answers the login dialog with the given attempts, one click each.
+const QString kNewAdminPassword = QStringLiteral("2468");
+
+// Answers the login dialog with the given attempts, one click each, and the request for
+// a new password after the initial one with kNewAdminPassword.
 std::function<int(QDialog *)> typeLogins(QList<QPair<QString, QString>> attempts) {
     return [attempts](QDialog *d) {
+        if (d->objectName() == QLatin1String("TFormcsmm")) {
+            d->findChild<QLineEdit *>("Edit1")->setText(kNewAdminPassword);
+            d->findChild<QLineEdit *>("Edit2")->setText(kNewAdminPassword);
+            d->findChild<QPushButton *>("OKBtn")->click();
+            return d->result();
+        }
         if (d->objectName() != QLatin1String("Tloginfm")) return int(QDialog::Rejected);
         for (const auto &[code, pw] : attempts) {
             d->findChild<QLineEdit *>("Edit1")->setText(code);
@@ -77,6 +86,8 @@ protected:
                           }});
         }
         window = std::make_unique<TFormmainjx>(env->ctx(), registry);
+        // Admitted as the administrator unless a test logs in through the window.
+        env->loginAs("admin");
     }
     void TearDown() override {
         window.reset();
@@ -201,6 +212,7 @@ TEST_P(MainWindow, OnlyTheAdminOperatorOpensTheOrganisationSettings) {
     } cases[] = {{"Admin", false}, {"ADMIN", false}, {"admin2", true}, {"li", true}};
     for (const auto &c : cases) {
         env->dbhouse().login.operatorCode = QLatin1String(c.code);
+        env->ctx().grants = *LoginSession::grantsOf(env->db(), QLatin1String(c.code));
         env->ui().messages.clear();
         window->findChild<QToolButton *>("spSkinSpeedButton6")->click();
         EXPECT_EQ(env->ui().lastText() == "您不是admin操作员不能使用本功能！", c.refused) << c.code;

@@ -18,33 +18,56 @@ QStringList enabledEntries(const std::vector<TopMenu> &menus) {
 
 TEST(MenuPermissions, OperatorWithOnlyStudentRegistrationKeepsTopMenusHelpAndExit) {
     auto menus = mainMenuDefinition();
-    applyMenuPermissions(menus, {"s_xydj"});
+    applyMenuPermissions(menus, Grants::of({"s_xydj"}));
     enableHelpAndExit(menus);
     EXPECT_EQ(enabledEntries(menus), (QStringList{"s_xydj", "N9", "N4", "s_tc"}));
     for (const auto &t : menus) EXPECT_TRUE(t.enabled) << t.name.toStdString();
 }
 
-TEST(MenuPermissions, OperatorWithoutRowsKeepsEverything) {
+// A new operator, or one after "全部撤消", holds nothing: the menu must not fail open.
+TEST(MenuPermissions, OperatorWithoutRowsGetsOnlyHelpAndExit) {
     auto menus = mainMenuDefinition();
-    applyMenuPermissions(menus, {});
+    applyMenuPermissions(menus, Grants());
+    enableHelpAndExit(menus);
+    EXPECT_EQ(enabledEntries(menus), (QStringList{"N9", "N4", "s_tc"}));
+    for (const char *entry : {"s_czygl", "s_sqgl", "s_csh", "s_sjbf"})
+        EXPECT_FALSE(findEntry(menus, entry)->enabled) << entry;
+}
+
+TEST(MenuPermissions, OnlyTheAdministratorSeesEveryEntry) {
+    auto menus = mainMenuDefinition();
+    applyMenuPermissions(menus, Grants::administrator());
     int total = 0;
     for (const auto &t : menus)
         for (const auto &e : t.entries) total += e.separator ? 0 : 1;
     EXPECT_EQ(enabledEntries(menus).size(), total);
+    // Granting every function by name is not the same as being the administrator.
+    QStringList all;
+    for (const auto &t : menus)
+        for (const auto &e : t.entries) all << e.name;
+    EXPECT_FALSE(Grants::of(all).isAdministrator());
+}
+
+TEST(Administrator, IsOneCodeInAnyLetterCase) {
+    for (const char *code : {"admin", "Admin", "ADMIN", " aDmIn "})
+        EXPECT_TRUE(isAdministratorCode(QString::fromLatin1(code))) << code;
+    for (const char *code : {"admin1", "adm", "", "root", "ad min"})
+        EXPECT_FALSE(isAdministratorCode(QString::fromLatin1(code))) << code;
 }
 
 TEST(MenuPermissions, RowsOrderDoesNotMatterAndUnknownNamesAreIgnored) {
     auto a = mainMenuDefinition();
     auto b = mainMenuDefinition();
-    applyMenuPermissions(a, {"N13", "s_fycxtj", "nonsense", "m_fygl"});
-    applyMenuPermissions(b, {"m_fygl", "nonsense", "s_fycxtj", "N13"});
+    applyMenuPermissions(a, Grants::of({"N13", "s_fycxtj", "nonsense", "m_fygl"}));
+    applyMenuPermissions(b, Grants::of({"m_fygl", "nonsense", "s_fycxtj", "N13"}));
     EXPECT_EQ(enabledEntries(a), enabledEntries(b));
-    EXPECT_EQ(enabledEntries(a), (QStringList{"N13", "s_fycxtj", "s_tc"}));  // exit is never gated
+    // Help and exit are never gated.
+    EXPECT_EQ(enabledEntries(a), (QStringList{"N13", "s_fycxtj", "N9", "N4", "s_tc"}));
 }
 
 TEST(MenuPermissions, ExitMenuIsNeverGated) {
     auto menus = mainMenuDefinition();
-    applyMenuPermissions(menus, {"s_xydj"});
+    applyMenuPermissions(menus, Grants::of({"s_xydj"}));
     ASSERT_EQ(menus.back().name, "m_tcgl");
     EXPECT_TRUE(menus.back().entries.front().enabled);
 }

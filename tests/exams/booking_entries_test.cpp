@@ -27,7 +27,7 @@ TEST_P(BookingEntries, EachEntrySetsItsSubjectBeforeTheListIsCreated) {
     // their handlers can run.
     for (const char *entry : {"s_yk", "s_ek", "s_sk"})
         window.action(QLatin1String(entry))->setVisible(true);
-    window.applyPermissions({"s_yk", "s_ek", "s_sk", "N27"});
+    window.applyPermissions(Grants::of({"s_yk", "s_ek", "s_sk", "N27"}));
     for (const char *entry : {"s_ek", "s_sk", "s_yk"}) window.openEntry(QLatin1String(entry));
     EXPECT_EQ(seen, (QStringList{"2", "3", "1"})) << env->ui().texts().join(" / ").toStdString();
     // Another entry leaves the subject as it was.

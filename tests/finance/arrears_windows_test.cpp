@@ -165,17 +165,37 @@ TEST_P(ArrearsWindows, ChangingADebtWithABadAmountKeepsItAndAGoodChangeCloses) {
     EXPECT_EQ(cell(w.grid(), 0, "未还款金额"), "1200");
 }
 
-TEST_P(ArrearsWindows, PermissionWordsGuardTheDebtButtonsOnly) {
+TEST_P(ArrearsWindows, PermissionWordsGuardTheDebtAndRepaymentButtons) {
+    // A debt with one repayment, stored by someone who may.
+    Debt debt{"QK-T1", "",           "王五",
+              "",      "",           "学费",
+              "1000",  "2030-01-31", QDate::currentDate().toString("yyyy-MM-dd"),
+              "总校区"};
+    ASSERT_TRUE(saveDebt(env->db(), debt, "admin").ok());
+    auto repayment = newRepayment(env->db(), "QK-T1");
+    ASSERT_TRUE(repayment.ok());
+    repayment->zddh = "HK-T1";
+    repayment->hkje = "300";
+    repayment->djrq = QDate::currentDate().toString("yyyy-MM-dd");
+    ASSERT_TRUE(saveRepayment(env->db(), *repayment, "admin", "总校区").ok());
+
     env->ctx().lines = PermissionLines({"查询"});
     TFormkhqkcx w(env->ctx());
     for (const char *button : {"spSkinButton2", "spSkinButton3", "spSkinButton4", "spSkinButton5"})
         click(&w, button);
     EXPECT_EQ(env->ui().texts(), QStringList(4, "您没有此权限！"));
     env->ui().messages.clear();
-    // The repayment buttons need no word; with no debt they do nothing.
+    // Repayments move money as the debts do: the same words, and nothing happens.
+    w.setCurrentRow(0);
+    w.debtChosen(0);
+    ASSERT_EQ(w.repayments().rowCount(), 1);
+    w.repaymentGrid()->setCurrentIndex(w.repaymentGrid()->model()->index(0, 1));
+    env->ui().answers = {true};
     for (const char *button : {"spSkinButton7", "spSkinButton8", "spSkinButton9"})
         click(&w, button);
-    EXPECT_EQ(env->ui().texts(), QStringList());
+    EXPECT_EQ(env->ui().texts(), QStringList(3, "您没有此权限！"));
+    EXPECT_TRUE(env->ui().execed.isEmpty());
+    EXPECT_EQ(debtAmounts(env->db(), "QK-T1")->repaid, Money::fromCents(30000));
 }
 
 TEST_P(ArrearsWindows, StatisticsWindowShowsThisWorkstationsTotals) {

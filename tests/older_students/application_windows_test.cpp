@@ -156,7 +156,7 @@ TEST_P(ApplicationWindows, SecondSubjectEntryOpensTheBookingListOnSubjectTwo) {
     registerWindows(registry);
     TFormmainjx main(env->ctx(), registry);
     main.action("s_ek")->setVisible(true);  // hidden entries are never enabled
-    main.applyPermissions({"s_ek"});
+    main.applyPermissions(Grants::of({"s_ek"}));
     main.openEntry("s_ek");
     auto *w = qobject_cast<TFormykcx *>(main.openWindow("TFormykcx"));
     ASSERT_NE(w, nullptr) << env->ui().texts().join(" / ").toStdString();

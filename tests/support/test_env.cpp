@@ -104,6 +104,8 @@ void TestEnv::loginAs(const QString &code) {
         settings_->setValue("strfgs", q.text("fdmc"));
         settings_->setValue("str_jxmc", q.text("fdmc"));
         ctx_->lines = PermissionLines::fromList(v.permissionList);
+        auto grants = LoginSession::grantsOf(db(), v.operatorCode);
+        ctx_->grants = grants ? *grants : Grants();
     }
 }
 

@@ -164,6 +164,7 @@ TEST_P(PickLists, CallerStatementsBindDatesInTheBackendsForm) {
 }
 
 TEST_P(PickLists, DeleteAsksWhereItShouldAndReopensTheList) {
+    env->loginAs("admin");
     const Db &db = env->db();
     struct Case {
         std::function<PickList *(AppContext &)> make;
@@ -331,6 +332,41 @@ TEST_P(PickLists, WheelMovesTheCurrentRowInTheListsThatHaveIt) {
         EXPECT_EQ(list->currentRow(), c.moves ? 1 : 0);
         list->hide();
     }
+}
+
+// A picker's delete is a change of its rows: the fee catalogue belongs to
+// "收费项目名称设置", and every delete needs the operator's word "删除".
+TEST_P(PickLists, DeletesAskTheGrantOfTheirRowsAndTheDeleteWord) {
+    const Db &db = env->db();
+    addRow(db,
+           "insert into userk(dm,loginuser,pd,userid,fdmc,qxmc) "
+           "values('clerk','收费员','x','009','总校区','所有|')");
+    addRow(db, "insert into yhqxb(loginuser,funcename,funccname) values('clerk','N13','')");
+    addRow(db, "insert into jx_fymcb(mc,dw,dj) values('学费','次',1)");
+    addRow(db, "insert into xjx_bkyyb(bkyy) values('桩考')");
+    env->loginAs("clerk");
+    env->ui().answers = {true, true, true};
+
+    TFormdcsp items(env->ctx());
+    ASSERT_TRUE(items.search(""));
+    items.setCurrentRow(0);
+    items.deleteButton()->click();
+    EXPECT_EQ(env->ui().lastText(), "您没有此使用权限，请和管理员联系！");
+    EXPECT_EQ(countRows(db, "jx_fymcb"), 1);
+
+    addRow(db, "insert into yhqxb(loginuser,funcename,funccname) values('clerk','N90','')");
+    env->loginAs("clerk");
+    items.deleteButton()->click();
+    EXPECT_EQ(countRows(db, "jx_fymcb"), 0);
+
+    addRow(db, "update userk set qxmc='新增保存|' where dm='clerk'");
+    env->loginAs("clerk");
+    TFormdcbkyy reasons(env->ctx());
+    ASSERT_TRUE(reasons.search(""));
+    reasons.setCurrentRow(0);
+    reasons.deleteButton()->click();
+    EXPECT_EQ(env->ui().lastText(), "您没有此权限！");
+    EXPECT_EQ(countRows(db, "xjx_bkyyb"), 1);
 }
 
 QV_BOTH_BACKENDS(PickLists);

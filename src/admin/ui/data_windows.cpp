@@ -20,6 +20,7 @@
 #include "admin/backup.h"
 #include "admin/reset_books.h"
 #include "app/app_context.h"
+#include "app/grants.h"
 #include "app/ui/named_button.h"
 
 namespace qv::admin {
@@ -77,18 +78,21 @@ void TFormcsh::initialise() {
     // The books are only emptied once they are safe in a backup.
     const QString folder = backupFolder(ctx_);
     QDir().mkpath(folder);
-    const Status saved =
-        backupCentral(centralConfig(ctx_), datedBackupPath(folder, QDateTime::currentDateTime()));
+    const QString safety = datedBackupPath(folder, QDateTime::currentDateTime());
+    const Status saved = backupCentral(centralConfig(ctx_), safety);
     if (!saved) {
         ctx_.ui.warn(this, QStringLiteral("初始化前的数据备份没有成功，没有清空任何数据。\n") +
                                saved.message);
         return;
     }
     progress_->setRange(0, 100);
-    const Status s = resetBooks(ctx_.central(), [this](int position) {
-        progress_->setValue(position);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const Status s = resetBooks(
+        ctx_.central(),
+        [this](int position) {
+            progress_->setValue(position);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        safety);
     if (!s) {
         ctx_.ui.warn(this, QStringLiteral("系统初始化没有完成，数据没有改动：") + s.message);
         return;
@@ -159,7 +163,7 @@ TFormxtbf::TFormxtbf(AppContext &context, QWidget *parent) : QWidget(parent), ct
     fileEdit_->setEnabled(false);
     fileButton_->setVisible(false);
     // Only the administrator may replace the data.
-    const bool admin = ctx_.login().operatorCode.trimmed().toUpper() == QLatin1String("ADMIN");
+    const bool admin = isAdministratorCode(ctx_.login().operatorCode);
     for (QWidget *w : std::initializer_list<QWidget *>{restoreButton_, restoreRadio_, fileEdit_})
         w->setVisible(admin);
 }
@@ -273,11 +277,22 @@ void TFormxtbf::restore() {
                        QStringLiteral("提示"));
         return;
     }
+    // What is replaced goes into a backup first, so a wrong file can be undone.
+    const QString folder = backupFolder(ctx_);
+    QDir().mkpath(folder);
+    const QString safety = datedBackupPath(folder, QDateTime::currentDateTime());
+    if (const Status saved = backupCentral(centralConfig(ctx_), safety); !saved) {
+        ctx_.ui.warn(this, QStringLiteral("恢复前的数据备份没有成功，没有恢复。\n") + saved.message,
+                     QStringLiteral("提示"));
+        return;
+    }
     const Status s = restoreCentral(ctx_.central(), centralConfig(ctx_), file);
     if (!s) {
         ctx_.ui.warn(this, s.message, QStringLiteral("提示"));
         return;
     }
+    if (const Status noted = recordRestore(ctx_.central(), file, safety); !noted)
+        qWarning("audit trail: %s", qPrintable(noted.message));
     ctx_.ui.inform(this, QStringLiteral("数据已经恢复!"), QStringLiteral("提示"));
     close();
 }

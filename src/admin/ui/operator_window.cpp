@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
+#include "app/grants.h"
 #include "app/ui/named_button.h"
 #include "app/ui/numeric_keys.h"
 #include "app/ui/password_dialog.h"
@@ -68,11 +70,16 @@ Tuserfm::Tuserfm(AppContext &context, QWidget *parent) : QWidget(parent), ctx_(c
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { selectRow(row); });
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        selectRow(row);
-        changeWords();
-    });
+    // The fields show the current row, however it became current (a click, the arrow
+    // keys); leaving a row drops what was being typed for it, so 修改 and 保存 always act
+    // on the row the fields show.
+    connect(grid_, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) {
+                if (reloading_ || row == previousRow) return;
+                if (editingIid_ >= 0) setEditing(false);
+                selectRow(row);
+            });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { changeWords(); });
 
     codeEdit_ = edit(this, "DBEdit1", 7);
     nameEdit_ = edit(this, "DBEdit2", 10);
@@ -151,6 +158,7 @@ int Tuserfm::currentRow() const {
 }
 
 void Tuserfm::reload(const QString &keepCode) {
+    const QScopedValueRollback<bool> quiet(reloading_, true);
     rows_ = listOperators(ctx_.central());
     grid_->setRowCount(int(rows_.size()));
     int keep = -1;
@@ -162,7 +170,10 @@ void Tuserfm::reload(const QString &keepCode) {
             keep = r;
     }
     grid_->resizeColumnsToContents();
-    if (keep >= 0) grid_->setCurrentCell(keep, 0);
+    if (keep >= 0) {
+        grid_->setCurrentCell(keep, 0);
+        selectRow(keep);
+    }
 }
 
 void Tuserfm::setEditing(bool editing) {
@@ -179,7 +190,7 @@ void Tuserfm::setEditing(bool editing) {
 }
 
 void Tuserfm::lockAdminCode() {
-    if (isAdminCode(codeEdit_->text())) codeEdit_->setReadOnly(true);
+    if (isAdministratorCode(codeEdit_->text())) codeEdit_->setReadOnly(true);
 }
 
 void Tuserfm::report(const Status &failure) {
@@ -194,16 +205,18 @@ QStringList Tuserfm::checkedWords() const {
 
 void Tuserfm::selectRow(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
-    grid_->setCurrentCell(row, 0);
+    if (grid_->currentRow() != row) {
+        const QScopedValueRollback<bool> quiet(reloading_, true);
+        grid_->setCurrentCell(row, 0);
+    }
     const OperatorRow &o = rows_[row];
-    clickedCode_ = o.code.trimmed().toUpper();
     codeEdit_->setText(o.code);
     nameEdit_->setText(o.name);
     numberEdit_->setText(o.number);
     branchBox_->setCurrentIndex(branchBox_->findText(o.branch));
     const QStringList words = wordsOf(o.words);
     for (QCheckBox *b : words_) b->setChecked(words.contains(b->text()));
-    codeEdit_->setReadOnly(clickedCode_ == QLatin1String("ADMIN") || editingIid_ < 0);
+    codeEdit_->setReadOnly(isAdministratorCode(o.code) || editingIid_ < 0);
 }
 
 void Tuserfm::addNew() {
@@ -217,13 +230,15 @@ void Tuserfm::addNew() {
 }
 
 void Tuserfm::change() {
-    if (isAdminCode(codeEdit_->text()) || clickedCode_ == QLatin1String("ADMIN")) {
+    const int row = currentRow();
+    if (isAdministratorCode(codeEdit_->text()) ||
+        (row >= 0 && row < int(rows_.size()) && isAdministratorCode(rows_[row].code))) {
         codeEdit_->setReadOnly(true);
         ctx_.ui.inform(this, QStringLiteral("超级用户不能修改！"));
         return;
     }
-    const int row = currentRow();
     if (row < 0 || row >= int(rows_.size())) return;
+    selectRow(row);
     setEditing(true);
     editingIid_ = rows_[row].iid;
 }
@@ -236,7 +251,8 @@ void Tuserfm::save() {
 
     TDialogfm ask(ctx_, this);
     ask.setOperatorCode(draft.code);
-    ctx_.ui.exec(&ask);  // whatever closes it, what was typed is the password
+    // 取消 or Esc cancels the save; the operator's password stays as it was.
+    if (ctx_.ui.exec(&ask) != QDialog::Accepted) return;
     const Status s = saveOperator(ctx_.central(), draft, ask.text(), editingIid_);
     if (!s) {
         report(s);

@@ -39,7 +39,7 @@ public:
     void changePassword();    // "密码修改"
     void changeBranch();      // "修改分校名称"
     void changeWords();       // "权限信息及修改", double-click
-    void selectRow(int row);  // a click on a row
+    void selectRow(int row);  // makes a row current and shows it in the fields
 
     const std::vector<OperatorRow> &rows() const { return rows_; }
     int currentRow() const;
@@ -60,8 +60,8 @@ private:
     QComboBox *branchBox_;
     QCheckBox *words_[5];
     QPushButton *newButton_, *changeButton_, *deleteButton_, *cancelButton_, *saveButton_;
-    int editingIid_ = -1;  // -1 not editing, 0 a new operator
-    QString clickedCode_;  // the last clicked row's code, trimmed, in capitals
+    int editingIid_ = -1;     // -1 not editing, 0 a new operator
+    bool reloading_ = false;  // the grid is being refilled: its row changes are not the user's
 };
 
 // "密码录入框": old password, new password and its repetition.

@@ -1,5 +1,7 @@
 #include "app/ui/audit_window.h"
 
+#include <functional>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,14 +42,23 @@ QPlainTextEdit *makeMemo(QWidget *parent, const char *name) {
 }  // namespace
 
 const QStringList &TFormczjl::kinds() {
-    static const QStringList k = {QStringLiteral("收款单据保存"), QStringLiteral("收款单据修改"),
-                                  QStringLiteral("收款单据删除"), QStringLiteral("期初金额新增"),
-                                  QStringLiteral("期初金额修改"), QStringLiteral("期初金额删除"),
-                                  QStringLiteral("学员登记"),     QStringLiteral("学员资料修改"),
-                                  QStringLiteral("学员删除"),     QStringLiteral("欠款登记"),
-                                  QStringLiteral("欠款修改"),     QStringLiteral("欠款删除"),
-                                  QStringLiteral("还款保存"),     QStringLiteral("还款删除"),
-                                  QStringLiteral("提成结算"),     QStringLiteral("提成取消结算")};
+    static const QStringList k = {
+        QStringLiteral("收款单据保存"),   QStringLiteral("收款单据修改"),
+        QStringLiteral("收款单据删除"),   QStringLiteral("期初金额新增"),
+        QStringLiteral("期初金额修改"),   QStringLiteral("期初金额删除"),
+        QStringLiteral("学员登记"),       QStringLiteral("学员资料修改"),
+        QStringLiteral("学员删除"),       QStringLiteral("欠款登记"),
+        QStringLiteral("欠款修改"),       QStringLiteral("欠款删除"),
+        QStringLiteral("还款保存"),       QStringLiteral("还款删除"),
+        QStringLiteral("提成结算"),       QStringLiteral("提成取消结算"),
+        QStringLiteral("支出单据保存"),   QStringLiteral("支出单据修改"),
+        QStringLiteral("支出单据删除"),   QStringLiteral("收费项目新增"),
+        QStringLiteral("收费项目修改"),   QStringLiteral("收费项目删除"),
+        QStringLiteral("操作员新增"),     QStringLiteral("操作员修改"),
+        QStringLiteral("操作员删除"),     QStringLiteral("操作员口令修改"),
+        QStringLiteral("操作员权限修改"), QStringLiteral("操作员分校修改"),
+        QStringLiteral("操作授权"),       QStringLiteral("撤消授权"),
+        QStringLiteral("数据恢复"),       QStringLiteral("系统初始化")};
     return k;
 }
 
@@ -156,6 +167,78 @@ void TFormczjl::showCurrent() {
 
 void TFormczjl::exportExcel() {
     exportGrid(Export::File);
+}
+
+// ---- the operator log ----------------------------------------------------------------
+
+namespace {
+QList<GridColumn> operatorLogColumns() {
+    return {{QStringLiteral("drq"), QStringLiteral("日期")},
+            {QStringLiteral("yhmc"), QStringLiteral("操作员")},
+            {QStringLiteral("sbsj"), QStringLiteral("登录")},
+            {QStringLiteral("xbsj"), QStringLiteral("退出")},
+            {QStringLiteral("gzz"), QStringLiteral("工作站")}};
+}
+}  // namespace
+
+TFormczrz::TFormczrz(AppContext &context, QWidget *parent)
+    : ListWindow(context, QStringLiteral("TFormczrz"), QStringLiteral("DBGrid1"), Lines::None,
+                 parent),
+      entries_(context.central(), QStringLiteral("yhczrz"), operatorLogColumns(), this) {
+    setWindowTitle(QStringLiteral("操作员登录日志"));
+    fromField_ = new DateField(ctx_, QStringLiteral("Edit1"), this);
+    toField_ = new DateField(ctx_, QStringLiteral("Edit2"), this);
+    fromField_->setDate(QDate::currentDate().addDays(-30));
+    toField_->setDate(QDate::currentDate());
+    operatorBox_ = new QComboBox(this);
+    operatorBox_->setObjectName(QStringLiteral("ComboBox1"));
+    operatorBox_->addItem(kAll);
+    if (auto codes = lookups::operatorCodes(ctx_.central())) operatorBox_->addItems(*codes);
+
+    auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
+    auto *row = new QHBoxLayout(conditions);
+    const auto label = [this](const QString &text) { return new QLabel(text, this); };
+    row->addWidget(label(QStringLiteral("日期从")));
+    row->addWidget(fromField_);
+    row->addWidget(label(QStringLiteral("到")));
+    row->addWidget(toField_);
+    row->addWidget(label(QStringLiteral("操作员")));
+    row->addWidget(operatorBox_);
+    row->addStretch(1);
+    const struct {
+        const char *caption;
+        std::function<void()> run;
+    } defs[] = {{"查询", [this] { runQuery(); }},
+                {"导出Excel", [this] { exportGrid(Export::File); }},
+                {"返回", [this] { close(); }}};
+    int n = 0;
+    for (const auto &d : defs) {
+        auto *b = new QPushButton(QString::fromUtf8(d.caption), this);
+        b->setObjectName(QStringLiteral("spSkinButton%1").arg(++n));
+        connect(b, &QPushButton::clicked, this, d.run);
+        row->addWidget(b);
+    }
+    topArea()->addWidget(conditions);
+    setModel(&entries_, {}, false);
+    runQuery();
+}
+
+void TFormczrz::runQuery() {
+    const QDate from = fromField_->date(), to = toField_->date();
+    if (!fromField_->text().trimmed().isEmpty() && !from.isValid()) {
+        ctx_.ui.warn(this, QStringLiteral("开始日期不对！"));
+        fromField_->edit()->setFocus();
+        return;
+    }
+    if (!toField_->text().trimmed().isEmpty() && !to.isValid()) {
+        ctx_.ui.warn(this, QStringLiteral("结束日期不对！"));
+        toField_->edit()->setFocus();
+        return;
+    }
+    const QString code =
+        operatorBox_->currentText() == kAll ? QString() : operatorBox_->currentText();
+    if (auto s = entries_.setQuery(audit::operatorLogCondition(from, to, code)); !s)
+        ctx_.ui.warn(this, s.message);
 }
 
 }  // namespace qv

@@ -42,4 +42,23 @@ private:
     QPlainTextEdit *afterText_;
 };
 
+// TFormczrz "操作员登录日志": the operator log (yhczrz) for the administrator, logins,
+// logouts and refused logins, newest first. Filters: Edit1 / Edit2 the days, ComboBox1
+// the operator. Buttons: spSkinButton1 "查询", spSkinButton2 "导出Excel", spSkinButton3
+// "返回".
+class TFormczrz : public ListWindow {
+    Q_OBJECT
+public:
+    explicit TFormczrz(AppContext &context, QWidget *parent = nullptr);
+
+    void runQuery();  // "查询"
+    PagedTableModel &entries() { return entries_; }
+
+private:
+    PagedTableModel entries_;
+    DateField *fromField_;
+    DateField *toField_;
+    QComboBox *operatorBox_;
+};
+
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_window.h"
+#include "app/ui/password_dialog.h"
 #include "schema/ddl.h"
 
 namespace qv {
@@ -129,7 +130,7 @@ bool Tloginfm::eventFilter(QObject *watched, QEvent *event) {
 
 void Tloginfm::login() {
     const QString server = embedded_ ? ctx_.settings.str("str_server") : server_->text();
-    const LoginSession::Step step = session_.attempt(code_->text(), password_->text(), server);
+    LoginSession::Step step = session_.attempt(code_->text(), password_->text(), server);
     if (step.outcome == LoginSession::Outcome::ConnectFailed) {
         ctx_.ui.inform(this, step.message, step.title);
         reject();
@@ -137,16 +138,30 @@ void Tloginfm::login() {
         return;
     }
     if (!step.message.isEmpty()) ctx_.ui.inform(this, step.message, step.title);
+    if (step.outcome == LoginSession::Outcome::MustChangePassword) step = changeInitialPassword();
     if (!step.focus.isEmpty())
         if (auto *w = findChild<QWidget *>(step.focus)) w->setFocus();
-    if (step.applyMenu && main_) main_->applyPermissions(step.menuRows);
+    if (step.applyMenu && main_) main_->applyPermissions(step.grants);
     if (step.closeWindow) accept();
-    if (step.outcome == LoginSession::Outcome::Incomplete ||
-        step.outcome == LoginSession::Outcome::NotNumeric)
+    if (step.outcome != LoginSession::Outcome::Success &&
+        step.outcome != LoginSession::Outcome::WrongPassword &&
+        step.outcome != LoginSession::Outcome::UnknownOperator)
         return;
     if (main_) {
         main_->enableHelpAndExit();
         main_->showLoginStatus(ctx_.login().operatorCode, QDate::currentDate());
+    }
+}
+
+LoginSession::Step Tloginfm::changeInitialPassword() {
+    // Until a new password is stored the operator stays at the login window.
+    for (;;) {
+        TFormcsmm dialog(ctx_, this);
+        if (ctx_.ui.exec(&dialog) != QDialog::Accepted)
+            return {LoginSession::Outcome::MustChangePassword, {}, {}, QStringLiteral("Edit2")};
+        LoginSession::Step step = session_.finishWithNewPassword(dialog.password());
+        if (step.outcome == LoginSession::Outcome::Success) return step;
+        ctx_.ui.inform(this, step.message, step.title);
     }
 }
 

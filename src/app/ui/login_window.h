@@ -29,6 +29,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    LoginSession::Step changeInitialPassword();
+
     AppContext &ctx_;
     TFormmainjx *main_;
     LoginSession session_;

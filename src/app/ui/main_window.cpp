@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +31,16 @@ const QStringList kCheckedEntries = {"s_xtbmsz",  "s_fwlxsz", "s_xxcx", "s_jldj"
                                      "s_dyjz",    "s_xydj",   "s_zlsl", "s_fpjl",  "s_fkgl",
                                      "s_xskjdgl", "s_kssq",   "s_yk",   "s_ek",    "s_sk",
                                      "s_xygl",    "s_xyjdgl", "s_tkgl", "s_fycxtj"};
+
+// Entries only the administrator may open, whatever the grants say.
+const QStringList kAdministratorEntries = {"s_czjl", "s_czrz"};
+
+const QHash<QString, QString> kButtonGates = {
+    {"spSkinSpeedButton1", gate::kCoaches},
+    {"spSkinSpeedButton6", gate::kAdministrator},
+    {"spSkinSpeedButton11", gate::kExamQuery},
+    {"spSkinSpeedButton12", gate::kStudents},
+};
 
 struct ButtonDef {
     const char *name;
@@ -163,7 +174,7 @@ void TFormmainjx::showDueReminder() {
                      .arg(due.vehicleEntry)
                      .arg(counts->insurance)
                      .arg(counts->inspection);
-    if (counts->threeYear > 0)
+    if (counts->threeYear > 0 && ctx_.grants.mayOpen(kButtonGates.value(due.studentEntry)))
         parts << QStringLiteral("<a href=\"%1\">报名近3年未领证学员%2名</a>")
                      .arg(due.studentEntry)
                      .arg(counts->threeYear);
@@ -180,8 +191,9 @@ void TFormmainjx::syncActions() {
     }
 }
 
-void TFormmainjx::applyPermissions(const QStringList &funcenames) {
-    applyMenuPermissions(menus_, funcenames);
+void TFormmainjx::applyPermissions(const Grants &grants) {
+    ctx_.grants = grants;
+    applyMenuPermissions(menus_, grants);
     syncActions();
 }
 
@@ -228,7 +240,9 @@ bool TFormmainjx::runLogin() {
     if (!ok) {
         close();
     } else {
-        setPermissionLines(PermissionLines::fromList(ctx_.login().permissionList));
+        // The administrator's words are not a setting that could lock them out.
+        setPermissionLines(PermissionLines::fromList(
+            ctx_.grants.isAdministrator() ? QStringLiteral("所有|") : ctx_.login().permissionList));
         showDueReminder();
     }
     Q_EMIT loginFinished(ok);
@@ -265,10 +279,11 @@ void TFormmainjx::performEntry(const QString &entryName) {
             ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
         return;
     }
-    // The audit trail shows every operator's work: the administrator's alone.
-    if (entryName == QLatin1String("s_czjl") &&
-        ctx_.login().operatorCode.toUpper() != QLatin1String("ADMIN")) {
-        ctx_.ui.inform(this, QStringLiteral("您不是admin操作员不能使用本功能！"));
+    // The audit trail and the operator log show every operator's work: the
+    // administrator's alone. Every other entry asks its grant, whichever way it came.
+    if (kAdministratorEntries.contains(entryName)) {
+        if (!ctx_.mayOpen(this, gate::kAdministrator)) return;
+    } else if (!ctx_.mayOpen(this, entryName)) {
         return;
     }
     // The three booking entries open one list, each on its own subject.
@@ -342,12 +357,10 @@ void TFormmainjx::buttonClicked(const QString &button) {
     }
     if (button == QLatin1String("spSkinSpeedButton9")) return openEntry(QStringLiteral("N11"));
     if (button == QLatin1String("spSkinSpeedButton10")) return openEntry(QStringLiteral("N12"));
-    if (button == QLatin1String("spSkinSpeedButton6")) {
-        if (ctx_.login().operatorCode.toUpper() != QLatin1String("ADMIN")) {
-            ctx_.ui.inform(this, QStringLiteral("您不是admin操作员不能使用本功能！"));
-            return;
-        }
-    }
+    // The buttons without an entry of their own open under the grant of the entry whose
+    // records their window shows (or the administrator's, for the organisation).
+    if (const QString entry = kButtonGates.value(button); !entry.isEmpty())
+        if (!ctx_.mayOpen(this, entry)) return;
     // The remaining buttons open their own windows without a menu entry.
     if (const WindowEntry *win = registry_.find(button)) {
         if (button == QLatin1String("spSkinSpeedButton12")) {

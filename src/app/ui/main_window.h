@@ -26,14 +26,15 @@ class TFormmainjx : public QMainWindow {
 public:
     TFormmainjx(AppContext &context, const WindowRegistry &registry, QWidget *parent = nullptr);
 
-    // Applies the operator's yhqxb rows to the menu (called by the login after each attempt).
-    void applyPermissions(const QStringList &funcenames);
+    // What the login admitted: the menu shows it and every other path asks it.
+    void applyPermissions(const Grants &grants);
     void enableHelpAndExit();
     void showLoginStatus(const QString &operatorCode, const QDate &day);
     // Fills Memo2 with the permission lines of the logged-in operator.
     void setPermissionLines(const PermissionLines &lines);
 
-    // Performs a menu entry as its handler would ("check" entries test their state).
+    // Performs a menu entry as its handler would ("check" entries test their state); the
+    // operator's grant is asked whichever way the entry was reached.
     void openEntry(const QString &entryName);
     void closeOthers();
     QAction *action(const QString &entryName) const { return actions_.value(entryName); }

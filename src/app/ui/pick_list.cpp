@@ -195,6 +195,8 @@ void PickList::chooseFromGrid() {
 void PickList::deleteCurrent() {
     const auto remove = config_.source.remove(value(QStringLiteral("iid")));
     if (!remove || !isOpen() || isEmpty()) return;
+    if (!config_.deleteGrant.isEmpty() && !ctx_.mayOpen(this, config_.deleteGrant)) return;
+    if (!ctx_.mayDo(this, QStringLiteral("删除"))) return;
     if (!config_.deleteQuestion.isEmpty() &&
         !ctx_.ui.ask(this, config_.deleteQuestion, QStringLiteral("询问")))
         return;
@@ -278,6 +280,7 @@ PickListConfig dcsp() {
                  {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")}};
     c.hiddenColumns = {QStringLiteral("pyzjh")};
     c.deleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗");
+    c.deleteGrant = gate::kFeeItems;  // the catalogue is kept in "收费项目名称设置"
     return c;
 }
 

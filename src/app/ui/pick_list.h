@@ -40,8 +40,10 @@ struct PickListConfig {
     QStringList hiddenColumns;  // in the grid's model but not shown
     bool wheelMovesRow = false;
 
-    // "删除" (when the source deletes): asked first unless empty.
+    // "删除" (when the source deletes): asked first unless empty. The delete needs the
+    // operator's word "删除" and, when set, the grant of the entry that keeps these rows.
     QString deleteQuestion;
+    QString deleteGrant;
 };
 
 class PickList : public QDialog {

@@ -226,6 +226,7 @@ void TFormxycscx::count() {
 
 void TFormxycscx::exportList() {
     if (!rows_.isOpen() || rows_.rowCount() == 0) return;
+    if (!ctx_.mayDo(this, QStringLiteral("导出Excel"))) return;
     exportGrid(Export::File);
 }
 

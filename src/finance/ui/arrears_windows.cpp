@@ -317,6 +317,8 @@ void TFormkhqkcx::exportDebts() {
 void TFormkhqkcx::addRepayment() {
     const int row = currentRow();
     if (!debts_.isOpen() || debts_.rowCount() == 0 || row < 0) return;
+    // Repayments move money as debts do: the same words as the debts above them.
+    if (!allowed(QStringLiteral("新增保存"))) return;
     const QString zddh = debts_.text(row, QStringLiteral("zddh"));
     remembered_ = zddh;
     auto debt = newRepayment(ctx_.central(), zddh);
@@ -335,6 +337,7 @@ void TFormkhqkcx::addRepayment() {
 void TFormkhqkcx::removeRepayment() {
     const QModelIndex current = repaymentGrid_->currentIndex();
     if (!repayments_.isOpen() || repayments_.rowCount() == 0 || !current.isValid()) return;
+    if (!allowed(QStringLiteral("删除"))) return;
     const QString zddh = repayments_.text(current.row(), QStringLiteral("zddh"));
     if (!ctx_.ui.ask(this, arrears::deleteQuestion(zddh), QStringLiteral("询问"))) return;
     if (auto s = deleteRepayment(ctx_.central(), zddh); !s) ctx_.ui.warn(this, s.message());
@@ -343,6 +346,7 @@ void TFormkhqkcx::removeRepayment() {
 
 void TFormkhqkcx::exportRepayments() {
     if (!repayments_.isOpen() || repayments_.rowCount() == 0) return;
+    if (!allowed(QStringLiteral("导出Excel"))) return;
     if (ctx_.exportGrid) ctx_.exportGrid(this, *repaymentProxy_, {true, false});
 }
 

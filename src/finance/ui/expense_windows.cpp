@@ -540,6 +540,8 @@ void TFormxzfy::print() {
 }
 
 void TFormxzfy::openSettings() {
+    // The organisation settings are the administrator's, from here as from the main window.
+    if (!ctx_.mayOpen(this, gate::kAdministrator)) return;
     TFormdwmcsz settings(ctx_, this);
     ctx_.ui.exec(&settings);
 }

@@ -619,6 +619,11 @@ void TFormxzxyqk::focusControl(const QString &name) {
 }
 
 void TFormxzxyqk::save() {
+    // However the editor was reached (the list, a coach's students, a reminder), the save
+    // asks the operator's own words.
+    if (!ctx_.mayDo(this,
+                    mode_ == EditMode::Add ? QStringLiteral("新增保存") : QStringLiteral("修改")))
+        return;
     StudentRecord r = record();
     if (r.value(QStringLiteral("tjje")).isEmpty()) {
         r.set(QStringLiteral("tjje"), QStringLiteral("0"));

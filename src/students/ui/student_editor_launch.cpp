@@ -9,6 +9,8 @@ namespace qv::students {
 void openStudentEditor(AppContext &context, QWidget *parent, StudentCursor *cursor,
                        bool changeMode) {
     if (changeMode && (!cursor || cursor->isEmpty())) return;
+    // Reached from a list, a coach's students or a reminder: the register's grant.
+    if (!context.mayOpen(parent, gate::kStudents)) return;
     TFormxzxyqk editor(context, cursor, changeMode ? EditMode::Change : EditMode::Add, parent);
     editor.reset();
     editor.loadPickLists();

@@ -1,5 +1,6 @@
 #pragma once
-// Opens the student editor TFormxzxyqk modally: to add (no cursor) or on the
+// Opens the student editor TFormxzxyqk modally, for an operator granted the student
+// register (the save asks its own word): to add (no cursor) or on the
 // cursor's current student. Returns after the editor has closed.
 
 class QWidget;

@@ -255,6 +255,7 @@ void CoachStudentList::details() {
 
 void CoachStudentList::exportExcel() {
     if (!students_.isOpen() || students_.rowCount() == 0) return;
+    if (!ctx_.mayDo(this, QStringLiteral("导出Excel"))) return;
     exportGrid(Export::File, true);
 }
 
@@ -277,6 +278,8 @@ void TFormxyjdcx2::showEvent(QShowEvent *event) {
 }
 
 void showCoachProgress(AppContext &context, QWidget *parent, const QString &coach) {
+    // A coach's students are student records: the register's grant.
+    if (!context.mayOpen(parent, gate::kStudents)) return;
     TFormxyjdcx2 dialog(context, coach, parent);
     context.ui.exec(&dialog);
 }

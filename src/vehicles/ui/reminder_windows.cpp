@@ -286,6 +286,8 @@ void TFormlnts::runQuery() {
 
 void TFormlnts::exportExcel() {
     if (!students_.isOpen() || students_.rowCount() == 0) return;
+    // Names, ID numbers and telephones leave the program: the operator's export word.
+    if (!ctx_.mayDo(this, QStringLiteral("导出Excel"))) return;
     if (!ctx_.exportGrid) {
         ctx_.ui.warn(this, QStringLiteral("导出功能没有安装。"));
         return;
