@@ -23,6 +23,7 @@
 #include "student_support.h"
 #include "students/ui/photo_capture_window.h"
 #include "students/ui/student_editor.h"
+#include "students/ui/student_editor_launch.h"
 #include "students/ui/student_list_window.h"
 
 using namespace qv;
@@ -346,6 +347,37 @@ TEST_P(StudentEditor, AChangeRefreshesTheAmountsAndKeepsTheDropOutFlag) {
     EXPECT_EQ(dbv::money(row.value("yfkje")), Money::fromCents(100000));
     EXPECT_EQ(dbv::money(row.value("bkje")), Money::fromCents(8000));
     EXPECT_EQ(list.model().text(list.cursor().row(), "lxdh"), "13911112222");
+}
+
+// However the editor was reached (a coach's students, a reminder's 详细信息), its save
+// asks the operator's own word: an operator who may only add cannot change a student.
+TEST_P(StudentEditor, ASaveAsksTheOperatorsWordWhereverTheEditorWasOpened) {
+    addStudent(kId, "张三");
+    TFormxyzlx list(env->ctx());
+    ASSERT_FALSE(list.cursor().isEmpty());
+    const struct {
+        const char *words;
+        bool saved;
+    } cases[] = {{"新增保存|", false}, {"导出Excel|", false}, {"修改|", true}};
+    for (const auto &c : cases) {
+        env->ctx().lines = PermissionLines::fromList(QString::fromUtf8(c.words));
+        env->ctx().grants = Grants::of({"s_xydj"});
+        env->ui().messages.clear();
+        const QString phone = c.saved ? "13911112222" : "13900000000";
+        whileOpen([&](TFormxzxyqk &e) {
+            line(e, "Edit5")->setText(phone);
+            click(e, "BitBtn16");
+        });
+        openStudentEditor(env->ctx(), nullptr, &list.cursor(), true);
+        EXPECT_EQ(env->ui().lastText(), c.saved ? "修改成功！" : "您没有此权限！") << c.words;
+        EXPECT_EQ(storedRow(env->db(), kId).value("lxdh").toString() == phone, c.saved) << c.words;
+    }
+    // Without the register's grant the editor does not open at all.
+    env->ctx().grants = Grants::of({"N13"});
+    editorsShown = 0;
+    openStudentEditor(env->ctx(), nullptr, &list.cursor(), true);
+    EXPECT_EQ(editorsShown, 0);
+    EXPECT_EQ(env->ui().lastText(), "您没有此使用权限，请和管理员联系！");
 }
 
 TEST_P(StudentEditor, NavigationWalksTheListAndSaysWhenItEnds) {
