@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "coach_support.h"
 #include "coaches/coach_store.h"
@@ -131,6 +133,36 @@ TEST_P(CoachWindows, ChangeKeepsTheStoredPictureUnlessANewOneIsChosen) {
     EXPECT_EQ(env->ui().texts(), QStringList{coach::kChanged});
     EXPECT_EQ(column(db(), "select lxdh from jx_jlb"), "13900000000");
     EXPECT_EQ(decodePicture(*storedPicture(db(), "JZ1")).size(), QSize(40, 50));
+}
+
+// A row clicked and then left with the arrow keys: 修改 works on the row reached, and the
+// list comes back on that row, not on the one clicked before.
+TEST_P(CoachWindows, ChangeFollowsTheRowTheArrowKeysReached) {
+    for (const char *name : {"王一", "王二"}) {
+        CoachRecord r;
+        r.jlbh = QStringLiteral("JL-") + name, r.jlxm = name, r.xb = "男", r.sgrq = "2020-01-02";
+        r.sfzh = name, r.zzzt = "在职", r.fxmc = "总校区", r.jzbh = QStringLiteral("JZ-") + name;
+        r.sfjl = "否";
+        ASSERT_TRUE(addCoach(db(), r, {}).ok);
+    }
+    TFormjlcx w(env->ctx());
+    w.resize(1000, 600);
+    w.show();
+    QTableView *grid = w.grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const QModelIndex first = grid->model()->index(0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    ASSERT_EQ(w.currentRow(), 0);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(w.currentRow(), 1);
+    QString shown;
+    env->ui().onExec = [&](QDialog *d) {
+        shown = edit(d, "Edit2")->text();
+        return int(QDialog::Rejected);
+    };
+    click(&w, "spSkinButton4");
+    EXPECT_EQ(shown, "王二");
+    EXPECT_EQ(w.currentRow(), 1);
 }
 
 TEST_P(CoachWindows, BoardLoadsThumbnailsInTheBackgroundAndShowsTheCard) {

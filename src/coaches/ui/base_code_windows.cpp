@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -228,8 +229,10 @@ TFormfwlx::TFormfwlx(AppContext &context, QWidget *parent)
     topArea()->addWidget(panel);
     // The type code column is part of the grid but never shown.
     grid()->setColumnHidden(1, true);
-    connect(grid(), &QTableView::clicked, this,
-            [this](const QModelIndex &i) { lastClicked_ = rows_.iidAt(i.row()); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid()) lastClicked_ = rows_.iidAt(i.row());
+            });
     lastQuery_ = serviceTypesOnShow();
     open(lastQuery_);
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -68,8 +69,10 @@ TFormjlcx::TFormjlcx(AppContext &context, QWidget *parent)
     row->addStretch();
     topArea()->addWidget(panel);
     setModel(&coaches_, {}, false);
-    connect(grid(), &QTableView::clicked, this,
-            [this](const QModelIndex &i) { lastClicked_ = coaches_.iidAt(i.row()); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid()) lastClicked_ = coaches_.iidAt(i.row());
+            });
     // Every branch's coaches first, whatever the branch box will say.
     if (Status s = coaches_.setQuery(coachesOnShow()); !s) ctx_.ui.warn(this, s.message);
     updateRecordCount();

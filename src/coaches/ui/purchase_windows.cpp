@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTableView>
@@ -108,8 +109,10 @@ TFormgmjscx::TFormgmjscx(AppContext &context, QWidget *parent)
     topArea()->addWidget(panel);
     statusPanel(0)->setText(QStringLiteral("合计金额："));
     setModel(&purchases_, {}, false);
-    connect(grid(), &QTableView::clicked, this,
-            [this](const QModelIndex &i) { lastClicked_ = purchases_.iidAt(i.row()); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid()) lastClicked_ = purchases_.iidAt(i.row());
+            });
 
     refill(coachBox_, lookups::coachNames(ctx_.central()), true);
     fromField_->setDate(QDate::currentDate().addDays(-30));

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +49,10 @@ CardList::CardList(AppContext &context, const QString &className, bool dateButto
         }
     }
     grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    connect(grid(), &QTableView::clicked, this,
-            [this](const QModelIndex &i) { ui::rememberedIid() = cards_.iidAt(i.row()); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid()) ui::rememberedIid() = cards_.iidAt(i.row());
+            });
     setModel(&cards_, {}, false);
 }
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -397,8 +398,10 @@ TFormxyzhglcx::TFormxyzhglcx(AppContext &context, QWidget *parent)
     g->addLayout(buttons, 2, 0, 1, 6);
     topArea()->addWidget(panel);
     setModel(&students_, {}, false);
-    connect(grid(), &QTableView::clicked, this,
-            [this](const QModelIndex &i) { ui::rememberedIid() = students_.iidAt(i.row()); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid()) ui::rememberedIid() = students_.iidAt(i.row());
+            });
 
     from_->setText(daysAgo(180));
     to_->setText(daysAgo(0));

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,8 +81,10 @@ TFormxytkglcx::TFormxytkglcx(AppContext &context, QWidget *parent)
     addStatusPanel(QStringLiteral("金额合计："));
     addStatusPanel()->setMinimumWidth(100);
     setModel(&students_, {}, false);
-    connect(grid(), &QTableView::clicked, this,
-            [this](const QModelIndex &i) { ui::rememberedIid() = students_.iidAt(i.row()); });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid()) ui::rememberedIid() = students_.iidAt(i.row());
+            });
 
     from_->setText(QDate::currentDate().addDays(-180).toString(QStringLiteral("yyyy-MM-dd")));
     to_->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
