@@ -361,7 +361,11 @@ Status recordRestore(const Db &db, const QString &from, const QString &safetyBac
         const QString where = safetyBackup.isEmpty()
                                   ? QStringLiteral("恢复前没有备份")
                                   : QStringLiteral("恢复前的数据已备份到：") + safetyBackup;
-        return audit::record(tx, {QStringLiteral("数据恢复"), from, {}, where});
+        // The record column holds a short name; the whole paths go with the values.
+        const QString what = QStringLiteral("从%1恢复；").arg(QFileInfo(from).absoluteFilePath());
+        return audit::record(
+            tx,
+            {QStringLiteral("数据恢复"), QFileInfo(from).fileName().left(50), {}, what + where});
     });
 }
 
@@ -372,6 +376,14 @@ QString defaultBackupFolder(const QString &home) {
 QString datedBackupPath(const QString &folder, const QDateTime &when) {
     return QDir(folder).filePath(
         QStringLiteral("qvjxgl-%1.qvbak").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+}
+
+QString freeBackupPath(const QString &folder, const QDateTime &when) {
+    const QString dated = datedBackupPath(folder, when);
+    QString path = dated;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dated.chopped(int(qstrlen(".qvbak"))) + QStringLiteral("-%1.qvbak").arg(n);
+    return path;
 }
 
 QStringList pruneBackups(const QString &folder, int keep) {

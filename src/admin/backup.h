@@ -59,6 +59,9 @@ Result<QStringList> otherClients(const Db &db);
 // Scheduled backups: a dated file in the backup folder, and the oldest removed
 // beyond the number to keep. Returns the names of the files removed.
 QString datedBackupPath(const QString &folder, const QDateTime &when);
+// A dated name no file holds yet: a safety backup taken in the same second as the
+// backup about to be restored must not replace it.
+QString freeBackupPath(const QString &folder, const QDateTime &when);
 QStringList pruneBackups(const QString &folder, int keep);
 // The folder the backups go to by default: "backup" under the home folder.
 QString defaultBackupFolder(const QString &home);

@@ -76,7 +76,9 @@ int usage() {
              "         --check writes nothing; exit 0 imported (or valid), 1 rows refused,\n"
              "         2 the file or the database unreadable\n"
              "  connection: --home DIR --backend sqlite|postgres --host H --port P\n"
-             "              --user U --password P --database NAME\n";
+             "              --user U --password P --database NAME\n"
+             "              --sslmode disable|prefer|require|verify-ca|verify-full\n"
+             "              --sslrootcert CA-FILE\n";
     return 2;
 }
 int backupCommand(const QStringList &args, const QString &home, const TGlobal &settings,
@@ -139,12 +141,16 @@ int main(int argc, char *argv[]) {
 
     const QString home = resolveHome(args, QCoreApplication::applicationDirPath());
     TGlobal settings(clientIniPath(home));
+    // The options below are for this run; only init writes the settings file, on purpose.
+    settings.setSaveOnExit(false);
     if (args.contains(QLatin1String("--backend")))
         settings.setValue("db_type", option(args, "--backend"));
     for (const auto &[opt, key] : {std::pair{"--port", "db_port"},
                                    {"--user", "db_user"},
                                    {"--password", "db_password"},
-                                   {"--database", "db_name"}})
+                                   {"--database", "db_name"},
+                                   {"--sslmode", "db_sslmode"},
+                                   {"--sslrootcert", "db_sslrootcert"}})
         if (args.contains(QLatin1String(opt))) settings.setValue(key, option(args, opt));
     Tdbhouse dbhouse(settings, home);
     const DbConfig config =

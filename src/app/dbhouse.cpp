@@ -1,6 +1,8 @@
 #include "app/dbhouse.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include "app/home.h"
 #include "app/workstation.h"
@@ -43,6 +45,8 @@ DbConfig Tdbhouse::centralConfig(const QString &server) const {
     c.applicationName = workstationId();
     c.user = settings_.str("db_user");
     c.password = settings_.str("db_password");
+    c.sslMode = settings_.str("db_sslmode").trimmed();
+    c.sslRootCert = settings_.str("db_sslrootcert").trimmed();
     return c;
 }
 
@@ -58,11 +62,30 @@ Status Tdbhouse::openLocal() {
 }
 
 Status Tdbhouse::openCentral(const QString &server) {
-    auto db = Db::open(centralConfig(server), kCentral);
+    const DbConfig config = centralConfig(server);
+    auto db = Db::open(config, kCentral);
     // A file or database without the operator table is not ours (or is damaged).
     if (!db || !db->hasTable(QStringLiteral("userk"))) {
+        const QString why =
+            db ? QStringLiteral("数据库中没有操作员表（userk），不是本系统的数据库或已经损坏。")
+               : db.message().trimmed();
         if (db) Db::close(kCentral);
-        return Status::failure(QStringLiteral("SQL数据库连接不对！"));
+        // The reason stays for whoever looks after the server, in the home folder.
+        const QString where = Dialect(config.backend).embedded()
+                                  ? config.file
+                                  : QStringLiteral("%1:%2/%3 (%4)")
+                                        .arg(config.host)
+                                        .arg(config.port)
+                                        .arg(config.database, config.user);
+        QFile log(QDir(home_).filePath(QStringLiteral("quorvel.log")));
+        if (log.open(QIODevice::Append | QIODevice::Text)) {
+            log.write(QStringLiteral("%1 连接失败 %2：%3\n")
+                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate), where, why)
+                          .toUtf8());
+            log.close();
+            keepToOwner(log.fileName());
+        }
+        return Status::failure(QStringLiteral("SQL数据库连接不对！\n") + why);
     }
     central_ = *db;
     if (Dialect(central_.backend()).embedded()) keepToOwner(centralFile());

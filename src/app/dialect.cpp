@@ -58,6 +58,10 @@ void Dialect::configure(QSqlDatabase &handle, const DbConfig &config) const {
     QString options = QStringLiteral("connect_timeout=5");
     if (!config.applicationName.isEmpty())
         options += QStringLiteral(";application_name=") + conninfoValue(config.applicationName);
+    if (!config.sslMode.isEmpty())
+        options += QStringLiteral(";sslmode=") + conninfoValue(config.sslMode);
+    if (!config.sslRootCert.isEmpty())
+        options += QStringLiteral(";sslrootcert=") + conninfoValue(config.sslRootCert);
     handle.setConnectOptions(options);
 }
 

@@ -30,6 +30,8 @@ struct DbConfig {
     QString user;
     QString password;
     QString applicationName;  // network edition: how this workstation shows on the server
+    QString sslMode;          // network edition: libpq's sslmode; empty: libpq's default
+    QString sslRootCert;      // the CA certificate the server's is checked against
 
     // A database file of the embedded kind (the local print database is always one).
     static DbConfig embeddedFile(const QString &path) {

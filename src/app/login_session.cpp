@@ -68,9 +68,10 @@ LoginSession::Step LoginSession::attempt(const QString &code, const QString &pas
     TGlobal &settings = dbhouse_.settings();
     settings.setValue(QStringLiteral("str_pass"), QStringLiteral("905718"));
 
-    if (!dbhouse_.openCentral(server))
-        return {Outcome::ConnectFailed, QStringLiteral("SQL数据库连接不对！"),
-                QStringLiteral("提示")};
+    // The server's own words follow, so a school can tell a wrong address from a wrong
+    // password or a server that is down.
+    if (const Status opened = dbhouse_.openCentral(server); !opened)
+        return {Outcome::ConnectFailed, opened.message, QStringLiteral("提示")};
 
     // Saved before the operator is checked, so a failed login still remembers them.
     settings.setValue(QStringLiteral("str_server"), server);

@@ -16,7 +16,7 @@ namespace qv {
 class LoginSession {
 public:
     enum class Outcome {
-        ConnectFailed,       // "SQL数据库连接不对！": the program ends
+        ConnectFailed,       // "SQL数据库连接不对！" and the reason: the program ends
         Incomplete,          // code or password empty; not counted
         NotNumeric,          // password not an integer; not counted
         UnknownOperator,     // counted

@@ -44,6 +44,10 @@ const QMap<QString, QString> &defaults() {
         {"db_user", "sa"},
         {"db_password", "480917Qmvrax"},
         {"idcard_library", "libtermb.so"},
+        // TLS to the server: libpq's sslmode (disable, prefer, require, verify-ca,
+        // verify-full) and the CA certificate a workstation checks the server against.
+        {"db_sslmode", "prefer"},
+        {"db_sslrootcert", ""},
     };
     return d;
 }
@@ -58,8 +62,9 @@ const QStringList &TGlobal::legacyKeys() {
 }
 
 const QStringList &TGlobal::extraKeys() {
-    static const QStringList keys = {"db_type", "db_file",     "db_port",       "db_name",
-                                     "db_user", "db_password", "idcard_library"};
+    static const QStringList keys = {"db_type",        "db_file",    "db_port",
+                                     "db_name",        "db_user",    "db_password",
+                                     "idcard_library", "db_sslmode", "db_sslrootcert"};
     return keys;
 }
 
@@ -72,7 +77,7 @@ TGlobal::TGlobal(QString iniPath) : path_(std::move(iniPath)) {
 }
 
 TGlobal::~TGlobal() {
-    save();
+    if (saveOnExit_) save();
 }
 
 QString TGlobal::iniPathFor(const QString &programPath, const QString &homeDir) {

@@ -18,7 +18,7 @@ public:
     static QString defaultValue(const QString &key);
 
     explicit TGlobal(QString iniPath);
-    ~TGlobal();  // writes the file back
+    ~TGlobal();  // writes the file back, unless told otherwise below
     TGlobal(const TGlobal &) = delete;
     TGlobal &operator=(const TGlobal &) = delete;
 
@@ -28,6 +28,9 @@ public:
     QString value(const QString &key) const;
     void setValue(const QString &key, const QString &value);
     bool save() const;  // writes every key; false when the file cannot be written
+    // A tool whose values are for one run only (the set-up tool's command-line options)
+    // leaves the file as it found it unless it saves on purpose.
+    void setSaveOnExit(bool save) { saveOnExit_ = save; }
     const QString &path() const { return path_; }
 
     // Convenience accessors for the keys read most often.
@@ -39,6 +42,7 @@ private:
     QString path_;
     QMap<QString, QString> values_;
     QStringList foreignLines_;  // lines of other sections, kept as they were
+    bool saveOnExit_ = true;
 };
 
 }  // namespace qv

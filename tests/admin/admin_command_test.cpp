@@ -59,6 +59,26 @@ TEST_P(AdminCommand, BackupAndForcedRestoreFromTheCommandLine) {
     EXPECT_EQ(rowsIn(env->db(), "jx_clb"), 1);
 }
 
+// Connection options typed for one run stay in that run: the settings file is not
+// rewritten, and above all it does not take a password from the command line.
+TEST_P(AdminCommand, CommandLineOptionsAreNotWrittenIntoTheSettings) {
+    const QString ini = env->settings().path();
+    ASSERT_TRUE(env->settings().save());
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray was = before.readAll();
+    before.close();
+    const QStringList options{"--password", "pw-of-this-run", "--port", "65001"};
+    QString out;
+    run(QStringList{"check"} + options, &out);
+    run(QStringList{"backup", "--to", QDir(env->home()).filePath("x.qvbak")} + options, &out);
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    const QByteArray is = after.readAll();
+    EXPECT_EQ(is, was);
+    EXPECT_FALSE(is.contains("pw-of-this-run"));
+}
+
 TEST_P(AdminCommand, DatedBackupsKeepTheNewestN) {
     const QString folder = QDir(env->home()).filePath("backup");
     QDir().mkpath(folder);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -284,6 +285,19 @@ TEST_P(AdminWindows, BackupWindowBacksUpAndRestoresTheCentralData) {
     EXPECT_EQ(env->ui().lastText(), "数据已经恢复!");
     EXPECT_EQ(rowsIn(env->db(), "jx_fyb"), 1);
     EXPECT_EQ(test::studentMoney(env->db(), "yfkje"), "800");
+    // What the restore replaced went into a backup of its own first (never over the
+    // file restored, even within the same second), and the trail says where.
+    const QStringList backups =
+        QDir(QDir(env->home()).filePath("backup")).entryList({"*.qvbak"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 2) << backups.join(",").toStdString();
+    Query q(env->db(), "select dx,hz from jx_czjl where lx='数据恢复'");
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.text("dx"), QFileInfo(file).fileName());
+    const QString noted = q.text("hz");
+    EXPECT_TRUE(noted.startsWith("从" + QFileInfo(file).absoluteFilePath() +
+                                 "恢复；恢复前的数据已备份到："))
+        << noted.toStdString();
+    EXPECT_FALSE(noted.endsWith(file)) << noted.toStdString();
 }
 
 // A backup of some size shows how far it is; stopped on the way it leaves no file, and

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "app/login_session.h"
@@ -237,7 +238,31 @@ TEST(LoginConnection, UnreachableServerSaysSoAndEnds) {
     LoginSession s(env.dbhouse());
     auto step = s.attempt("admin", "1", "127.0.0.1");
     EXPECT_EQ(step.outcome, Outcome::ConnectFailed);
-    EXPECT_EQ(step.message, "SQL数据库连接不对！");
+    // The program's words, then the server's: a school can tell what is wrong.
+    ASSERT_TRUE(step.message.startsWith("SQL数据库连接不对！\n")) << step.message.toStdString();
+    const QString why = step.message.section('\n', 1).trimmed();
+    EXPECT_FALSE(why.isEmpty());
+    QFile log(QDir(env.home()).filePath("quorvel.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("127.0.0.1:1/")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(why.left(20))) << logged.toStdString();
+}
+
+// db_sslmode reaches the connection: a server without TLS refuses a workstation that
+// requires it, and says so.
+TEST(LoginConnection, TheTlsSettingReachesTheServer) {
+    if (!qv::test::postgresConfigured()) GTEST_SKIP() << "no PostgreSQL server for tests";
+    qv::test::TestEnv env(Backend::Postgres, false);
+    ASSERT_TRUE(env.ok()) << env.error().toStdString();
+    env.settings().setValue("db_sslmode", "require");
+    LoginSession s(env.dbhouse());
+    auto step = s.attempt("admin", "1", env.server());
+    EXPECT_EQ(step.outcome, Outcome::ConnectFailed);
+    EXPECT_TRUE(step.message.contains("SSL", Qt::CaseInsensitive)) << step.message.toStdString();
+    env.settings().setValue("db_sslmode", "disable");
+    LoginSession plain(env.dbhouse());
+    EXPECT_NE(plain.attempt("admin", "1", env.server()).outcome, Outcome::ConnectFailed);
 }
 
 TEST(LoginConnection, ForeignOrDamagedDatabaseFileIsRefused) {

@@ -168,6 +168,7 @@ TEST_P(StudentEditor, ABranchOperatorCannotChangeTheBranchBoxWhichShowsTheMainSc
          {":n", QStringLiteral("城东")},
          {":pd", hashPassword("1")},
          {":f", QStringLiteral("城东分校")}});
+    run(env->db(), "insert into yhqxb(loginuser,funcename,funccname) values('cd01','s_xydj','')");
     env->loginAs("cd01");
     TFormxyzlx list(env->ctx());
     whileOpen([](TFormxzxyqk &e) {

@@ -82,6 +82,7 @@ TEST_P(TrainingWindows, TheMenuEntryLetsTheCoachBeTypedTheBoardDoesNot) {
 }
 
 TEST_P(TrainingWindows, DoubleClickOnACoachThumbnailOpensHisStudentsProgress) {
+    env->loginAs("admin");  // a coach's students open under the student register's grant
     run(env->db(), "insert into jx_dwmcb(dwmc) values('总校区')");
     env->settings().setValue("strfgs", "所有分校");
     insertRow(env->db(), "jx_jlb",

@@ -141,10 +141,19 @@ TEST_P(ReminderWindows, LoginSaysWhatIsDueAndOneClickOpensTheList) {
     WindowRegistry registry;
     registerWindows(registry);
     TFormmainjx main(env->ctx(), registry);
-    env->ui().onExec = [](QDialog *d) {
+    // The first login replaces the initial password; the next one uses the new one.
+    QString password = schema::kInitialPassword;
+    env->ui().onExec = [&password](QDialog *d) {
+        if (d->objectName() == "TFormcsmm") {
+            password = QStringLiteral("2468");
+            d->findChild<QLineEdit *>("Edit1")->setText(password);
+            d->findChild<QLineEdit *>("Edit2")->setText(password);
+            d->findChild<QPushButton *>("OKBtn")->click();
+            return d->result();
+        }
         if (d->objectName() != "Tloginfm") return int(QDialog::Rejected);
         d->findChild<QLineEdit *>("Edit1")->setText("admin");
-        d->findChild<QLineEdit *>("Edit2")->setText(schema::kInitialPassword);
+        d->findChild<QLineEdit *>("Edit2")->setText(password);
         d->findChild<QPushButton *>("spSkinButton3")->click();
         return d->result();
     };

@@ -78,7 +78,7 @@ void TFormcsh::initialise() {
     // The books are only emptied once they are safe in a backup.
     const QString folder = backupFolder(ctx_);
     QDir().mkpath(folder);
-    const QString safety = datedBackupPath(folder, QDateTime::currentDateTime());
+    const QString safety = freeBackupPath(folder, QDateTime::currentDateTime());
     const Status saved = backupCentral(centralConfig(ctx_), safety);
     if (!saved) {
         ctx_.ui.warn(this, QStringLiteral("初始化前的数据备份没有成功，没有清空任何数据。\n") +
@@ -280,7 +280,7 @@ void TFormxtbf::restore() {
     // What is replaced goes into a backup first, so a wrong file can be undone.
     const QString folder = backupFolder(ctx_);
     QDir().mkpath(folder);
-    const QString safety = datedBackupPath(folder, QDateTime::currentDateTime());
+    const QString safety = freeBackupPath(folder, QDateTime::currentDateTime());
     if (const Status saved = backupCentral(centralConfig(ctx_), safety); !saved) {
         ctx_.ui.warn(this, QStringLiteral("恢复前的数据备份没有成功，没有恢复。\n") + saved.message,
                      QStringLiteral("提示"));

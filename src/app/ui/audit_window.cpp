@@ -16,6 +16,7 @@
 #include "app/audit.h"
 #include "app/lookups.h"
 #include "app/ui/date_field.h"
+#include "app/ui/fit_columns.h"
 
 namespace qv {
 
@@ -237,8 +238,11 @@ void TFormczrz::runQuery() {
     }
     const QString code =
         operatorBox_->currentText() == kAll ? QString() : operatorBox_->currentText();
-    if (auto s = entries_.setQuery(audit::operatorLogCondition(from, to, code)); !s)
+    if (auto s = entries_.setQuery(audit::operatorLogCondition(from, to, code)); !s) {
         ctx_.ui.warn(this, s.message);
+        return;
+    }
+    fitColumns(grid());
 }
 
 }  // namespace qv

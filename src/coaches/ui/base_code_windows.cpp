@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -229,10 +228,8 @@ TFormfwlx::TFormfwlx(AppContext &context, QWidget *parent)
     topArea()->addWidget(panel);
     // The type code column is part of the grid but never shown.
     grid()->setColumnHidden(1, true);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid()) lastClicked_ = rows_.iidAt(i.row());
-            });
+    connect(grid(), &QTableView::clicked, this,
+            [this](const QModelIndex &i) { lastClicked_ = rows_.iidAt(i.row()); });
     lastQuery_ = serviceTypesOnShow();
     open(lastQuery_);
 }
@@ -251,12 +248,14 @@ void TFormfwlx::addType() {
 void TFormfwlx::changeType() {
     const int row = currentRow();
     if (!hasRows() || row < 0) return;
+    // The list comes back on the row changed, however it was reached.
+    const qint64 changed = rows_.iidAt(row);
     ServiceTypeDialog dialog(
-        ctx_, rows_.iidAt(row), [this] { open(lastQuery_); }, this);
+        ctx_, changed, [this] { open(lastQuery_); }, this);
     dialog.setValues(rows_.rowValues(row));
     ctx_.ui.exec(&dialog);
     for (int r = 0; r < rows_.rowCount(); ++r)
-        if (rows_.iidAt(r) == lastClicked_) setCurrentRow(r);
+        if (rows_.iidAt(r) == changed) setCurrentRow(r);
 }
 
 void TFormfwlx::deleteType() {

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -69,10 +68,8 @@ TFormjlcx::TFormjlcx(AppContext &context, QWidget *parent)
     row->addStretch();
     topArea()->addWidget(panel);
     setModel(&coaches_, {}, false);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid()) lastClicked_ = coaches_.iidAt(i.row());
-            });
+    connect(grid(), &QTableView::clicked, this,
+            [this](const QModelIndex &i) { lastClicked_ = coaches_.iidAt(i.row()); });
     // Every branch's coaches first, whatever the branch box will say.
     if (Status s = coaches_.setQuery(coachesOnShow()); !s) ctx_.ui.warn(this, s.message);
     updateRecordCount();
@@ -124,6 +121,8 @@ void TFormjlcx::addCoach() {
 void TFormjlcx::changeCoach() {
     const int row = currentRow();
     if (!coaches_.isOpen() || coaches_.rowCount() == 0 || row < 0) return;
+    // The list comes back on the coach changed, however the row was reached.
+    lastClicked_ = coaches_.iidAt(row);
     CoachDialog dialog(
         ctx_, coaches_.iidAt(row), [this] { reopen(); }, this);
     if (Status s = dialog.load(); !s) {

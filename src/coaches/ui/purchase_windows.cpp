@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTableView>
@@ -109,10 +108,8 @@ TFormgmjscx::TFormgmjscx(AppContext &context, QWidget *parent)
     topArea()->addWidget(panel);
     statusPanel(0)->setText(QStringLiteral("合计金额："));
     setModel(&purchases_, {}, false);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid()) lastClicked_ = purchases_.iidAt(i.row());
-            });
+    connect(grid(), &QTableView::clicked, this,
+            [this](const QModelIndex &i) { lastClicked_ = purchases_.iidAt(i.row()); });
 
     refill(coachBox_, lookups::coachNames(ctx_.central()), true);
     fromField_->setDate(QDate::currentDate().addDays(-30));
@@ -190,6 +187,7 @@ void TFormgmjscx::changePurchase() {
     if (!allowed(QStringLiteral("修改"))) return;
     const int row = currentRow();
     if (!purchases_.isOpen() || purchases_.rowCount() == 0 || row < 0) return;
+    lastClicked_ = purchases_.iidAt(row);  // the list comes back on the row changed
     auto p = readPurchase(ctx_.central(), purchases_.iidAt(row));
     if (!p) {
         ctx_.ui.warn(this, p.message());
@@ -209,6 +207,7 @@ void TFormgmjscx::voidCurrent() {
     if (!ctx_.ui.ask(this, purchase::voidQuestion(purchases_.text(row, QStringLiteral("xyxm"))),
                      QStringLiteral("询问")))
         return;
+    lastClicked_ = purchases_.iidAt(row);
     if (Status s = voidPurchase(ctx_.central(), purchases_.iidAt(row)); !s) {
         ctx_.ui.warn(this, s.message);
         return;

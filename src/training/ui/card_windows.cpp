@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,10 +48,8 @@ CardList::CardList(AppContext &context, const QString &className, bool dateButto
         }
     }
     grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid()) ui::rememberedIid() = cards_.iidAt(i.row());
-            });
+    connect(grid(), &QTableView::clicked, this,
+            [this](const QModelIndex &i) { ui::rememberedIid() = cards_.iidAt(i.row()); });
     setModel(&cards_, {}, false);
 }
 
@@ -105,6 +102,8 @@ void CardList::showCards(const Result<Condition> &c) {
 int CardList::rowForDialog() const {
     const int row = ui::currentRow(grid());
     if (!cards_.isOpen() || cards_.rowCount() == 0 || row < 0) return -1;
+    // The list comes back on the card acted on, however the row was reached.
+    ui::rememberedIid() = cards_.iidAt(row);
     return row;
 }
 

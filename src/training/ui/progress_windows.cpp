@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -398,10 +397,8 @@ TFormxyzhglcx::TFormxyzhglcx(AppContext &context, QWidget *parent)
     g->addLayout(buttons, 2, 0, 1, 6);
     topArea()->addWidget(panel);
     setModel(&students_, {}, false);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid()) ui::rememberedIid() = students_.iidAt(i.row());
-            });
+    connect(grid(), &QTableView::clicked, this,
+            [this](const QModelIndex &i) { ui::rememberedIid() = students_.iidAt(i.row()); });
 
     from_->setText(daysAgo(180));
     to_->setText(daysAgo(0));
@@ -458,7 +455,9 @@ void TFormxyzhglcx::licence() {
                      students_.text(row, QStringLiteral("xyxm")),
                      students_.text(row, QStringLiteral("Sflqjz")), this);
     if (ctx_.ui.exec(&dialog) == QDialog::Accepted) students_.refresh();
-    ui::selectIid(grid(), students_, ui::rememberedIid() >= 0 ? ui::rememberedIid() : iid);
+    // Back on the student acted on, however the row was reached.
+    ui::rememberedIid() = iid;
+    ui::selectIid(grid(), students_, iid);
 }
 
 void TFormxyzhglcx::makeUpQuery() {

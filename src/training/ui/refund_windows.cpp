@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,10 +80,8 @@ TFormxytkglcx::TFormxytkglcx(AppContext &context, QWidget *parent)
     addStatusPanel(QStringLiteral("金额合计："));
     addStatusPanel()->setMinimumWidth(100);
     setModel(&students_, {}, false);
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid()) ui::rememberedIid() = students_.iidAt(i.row());
-            });
+    connect(grid(), &QTableView::clicked, this,
+            [this](const QModelIndex &i) { ui::rememberedIid() = students_.iidAt(i.row()); });
 
     from_->setText(QDate::currentDate().addDays(-180).toString(QStringLiteral("yyyy-MM-dd")));
     to_->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -129,7 +126,9 @@ void TFormxytkglcx::refund() {
                      dbv::money(students_.rowValues(row).value(QStringLiteral("tkje"))).toText(),
                      students_.text(row, QStringLiteral("tkyy")), this);
     if (ctx_.ui.exec(&dialog) == QDialog::Accepted) students_.refresh();
-    ui::selectIid(grid(), students_, ui::rememberedIid() >= 0 ? ui::rememberedIid() : iid);
+    // Back on the student acted on, however the row was reached.
+    ui::rememberedIid() = iid;
+    ui::selectIid(grid(), students_, iid);
 }
 
 void TFormxytkglcx::exportExcel() {
