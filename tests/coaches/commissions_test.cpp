@@ -90,6 +90,23 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
     }
 }
 
+// The subject-3 commission is earned by the subject-3 coach; a student without one was
+// taught subject 3 by the subject-2 coach.
+TEST_P(Commissions, TheSubject3CommissionGoesToTheSubject3Coach) {
+    PassedStudent two{"张三", sfzh(1), "王教练", "km2yyksjgf", "km3yyksjgf"};
+    two.coach3 = "李教练";
+    addPassedStudent(db(), two);
+    addPassedStudent(db(), {"赵五", sfzh(2), "刘教练", "km2yyksjgf", "km3bkksjgf2"});
+    ASSERT_EQ(*buildCommissionList(db(), local(), {}), 4);
+    const auto list = readCommissionList(local());
+    ASSERT_TRUE(list.ok()) << list.message().toStdString();
+    QStringList rows;
+    for (const CommissionRow &r : *list) rows << r.jlxm + "/" + r.xyxm + "/" + r.kmmc;
+    EXPECT_EQ(rows.join('|'),
+              "李教练/张三/科目三|刘教练/赵五/科目三|刘教练/赵五/科目二|"
+              "王教练/张三/科目二");
+}
+
 TEST_P(Commissions, SettlingTheCheckedRowsTouchesOnlyThoseStudents) {
     for (int i = 1; i <= 5; ++i)
         addPassedStudent(db(),
