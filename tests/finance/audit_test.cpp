@@ -129,7 +129,7 @@ TEST_P(AuditTrail, RepaymentsShowTheDebtBeforeAndAfter) {
     ASSERT_TRUE(r);
     r->zddh = "HK1";
     r->hkje = "300";
-    ASSERT_TRUE(finance::saveRepayment(db, *r, "admin", "总校区"));
+    ASSERT_TRUE(finance::saveRepayment(db, *r, "admin"));
     ASSERT_TRUE(finance::deleteRepayment(db, "HK1"));
 
     const auto t = trail(db);

@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(r);
         r->zddh = "HK1";
         r->hkje = "300";
-        ASSERT_TRUE(finance::saveRepayment(db, *r, "admin", "总校区"));
+        ASSERT_TRUE(finance::saveRepayment(db, *r, "admin"));
         // A commission settled, cancelled and settled again, another settled once.
         coaches::CommissionRow c2, c3;
         c2.sfzh = c3.sfzh = kStudentId;
