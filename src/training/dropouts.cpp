@@ -4,6 +4,7 @@
 #include "app/dates.h"
 #include "app/helpers.h"
 #include "app/paged_model.h"
+#include "finance/balance.h"
 
 namespace qv::training {
 
@@ -110,11 +111,9 @@ Result<DropoutSaved> saveDropout(const Db &db, const Dropout &d, const QString &
     const QString sfzh = d.sfzh.trimmed();
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
-    // The student's row first, so two workstations recording the same drop-out queue.
-    Query lock(*tx, QStringLiteral("select sfzh from xjx_xyb where sfzh= :sfzh") +
-                        db.dialect().forUpdate());
-    lock.bind(QStringLiteral(":sfzh"), sfzh);
-    if (!lock.exec()) return lock.status();
+    // The student first, as the editor and the balance lock him: two workstations
+    // recording the same drop-out queue, and a student save in progress finishes first.
+    if (Status s = finance::lockStudents(*tx, {sfzh}); !s) return s;
 
     audit::Change trail(QStringLiteral("学员退学修改"), sfzh, dropoutRows(sfzh));
     if (Status s = trail.begin(*tx); !s) return s;
@@ -148,6 +147,9 @@ Result<DropoutSaved> saveDropout(const Db &db, const Dropout &d, const QString &
 Status deleteDropout(const Db &db, const QString &sfzh) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
+    // A student save replacing the row finishes first; the flag then goes on the row it
+    // wrote.
+    if (Status s = finance::lockStudents(*tx, {sfzh}); !s) return s;
     audit::Change trail(QStringLiteral("学员退学删除"), sfzh, dropoutRows(sfzh));
     if (Status s = trail.begin(*tx); !s) return s;
     if (Status s = setDropoutFlag(*tx, sfzh, kNo); !s) return s;
