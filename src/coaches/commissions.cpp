@@ -50,9 +50,15 @@ Status saveCommissionAmounts(const Db &db, const QString &subject2, const QStrin
     if (!a2)
         return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject2),
                                QStringLiteral("Edit1"));
+    if (*a2 < Money())
+        return Status::failure(QStringLiteral("科目二提成金额不能为负数！"),
+                               QStringLiteral("Edit1"));
     const auto a3 = Money::parse(subject3);
     if (!a3)
         return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject3),
+                               QStringLiteral("Edit2"));
+    if (*a3 < Money())
+        return Status::failure(QStringLiteral("科目三提成金额不能为负数！"),
                                QStringLiteral("Edit2"));
     return inTransaction(db, [&](Transaction &tx) -> Status {
         for (const auto &[subject, amount] :
@@ -309,6 +315,8 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
     if (!ratio)
         return Status::failure(QStringLiteral("“%1”不是正确的提成比例").arg(ratioText),
                                QStringLiteral("Edit1"));
+    if (*ratio < 0)
+        return Status::failure(QStringLiteral("提成比例不能为负数！"), QStringLiteral("Edit1"));
     QString sql =
         QStringLiteral("select jlxm,sum(je) as expr1001 from x_gmsjb where jlxm like :jlxm  ");
     Binds binds{{QStringLiteral(":jlxm"), f.coach + QLatin1Char('%')}};

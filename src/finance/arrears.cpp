@@ -245,6 +245,7 @@ Result<DebtSaved> saveDebt(const Db &db, const Debt &d, const QString &operatorC
     if (d.fxmc == kAllBranches) return Status::failure(kBranchAll, QStringLiteral("ComboBox8"));
 
     if (!amount) return Status::failure(amountInvalid(d.qkje), QStringLiteral("Edit5"));
+    if (*amount < Money()) return Status::failure(kAmountNegative, QStringLiteral("Edit5"));
     const auto due = parseDateText(d.yghrq);
     if (!due) return Status::failure(dateInvalid(d.yghrq), QStringLiteral("Edit6"));
     auto registered = optionalDate(d.djrq, QStringLiteral("Edit7"));
@@ -342,6 +343,7 @@ Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QStrin
         return Status::failure(kRepaymentAmountEmpty, QStringLiteral("Edit9"));
     const auto amount = Money::parse(r.hkje);
     if (!amount) return Status::failure(amountInvalid(r.hkje), QStringLiteral("Edit9"));
+    if (*amount < Money()) return Status::failure(kRepaymentNegative, QStringLiteral("Edit9"));
     auto date = optionalDate(r.djrq, QStringLiteral("Edit10"));
     if (!date) return date.status();
 

@@ -96,8 +96,10 @@ Status checkDropout(const Dropout &d) {
         return Status::failure(texts::kDropoutIdEmpty, QStringLiteral("Edit2"));
     if (d.tkje.trimmed().isEmpty())
         return Status::failure(texts::kDropoutAmountEmpty, QStringLiteral("Edit5"));
-    if (!Money::parse(d.tkje))
-        return Status::failure(texts::kDropoutAmountWrong, QStringLiteral("Edit5"));
+    const auto amount = Money::parse(d.tkje);
+    if (!amount) return Status::failure(texts::kDropoutAmountWrong, QStringLiteral("Edit5"));
+    if (*amount < Money())
+        return Status::failure(texts::kDropoutAmountNegative, QStringLiteral("Edit5"));
     if (!d.bmrq.trimmed().isEmpty() && !parseDateText(d.bmrq))
         return Status::failure(QStringLiteral("报名日期不是有效的日期！"), QStringLiteral("Edit3"));
     if (!d.drq.trimmed().isEmpty() && !parseDateText(d.drq))

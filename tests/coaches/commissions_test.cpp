@@ -56,6 +56,8 @@ TEST_P(Commissions, AmountsAreCheckedBeforeEitherIsStored) {
     EXPECT_EQ(saveCommissionAmounts(db(), "1", "").message, commission::kAmount3Empty);
     // A bad subject-3 amount leaves the subject-2 amount as it was.
     EXPECT_FALSE(saveCommissionAmounts(db(), "500", "x").ok);
+    EXPECT_EQ(saveCommissionAmounts(db(), "-500", "1").message, "科目二提成金额不能为负数！");
+    EXPECT_EQ(saveCommissionAmounts(db(), "500", "-1").message, "科目三提成金额不能为负数！");
     auto a = readCommissionAmounts(db());
     EXPECT_EQ(a->subject2.toText(), "300");
     EXPECT_EQ(a->subject3.toText(), "200");
@@ -280,6 +282,8 @@ TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {
     EXPECT_EQ(readWageList(local())->at(0).share, "33.333");
     f.ratio = "abc";
     EXPECT_FALSE(buildWageList(db(), local(), f).ok());
+    f.ratio = "-0.05";
+    EXPECT_EQ(buildWageList(db(), local(), f).message(), "提成比例不能为负数！");
 }
 
 // Coaches and students in the order a Chinese reader expects: 安 (an), 李 (li), 张 (zhang),

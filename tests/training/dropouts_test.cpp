@@ -45,6 +45,7 @@ TEST_P(Dropouts, ChecksNameIdAndAmountFirstAndNameTheBox) {
         {{"张三", "", "", "", "", "1", ""}, texts::kDropoutIdEmpty, "Edit2"},
         {{"张三", kId, "", "", "", " ", ""}, texts::kDropoutAmountEmpty, "Edit5"},
         {{"张三", kId, "", "", "", "三百", ""}, texts::kDropoutAmountWrong, "Edit5"},
+        {{"张三", kId, "", "", "", "-300", ""}, texts::kDropoutAmountNegative, "Edit5"},
         {{"张三", kId, "", "", "", "300", "2024-02-30"}, "日期不是有效的日期！", "Edit6"},
     };
     for (const auto &k : cases) {
