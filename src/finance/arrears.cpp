@@ -248,6 +248,9 @@ Result<DebtSaved> saveDebt(const Db &db, const Debt &d, const QString &operatorC
     if (*amount < Money()) return Status::failure(kAmountNegative, QStringLiteral("Edit5"));
     const auto due = parseDateText(d.yghrq);
     if (!due) return Status::failure(dateInvalid(d.yghrq), QStringLiteral("Edit6"));
+    // A debt without its registration date would be missing from every list of a period.
+    if (d.djrq.trimmed().isEmpty())
+        return Status::failure(kRegisteredEmpty, QStringLiteral("Edit7"));
     auto registered = optionalDate(d.djrq, QStringLiteral("Edit7"));
     if (!registered) return registered.status();
 

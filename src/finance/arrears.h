@@ -24,6 +24,7 @@ inline const QString kDueDateEmpty = QStringLiteral("应归还日期不能为空
 inline const QString kAmountZero = QStringLiteral("欠款金额不能为零！");
 inline const QString kAmountNegative = QStringLiteral("欠款金额不能为负数！");
 inline const QString kRepaymentNegative = QStringLiteral("还款金额不能为负数！");
+inline const QString kRegisteredEmpty = QStringLiteral("登记日期不能为空！");
 inline const QString kBranchEmpty = QStringLiteral("分校名称不能为空！");
 inline const QString kBranchAll = QStringLiteral("分校名称不能为所有分校！");
 inline const QString kHasRepayments = QStringLiteral("存在还款记录了，不能修改了！");

@@ -102,7 +102,10 @@ Status checkDropout(const Dropout &d) {
         return Status::failure(texts::kDropoutAmountNegative, QStringLiteral("Edit5"));
     if (!d.bmrq.trimmed().isEmpty() && !parseDateText(d.bmrq))
         return Status::failure(QStringLiteral("报名日期不是有效的日期！"), QStringLiteral("Edit3"));
-    if (!d.drq.trimmed().isEmpty() && !parseDateText(d.drq))
+    // A drop-out without its date would be missing from every list of a period.
+    if (d.drq.trimmed().isEmpty())
+        return Status::failure(texts::kDropoutDateEmpty, QStringLiteral("Edit6"));
+    if (!parseDateText(d.drq))
         return Status::failure(QStringLiteral("日期不是有效的日期！"), QStringLiteral("Edit6"));
     return Status::success();
 }

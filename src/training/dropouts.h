@@ -21,6 +21,7 @@ inline const QString kDropoutIdEmpty = QStringLiteral("身份证号不能为空�
 inline const QString kDropoutAmountEmpty = QStringLiteral("退款金额不能为空！");
 inline const QString kDropoutAmountWrong = QStringLiteral("退款金额必须是数字！");
 inline const QString kDropoutAmountNegative = QStringLiteral("退款金额不能为负数！");
+inline const QString kDropoutDateEmpty = QStringLiteral("日期不能为空！");
 inline const QString kDropoutDeleteQuestion = QStringLiteral("您确定要删除你选择的这条记录吗？");
 inline const QString kDropoutChanged = QStringLiteral("修改成功！");
 inline const QString kDropoutAdded = QStringLiteral("新增成功！");

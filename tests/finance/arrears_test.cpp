@@ -177,7 +177,7 @@ TEST_P(Arrears, RepaymentsShownWithTheFirstDebtFollowTheBranch) {
 
 TEST_P(Arrears, DebtChecksComeInOrderAndWriteNothing) {
     struct Case {
-        QString khmc, qkje, yghrq, fxmc, message, control;
+        QString khmc, qkje, yghrq, fxmc, message, control, djrq = QStringLiteral("2024-03-01");
     } cases[] = {
         {"", "1", "2024-06-30", "总校区", "客户名称不能为空！", "Edit3"},
         {"王五", "", "2024-06-30", "总校区", "欠款金额不能为空！", "Edit5"},
@@ -188,9 +188,11 @@ TEST_P(Arrears, DebtChecksComeInOrderAndWriteNothing) {
         {"王五", "1 000x", "2024-06-30", "总校区", "“1 000x”不是正确的金额", "Edit5"},
         {"王五", "-1000", "2024-06-30", "总校区", "欠款金额不能为负数！", "Edit5"},
         {"王五", "1", "明天", "总校区", "“明天”不是正确的日期", "Edit6"},
+        // Without its registration date a debt is missing from every list of a period.
+        {"王五", "1", "2024-06-30", "总校区", "登记日期不能为空！", "Edit7", ""},
     };
     for (const Case &c : cases) {
-        Debt d = debt("QK1", c.khmc, c.qkje);
+        Debt d = debt("QK1", c.khmc, c.qkje, c.djrq);
         d.yghrq = c.yghrq;
         d.fxmc = c.fxmc;
         const auto s = saveDebt(db(), d, "admin");

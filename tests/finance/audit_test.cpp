@@ -123,6 +123,7 @@ TEST_P(AuditTrail, RepaymentsShowTheDebtBeforeAndAfter) {
     d.zy = "借款";
     d.qkje = "1000";
     d.yghrq = "2024-06-30";
+    d.djrq = "2024-03-01";
     d.fxmc = "总校区";
     ASSERT_TRUE(finance::saveDebt(db, d, "admin"));
     auto r = finance::newRepayment(db, "QK1");

@@ -46,6 +46,8 @@ TEST_P(Dropouts, ChecksNameIdAndAmountFirstAndNameTheBox) {
         {{"张三", kId, "", "", "", " ", ""}, texts::kDropoutAmountEmpty, "Edit5"},
         {{"张三", kId, "", "", "", "三百", ""}, texts::kDropoutAmountWrong, "Edit5"},
         {{"张三", kId, "", "", "", "-300", ""}, texts::kDropoutAmountNegative, "Edit5"},
+        // Without its date a drop-out would be missing from every list of a period.
+        {{"张三", kId, "", "", "", "300", " "}, texts::kDropoutDateEmpty, "Edit6"},
         {{"张三", kId, "", "", "", "300", "2024-02-30"}, "日期不是有效的日期！", "Edit6"},
     };
     for (const auto &k : cases) {
