@@ -57,7 +57,8 @@ QString amountInCapitals(const QString &amount) {
     if (whole.startsWith(QLatin1Char('-')) || whole.startsWith(QLatin1Char('+')))
         whole.remove(0, 1);
     if (!separatorsInPlace(whole)) return {};
-    const std::optional<Money> money = Money::parse(text);
+    // Thousands separators in their places are read as the amount without them.
+    const std::optional<Money> money = Money::parse(QString(text).remove(QLatin1Char(',')));
     if (!money) return {};
     const std::int64_t cents = money->cents() < 0 ? -money->cents() : money->cents();
     if (cents >= kLimitCents) return {};

@@ -12,7 +12,6 @@ Money Money::fromDouble(double value) {
 
 std::optional<Money> Money::parse(const QString &input) {
     QString t = input.trimmed();
-    t.remove(QLatin1Char(','));
     if (t.isEmpty()) return Money();
     bool negative = false;
     if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {

@@ -18,8 +18,9 @@ public:
     }
     // Rounds half to even at the cent; amounts read from REAL columns land exactly.
     static Money fromDouble(double value);
-    // Accepts "12", "12.3", "-0.05", " 1,200.50 "; more than two decimals are rounded
-    // half to even. Empty text is zero. Returns nullopt for anything else.
+    // Accepts "12", "12.3", "-0.05", " 1200.50 "; more than two decimals are rounded
+    // half to even. Empty text is zero. Returns nullopt for anything else, a comma
+    // ("1,5" is no 15) and a sign alone among it.
     static std::optional<Money> parse(const QString &text);
 
     constexpr std::int64_t cents() const { return cents_; }

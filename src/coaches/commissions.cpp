@@ -50,9 +50,15 @@ Status saveCommissionAmounts(const Db &db, const QString &subject2, const QStrin
     if (!a2)
         return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject2),
                                QStringLiteral("Edit1"));
+    if (*a2 < Money())
+        return Status::failure(QStringLiteral("科目二提成金额不能为负数！"),
+                               QStringLiteral("Edit1"));
     const auto a3 = Money::parse(subject3);
     if (!a3)
         return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(subject3),
+                               QStringLiteral("Edit2"));
+    if (*a3 < Money())
+        return Status::failure(QStringLiteral("科目三提成金额不能为负数！"),
                                QStringLiteral("Edit2"));
     return inTransaction(db, [&](Transaction &tx) -> Status {
         for (const auto &[subject, amount] :
@@ -89,7 +95,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
         const QString km = QString::fromLatin1(s.prefix);
         const QString flag = QString::fromLatin1(s.flag);
         QString sql = QStringLiteral(
-                          "select jlxm,xyxm,sfzh,%2 from xjx_xyb where (%1yyksjgf= :a or "
+                          "select jlxm,jlxm3,xyxm,sfzh,%2 from xjx_xyb where (%1yyksjgf= :a or "
                           "%1bkksjgf1= :b1 or %1bkksjgf2= :b2 or %1bkksjgf3= :b3 or "
                           "%1bkksjgf4= :b4)    ")
                           .arg(km, flag);
@@ -116,10 +122,17 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
             QString jlxm, xyxm, sfzh, tcjs;
         };
         std::vector<Found> found;
-        while (students.next())
-            found.push_back({students.text(QStringLiteral("jlxm")),
-                             students.text(QStringLiteral("xyxm")),
+        while (students.next()) {
+            // Subject 3 is credited to the subject-3 coach; a student without one was taught
+            // it by the subject-2 coach.
+            QString coach = students.text(QStringLiteral("jlxm"));
+            if (s.name == commission::kSubject3) {
+                const QString coach3 = students.text(QStringLiteral("jlxm3")).trimmed();
+                if (!coach3.isEmpty()) coach = coach3;
+            }
+            found.push_back({coach, students.text(QStringLiteral("xyxm")),
                              students.text(QStringLiteral("sfzh")), students.text(flag)});
+        }
         const Money amount =
             s.name == commission::kSubject2 ? amounts->subject2 : amounts->subject3;
         Query ins(*tx, QStringLiteral("insert into x_jltcb(jlxm,xyxm,kmmc,tcje,sfxz,tcjs,sfzh)") +
@@ -302,6 +315,8 @@ Result<int> buildWageList(const Db &central, const Db &local, const WageFilter &
     if (!ratio)
         return Status::failure(QStringLiteral("“%1”不是正确的提成比例").arg(ratioText),
                                QStringLiteral("Edit1"));
+    if (*ratio < 0)
+        return Status::failure(QStringLiteral("提成比例不能为负数！"), QStringLiteral("Edit1"));
     QString sql =
         QStringLiteral("select jlxm,sum(je) as expr1001 from x_gmsjb where jlxm like :jlxm  ");
     Binds binds{{QStringLiteral(":jlxm"), f.coach + QLatin1Char('%')}};

@@ -95,6 +95,7 @@ Result<Saved> savePassRate(const Db &db, const PassRateRecord &r) {
     if (f.total.trimmed().isEmpty()) return Status::failure(passrate::kTotalEmpty, "Edit2");
     const auto total = number(f.total);
     if (total && *total == 0) return Status::failure(passrate::kTotalZero, "Edit2");
+    if (total && *total < 0) return Status::failure(passrate::kTotalNegative, "Edit2");
     if (r.kmmc.trimmed().isEmpty()) return Status::failure(passrate::kSubjectEmpty, "ComboBox1");
     if (r.fdmc.trimmed().isEmpty()) return Status::failure(passrate::kBranchEmpty, "ComboBox2");
     if (r.fdmc == QStringLiteral("所有分校"))
@@ -108,6 +109,9 @@ Result<Saved> savePassRate(const Db &db, const PassRateRecord &r) {
     if (!rate) return Status::failure(passrate::kNotNumber, "Edit5");
     const auto drq = parseDateText(r.drq);
     if (!drq) return Status::failure(passrate::kBadDate, "Edit6");
+    // The number says which record a save replaces: without one it would replace
+    // every record stored without a number.
+    if (r.djh.trimmed().isEmpty()) return Status::failure(passrate::kNoNumber);
 
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();

@@ -23,6 +23,10 @@ inline const QString kSubjectEmpty = QStringLiteral("科目名称不能为空！
 inline const QString kBranchEmpty = QStringLiteral("分校名称不能为空！");
 inline const QString kBranchAll = QStringLiteral("分校名称不能为所有分校！");
 inline const QString kNotNumber = QStringLiteral("人数和合格率必须是数字！");
+inline const QString kTotalNegative = QStringLiteral("总人数不能为负数！");
+// No record number could be drawn for the new record.
+inline const QString kNoNumber =
+    QStringLiteral("没有取得记录编号，不能保存！请关闭窗口后重新新增。");
 inline const QString kBadDate = QStringLiteral("登记日期不正确！");
 inline const QString kChanged = QStringLiteral("修改成功！");
 inline const QString kAdded = QStringLiteral("新增成功！");

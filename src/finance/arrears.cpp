@@ -245,8 +245,12 @@ Result<DebtSaved> saveDebt(const Db &db, const Debt &d, const QString &operatorC
     if (d.fxmc == kAllBranches) return Status::failure(kBranchAll, QStringLiteral("ComboBox8"));
 
     if (!amount) return Status::failure(amountInvalid(d.qkje), QStringLiteral("Edit5"));
+    if (*amount < Money()) return Status::failure(kAmountNegative, QStringLiteral("Edit5"));
     const auto due = parseDateText(d.yghrq);
     if (!due) return Status::failure(dateInvalid(d.yghrq), QStringLiteral("Edit6"));
+    // A debt without its registration date would be missing from every list of a period.
+    if (d.djrq.trimmed().isEmpty())
+        return Status::failure(kRegisteredEmpty, QStringLiteral("Edit7"));
     auto registered = optionalDate(d.djrq, QStringLiteral("Edit7"));
     if (!registered) return registered.status();
 
@@ -335,14 +339,14 @@ Result<Repayment> newRepayment(const Db &db, const QString &debtZddh) {
     return r;
 }
 
-Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QString &operatorCode,
-                                  const QString &branchName) {
+Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QString &operatorCode) {
     if (r.qkdh.isEmpty()) return Status::failure(kDebtNumberEmpty);
     if (r.khmc.isEmpty()) return Status::failure(kRepaymentNameEmpty);
     if (r.hkje.trimmed().isEmpty())
         return Status::failure(kRepaymentAmountEmpty, QStringLiteral("Edit9"));
     const auto amount = Money::parse(r.hkje);
     if (!amount) return Status::failure(amountInvalid(r.hkje), QStringLiteral("Edit9"));
+    if (*amount < Money()) return Status::failure(kRepaymentNegative, QStringLiteral("Edit9"));
     auto date = optionalDate(r.djrq, QStringLiteral("Edit10"));
     if (!date) return date.status();
 
@@ -351,6 +355,11 @@ Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QStrin
     auto exists = lockDebt(*tx, r.qkdh);
     if (!exists) return exists.status();
     if (!*exists) return Status::failure(kDebtGone);
+    // The repayment is booked at the debt's branch, whoever types it.
+    Query branch(*tx, QStringLiteral("select fxmc from x_khqkmxb where zddh= :zddh "));
+    branch.bind(QStringLiteral(":zddh"), r.qkdh);
+    if (!branch.exec()) return branch.status();
+    const QString fxmc = branch.next() ? branch.text(QStringLiteral("fxmc")) : QString();
     auto before = debtText(*tx, r.qkdh, r.zddh);
     if (!before) return before.status();
     Query ins(*tx,
@@ -368,7 +377,7 @@ Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &r, const QStrin
     ins.bind(QStringLiteral(":lxdh"), r.lxdh);
     ins.bind(QStringLiteral(":khmc"), r.khmc);
     ins.bind(QStringLiteral(":sfzh"), r.sfzh);
-    ins.bind(QStringLiteral(":fxmc"), branchName);
+    ins.bind(QStringLiteral(":fxmc"), fxmc);
     if (!ins.exec()) return ins.status();
     auto amounts = recomputeDebt(*tx, r.qkdh);
     if (!amounts) return amounts.status();
@@ -413,7 +422,6 @@ Result<DebtAmounts> debtAmounts(const Db &db, const QString &zddh) {
 // ---- statistics ------------------------------------------------------------------------
 
 Status fillArrearsStatistics(const Db &db, const StatisticsRange &range, const QString &workstation,
-                             const QString &branchName,
                              const std::function<void(int, int)> &progress) {
     auto from = filterDate(range.from, QStringLiteral("Edit2"));
     if (!from) return from.status();
@@ -431,35 +439,42 @@ Status fillArrearsStatistics(const Db &db, const StatisticsRange &range, const Q
         clear.bind(QStringLiteral(":gzz"), workstation);
         if (!clear.exec()) return clear.status();
 
-        // What each debtor repaid in the range, by name, telephone and ID-card number.
+        // What each debtor repaid in the range, by name, telephone, ID-card number and
+        // branch. A repayment counts at its debt's branch, whoever typed it; one whose
+        // debt is gone keeps the branch stored with it.
         auto key = [](const Query &q) {
             return q.text(QStringLiteral("khmc")) + QChar(0x1f) + q.text(QStringLiteral("lxdh")) +
-                   QChar(0x1f) + q.text(QStringLiteral("sfzh"));
+                   QChar(0x1f) + q.text(QStringLiteral("sfzh")) + QChar(0x1f) +
+                   q.text(QStringLiteral("fxmc"));
         };
         QHash<QString, Money> repaid;
-        Query paid(tx, QStringLiteral("select khmc,lxdh,sfzh, sum(hkje) as expr1001 from x_hkb "
-                                      "where ") +
-                           filter.where + QStringLiteral(" group by khmc,lxdh,sfzh "));
+        Query paid(tx, QStringLiteral("select khmc,lxdh,sfzh,fxmc, sum(hkje) as expr1001 from "
+                                      "(select h.khmc,h.lxdh,h.sfzh,h.hkje,h.djrq,"
+                                      "coalesce(d.fxmc,h.fxmc) as fxmc from x_hkb h "
+                                      "left join x_khqkmxb d on d.zddh=h.qkdh) r where ") +
+                           filter.where + QStringLiteral(" group by khmc,lxdh,sfzh,fxmc "));
         bindAll(paid, filter.binds);
         if (!paid.exec()) return paid.status();
-        while (paid.next()) repaid[key(paid)] += dbv::money(paid.value(3));
+        while (paid.next()) repaid[key(paid)] += dbv::money(paid.value(4));
 
-        Query owed(tx,
-                   QStringLiteral("select khmc,lxdh,sfzh, sum(qkje) as expr1001 from "
-                                  "x_khqkmxb where ") +
-                       filter.where +
-                       QStringLiteral(" group by khmc,lxdh,sfzh order by khmc collate pinyin "));
+        // One row per debtor and branch: the administrator's statistics over every branch
+        // name the branch each amount is owed to.
+        Query owed(tx, QStringLiteral("select khmc,lxdh,sfzh,fxmc, sum(qkje) as expr1001 from "
+                                      "x_khqkmxb where ") +
+                           filter.where +
+                           QStringLiteral(" group by khmc,lxdh,sfzh,fxmc order by khmc collate "
+                                          "pinyin,fxmc collate pinyin "));
         bindAll(owed, filter.binds);
         if (!owed.exec()) return owed.status();
         struct Group {
-            QString khmc, lxdh, sfzh;
+            QString khmc, lxdh, sfzh, fxmc;
             Money open;
         };
         std::vector<Group> groups;
         while (owed.next())
             groups.push_back({owed.text(QStringLiteral("khmc")), owed.text(QStringLiteral("lxdh")),
-                              owed.text(QStringLiteral("sfzh")),
-                              dbv::money(owed.value(3)) - repaid.value(key(owed))});
+                              owed.text(QStringLiteral("sfzh")), owed.text(QStringLiteral("fxmc")),
+                              dbv::money(owed.value(4)) - repaid.value(key(owed))});
 
         Query ins(tx, QStringLiteral("insert into x_khqkb(gzz,khmc,lxdh,yqkje,sfzh,fxmc) "
                                      "values(:gzz,:khmc,:lxdh,:yqkje,:sfzh,:fxmc)"));
@@ -471,7 +486,7 @@ Status fillArrearsStatistics(const Db &db, const StatisticsRange &range, const Q
             ins.bind(QStringLiteral(":lxdh"), g.lxdh);
             ins.bindMoney(QStringLiteral(":yqkje"), g.open);
             ins.bind(QStringLiteral(":sfzh"), g.sfzh);
-            ins.bind(QStringLiteral(":fxmc"), branchName);
+            ins.bind(QStringLiteral(":fxmc"), g.fxmc);
             if (!ins.exec()) return ins.status();
             if (progress) progress(i + 1, total);
         }
@@ -479,17 +494,16 @@ Status fillArrearsStatistics(const Db &db, const StatisticsRange &range, const Q
     });
 }
 
-Condition statisticsRows(const QString &workstation, const QString &branchName) {
+Condition statisticsRows(const QString &workstation) {
     Condition q;
-    q.where = QStringLiteral("gzz= :gzz and fxmc= :fxmc ");
-    q.binds << qMakePair(QStringLiteral(":gzz"), QVariant(workstation))
-            << qMakePair(QStringLiteral(":fxmc"), QVariant(branchName));
+    q.where = QStringLiteral("gzz= :gzz ");
+    q.binds << qMakePair(QStringLiteral(":gzz"), QVariant(workstation));
     q.orderBy = QStringLiteral("iid");
     return q;
 }
 
-Result<Money> statisticsTotal(const Db &db, const QString &workstation, const QString &branchName) {
-    const Condition rows = statisticsRows(workstation, branchName);
+Result<Money> statisticsTotal(const Db &db, const QString &workstation) {
+    const Condition rows = statisticsRows(workstation);
     Query q(db, QStringLiteral("select sum(yqkje) as expr1001 from x_khqkb where ") + rows.where);
     bindAll(q, rows.binds);
     if (!q.exec()) return q.status();

@@ -22,6 +22,9 @@ inline const QString kNameEmpty = QStringLiteral("客户名称不能为空！");
 inline const QString kAmountEmpty = QStringLiteral("欠款金额不能为空！");
 inline const QString kDueDateEmpty = QStringLiteral("应归还日期不能为空！");
 inline const QString kAmountZero = QStringLiteral("欠款金额不能为零！");
+inline const QString kAmountNegative = QStringLiteral("欠款金额不能为负数！");
+inline const QString kRepaymentNegative = QStringLiteral("还款金额不能为负数！");
+inline const QString kRegisteredEmpty = QStringLiteral("登记日期不能为空！");
 inline const QString kBranchEmpty = QStringLiteral("分校名称不能为空！");
 inline const QString kBranchAll = QStringLiteral("分校名称不能为所有分校！");
 inline const QString kHasRepayments = QStringLiteral("存在还款记录了，不能修改了！");
@@ -116,11 +119,11 @@ struct DebtAmounts {
     Money open;    // whkje
 };
 
-// Stores the repayment and recomputes the debt's repaid and outstanding amounts from
-// all its repayments, under the debt's row lock, so two workstations repaying the same
-// debt at once both count. branchName is the operator's branch of the login.
+// Stores the repayment under its debt's branch and recomputes the debt's repaid and
+// outstanding amounts from all its repayments, under the debt's row lock, so two
+// workstations repaying the same debt at once both count.
 Result<DebtAmounts> saveRepayment(const Db &db, const Repayment &repayment,
-                                  const QString &operatorCode, const QString &branchName);
+                                  const QString &operatorCode);
 
 // Removes a repayment and recomputes its debt the same way.
 Result<DebtAmounts> deleteRepayment(const Db &db, const QString &repaymentZddh);
@@ -137,12 +140,12 @@ struct StatisticsRange {
 };
 
 // Refills this workstation's rows of x_khqkb: per debtor (name, telephone, ID-card
-// number) what the debts of the range come to less their repayments in the range.
-// progress(done, total) follows the debtors. Rows of other workstations stay.
+// number) and branch what the debts of the range come to less their repayments in the
+// range, each repayment at its debt's branch. progress(done, total) follows the rows.
+// Rows of other workstations stay.
 Status fillArrearsStatistics(const Db &db, const StatisticsRange &range, const QString &workstation,
-                             const QString &branchName,
                              const std::function<void(int, int)> &progress = {});
-Condition statisticsRows(const QString &workstation, const QString &branchName);
-Result<Money> statisticsTotal(const Db &db, const QString &workstation, const QString &branchName);
+Condition statisticsRows(const QString &workstation);
+Result<Money> statisticsTotal(const Db &db, const QString &workstation);
 
 }  // namespace qv::finance

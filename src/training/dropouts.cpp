@@ -4,6 +4,7 @@
 #include "app/dates.h"
 #include "app/helpers.h"
 #include "app/paged_model.h"
+#include "students/balance.h"
 
 namespace qv::training {
 
@@ -95,11 +96,16 @@ Status checkDropout(const Dropout &d) {
         return Status::failure(texts::kDropoutIdEmpty, QStringLiteral("Edit2"));
     if (d.tkje.trimmed().isEmpty())
         return Status::failure(texts::kDropoutAmountEmpty, QStringLiteral("Edit5"));
-    if (!Money::parse(d.tkje))
-        return Status::failure(texts::kDropoutAmountWrong, QStringLiteral("Edit5"));
+    const auto amount = Money::parse(d.tkje);
+    if (!amount) return Status::failure(texts::kDropoutAmountWrong, QStringLiteral("Edit5"));
+    if (*amount < Money())
+        return Status::failure(texts::kDropoutAmountNegative, QStringLiteral("Edit5"));
     if (!d.bmrq.trimmed().isEmpty() && !parseDateText(d.bmrq))
         return Status::failure(QStringLiteral("报名日期不是有效的日期！"), QStringLiteral("Edit3"));
-    if (!d.drq.trimmed().isEmpty() && !parseDateText(d.drq))
+    // A drop-out without its date would be missing from every list of a period.
+    if (d.drq.trimmed().isEmpty())
+        return Status::failure(texts::kDropoutDateEmpty, QStringLiteral("Edit6"));
+    if (!parseDateText(d.drq))
         return Status::failure(QStringLiteral("日期不是有效的日期！"), QStringLiteral("Edit6"));
     return Status::success();
 }
@@ -110,11 +116,9 @@ Result<DropoutSaved> saveDropout(const Db &db, const Dropout &d, const QString &
     const QString sfzh = d.sfzh.trimmed();
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
-    // The student's row first, so two workstations recording the same drop-out queue.
-    Query lock(*tx, QStringLiteral("select sfzh from xjx_xyb where sfzh= :sfzh") +
-                        db.dialect().forUpdate());
-    lock.bind(QStringLiteral(":sfzh"), sfzh);
-    if (!lock.exec()) return lock.status();
+    // The student first, as the editor and the balance lock him: two workstations
+    // recording the same drop-out queue, and a student save in progress finishes first.
+    if (Status s = students::lockStudents(*tx, {sfzh}); !s) return s;
 
     audit::Change trail(QStringLiteral("学员退学修改"), sfzh, dropoutRows(sfzh));
     if (Status s = trail.begin(*tx); !s) return s;
@@ -148,6 +152,9 @@ Result<DropoutSaved> saveDropout(const Db &db, const Dropout &d, const QString &
 Status deleteDropout(const Db &db, const QString &sfzh) {
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
+    // A student save replacing the row finishes first; the flag then goes on the row it
+    // wrote.
+    if (Status s = students::lockStudents(*tx, {sfzh}); !s) return s;
     audit::Change trail(QStringLiteral("学员退学删除"), sfzh, dropoutRows(sfzh));
     if (Status s = trail.begin(*tx); !s) return s;
     if (Status s = setDropoutFlag(*tx, sfzh, kNo); !s) return s;

@@ -12,6 +12,7 @@ Status recordRefund(const Db &db, const QString &xybh, const QString &amount,
     const auto refund = Money::parse(amount);
     if (!refund) return Status::failure(texts::kRefundWrong, control);
     if (*refund == Money()) return Status::failure(texts::kRefundZero, control);
+    if (*refund < Money()) return Status::failure(texts::kRefundNegative, control);
 
     auto tx = Transaction::begin(db);
     if (!tx) return tx.status();
@@ -21,6 +22,7 @@ Status recordRefund(const Db &db, const QString &xybh, const QString &amount,
     if (!row.exec()) return row.status();
     if (!row.next()) return Status::failure(texts::kStudentGone);
     const Money standard = row.money(QStringLiteral("sfbz"));
+    if (*refund > standard) return Status::failure(texts::kRefundOverStandard, control);
 
     const Statement rows{QStringLiteral("select xybh,xyxm,sfbz,ssje,tkje,tkyy,sftf from jx_xyb "
                                         "where xybh= :xybh"),

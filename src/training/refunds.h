@@ -13,6 +13,8 @@ namespace texts {
 inline const QString kRefundEmpty = QStringLiteral("退款金额不能为空！");
 inline const QString kRefundZero = QStringLiteral("退款金额不能为零！");
 inline const QString kRefundWrong = QStringLiteral("退款金额必须是数字！");
+inline const QString kRefundNegative = QStringLiteral("退款金额不能为负数！");
+inline const QString kRefundOverStandard = QStringLiteral("退款金额不能大于收费标准！");
 inline const QString kRefundDone = QStringLiteral("退款成功！");
 inline const QString kStudentGone = QStringLiteral("没有找到这个学员！");
 inline const QString kLicenceEmpty = QStringLiteral("领取驾照否不能为空！");

@@ -364,6 +364,15 @@ Status checkInspectionNumber(Transaction &tx, const Checks &c, qint64 iid) {
     return Status::success();
 }
 
+// The processed mark of the expiry reminders answers one expiry date: a change to a new
+// date makes the record remind again; any other change keeps the mark.
+const S kRenewedMark = S("sfcl= case when Dqrq= :dqrq0 then sfcl else :sfcl0 end");
+
+void bindRenewedMark(Query &q, const Checks &c) {
+    q.bindDate(S(":dqrq0"), c.date(S("dqrq")));
+    q.bind(S(":sfcl0"), S("否"));
+}
+
 Status run(Query &q) {
     return q.exec() ? Status::success() : q.status();
 }
@@ -391,7 +400,8 @@ Status write(const Db &db, RecordKind kind, InspectionMode mode, const Checks &c
                                     ":Jsr,:Dqrq,:Bz,:sscd,:czy,:fs,:jlxm,:fxmc)")
                                 : S("update cl_yjjlb set Cphm= :Cphm,Njh= :Njh,Njrq= :Njrq,Njfy= "
                                     ":Njfy,Cgsmc= :Cgsmc,Jsr= :Jsr,Dqrq= :Dqrq,Bz= :Bz,czy= :czy,"
-                                    "jlxm= :jlxm,fxmc= :fxmc  where iid= :iid "));
+                                    "jlxm= :jlxm,fxmc= :fxmc,") +
+                                      kRenewedMark + S("  where iid= :iid "));
                 text(q, ":Cphm", "cphm");
                 text(q, ":Njh", "njh");
                 date(q, ":Njrq", "njrq");
@@ -408,6 +418,7 @@ Status write(const Db &db, RecordKind kind, InspectionMode mode, const Checks &c
                     q.bind(S(":fs"), inspectionKind(mode));
                 } else {
                     q.bind(S(":iid"), iid);
+                    bindRenewedMark(q, c);
                 }
                 return run(q);
             }
@@ -418,8 +429,8 @@ Status write(const Db &db, RecordKind kind, InspectionMode mode, const Checks &c
                                     ":Bszl,:Bsgsmc,:Tbje,:Jsr,:Dqrq,:sscd,:bz,:czy,:jlxm,:fxmc)")
                                 : S("update  cl_bxjlb set Cphm= :Cphm,Bsdh= :Bsdh,Tbrq= :Tbrq,"
                                     "Bszl= :Bszl,Bsgsmc= :Bsgsmc,Tbje= :Tbje,Jsr= :Jsr,Dqrq= "
-                                    ":Dqrq,sscd= :sscd,bz= :bz,jlxm= :jlxm,fxmc= :fxmc where "
-                                    "iid= :iid "));
+                                    ":Dqrq,sscd= :sscd,bz= :bz,jlxm= :jlxm,fxmc= :fxmc,") +
+                                      kRenewedMark + S(" where iid= :iid "));
                 text(q, ":Cphm", "cphm");
                 text(q, ":Bsdh", "bsdh");
                 date(q, ":Tbrq", "tbrq");
@@ -432,10 +443,12 @@ Status write(const Db &db, RecordKind kind, InspectionMode mode, const Checks &c
                 text(q, ":bz", "bz");
                 text(q, ":jlxm", "jlxm");
                 text(q, ":fxmc", "fxmc");
-                if (add)
+                if (add) {
                     q.bind(S(":czy"), operatorCode);
-                else
+                } else {
                     q.bind(S(":iid"), iid);
+                    bindRenewedMark(q, c);
+                }
                 return run(q);
             }
             case RecordKind::Repair:

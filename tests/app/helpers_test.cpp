@@ -47,6 +47,16 @@ TEST(AmountInCapitals, RefusesWhatItCannotWriteTruly) {
         EXPECT_EQ(amountInCapitals(QString::fromUtf8(amount)), QString()) << amount;
 }
 
+// One rule for every amount typed or pasted: a comma is no decimal point nor a
+// separator to drop ("1,5" is not 15), and a sign alone is no amount.
+TEST(Money, RefusesCommasAndALoneSign) {
+    for (const char *text : {"1,5", "1,200.5", ",", "-", "+", "-.", "+.", "1-", "--5", "1.2.3"})
+        EXPECT_FALSE(Money::parse(QString::fromUtf8(text))) << text;
+    for (const auto &[text, cents] :
+         {std::pair{"-5", -500}, std::pair{"+5", 500}, std::pair{".5", 50}, std::pair{"5.", 500}})
+        EXPECT_EQ(Money::parse(QString::fromUtf8(text))->cents(), cents) << text;
+}
+
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
     EXPECT_EQ(roundHalfEven(2.5, 0), 2.0);
     EXPECT_EQ(roundHalfEven(3.5, 0), 4.0);
@@ -107,7 +117,7 @@ TEST(IdNumberCheckCharacter, EighteenCharacterNumbersMustEndInTheirCheckCharacte
 
 TEST(Money, ParsesAndPrintsExactCents) {
     EXPECT_EQ(Money::parse("12")->cents(), 1200);
-    EXPECT_EQ(Money::parse(" 1,200.5 ")->cents(), 120050);
+    EXPECT_EQ(Money::parse(" 1200.5 ")->cents(), 120050);
     EXPECT_EQ(Money::parse("-0.05")->cents(), -5);
     EXPECT_EQ(Money::parse("")->cents(), 0);
     EXPECT_EQ(Money::parse("0.125")->cents(), 12);  // half to even

@@ -48,6 +48,7 @@ struct PassedStudent {
     QString km2Pass;  // column that holds "是" for subject 2, empty for none
     QString km3Pass;
     QString tcjs2 = QStringLiteral("否"), tcjs3 = QStringLiteral("否");
+    QString coach3;  // jlxm3, the subject-3 coach; empty leaves the column empty
 };
 
 inline void addPassedStudent(const Db &db, const PassedStudent &s) {
@@ -59,6 +60,11 @@ inline void addPassedStudent(const Db &db, const PassedStudent &s) {
         {":jlxm", s.coach},
         {":t2", s.tcjs2.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.tcjs2)},
         {":t3", s.tcjs3.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.tcjs3)}};
+    if (!s.coach3.isEmpty()) {
+        cols += QStringLiteral(",jlxm3");
+        vals += QStringLiteral(",:jlxm3");
+        binds << qMakePair(QStringLiteral(":jlxm3"), QVariant(s.coach3));
+    }
     for (const QString &c : {s.km2Pass, s.km3Pass}) {
         if (c.isEmpty()) continue;
         cols += QLatin1Char(',') + c;

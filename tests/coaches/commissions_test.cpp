@@ -56,6 +56,8 @@ TEST_P(Commissions, AmountsAreCheckedBeforeEitherIsStored) {
     EXPECT_EQ(saveCommissionAmounts(db(), "1", "").message, commission::kAmount3Empty);
     // A bad subject-3 amount leaves the subject-2 amount as it was.
     EXPECT_FALSE(saveCommissionAmounts(db(), "500", "x").ok);
+    EXPECT_EQ(saveCommissionAmounts(db(), "-500", "1").message, "科目二提成金额不能为负数！");
+    EXPECT_EQ(saveCommissionAmounts(db(), "500", "-1").message, "科目三提成金额不能为负数！");
     auto a = readCommissionAmounts(db());
     EXPECT_EQ(a->subject2.toText(), "300");
     EXPECT_EQ(a->subject3.toText(), "200");
@@ -88,6 +90,23 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
         buildCommissionList(db(), local(), c.f);
         EXPECT_EQ(list(), c.rows) << c.f.coach.toStdString() << c.f.subject.toStdString();
     }
+}
+
+// The subject-3 commission is earned by the subject-3 coach; a student without one was
+// taught subject 3 by the subject-2 coach.
+TEST_P(Commissions, TheSubject3CommissionGoesToTheSubject3Coach) {
+    PassedStudent two{"张三", sfzh(1), "王教练", "km2yyksjgf", "km3yyksjgf"};
+    two.coach3 = "李教练";
+    addPassedStudent(db(), two);
+    addPassedStudent(db(), {"赵五", sfzh(2), "刘教练", "km2yyksjgf", "km3bkksjgf2"});
+    ASSERT_EQ(*buildCommissionList(db(), local(), {}), 4);
+    const auto list = readCommissionList(local());
+    ASSERT_TRUE(list.ok()) << list.message().toStdString();
+    QStringList rows;
+    for (const CommissionRow &r : *list) rows << r.jlxm + "/" + r.xyxm + "/" + r.kmmc;
+    EXPECT_EQ(rows.join('|'),
+              "李教练/张三/科目三|刘教练/赵五/科目三|刘教练/赵五/科目二|"
+              "王教练/张三/科目二");
 }
 
 TEST_P(Commissions, SettlingTheCheckedRowsTouchesOnlyThoseStudents) {
@@ -263,6 +282,8 @@ TEST_P(Commissions, WagesAreTheRatioOfTheValidSales) {
     EXPECT_EQ(readWageList(local())->at(0).share, "33.333");
     f.ratio = "abc";
     EXPECT_FALSE(buildWageList(db(), local(), f).ok());
+    f.ratio = "-0.05";
+    EXPECT_EQ(buildWageList(db(), local(), f).message(), "提成比例不能为负数！");
 }
 
 // Coaches and students in the order a Chinese reader expects: 安 (an), 李 (li), 张 (zhang),

@@ -75,6 +75,40 @@ TEST_P(PassRateWindows, TypedFiguresAreSavedAndSummedWithTheWeightedRate) {
     EXPECT_EQ(list.rows().rowCount(), 2);
 }
 
+// A number drawn for a new record that is never saved goes back; when no next number
+// can be drawn after a save, the editor does not keep the saved record's number and so
+// cannot overwrite that record with the next one.
+TEST_P(PassRateWindows, TheEditorNeverReusesASavedNumberAndGivesBackAnUnsavedOne) {
+    QString drawn;
+    {
+        TFormxzhgl editor(env->ctx(), {});
+        editor.reset();
+        drawn = editor.findChild<QLineEdit *>("edjh")->text();
+        ASSERT_TRUE(drawn.startsWith("HG"));
+    }
+    TFormxzhgl editor(env->ctx(), {});
+    editor.reset();
+    EXPECT_EQ(editor.findChild<QLineEdit *>("edjh")->text(), drawn);
+
+    auto fill = [&](const QString &coach) {
+        type(editor, "Edit1", coach);
+        editor.findChild<QComboBox *>("ComboBox1")->setCurrentText("科目2");
+        editor.findChild<QComboBox *>("ComboBox2")->setCurrentText("总校区");
+        type(editor, "Edit2", "4");
+        type(editor, "Edit3", "3");
+    };
+    fill("王教练");
+    // The numbers cannot be drawn any more.
+    ASSERT_TRUE(execSql(env->db(), "drop table x_djhyl").ok);
+    click(editor, "BitBtn2");
+    EXPECT_TRUE(env->ui().texts().contains(passrate::kAdded));
+    EXPECT_NE(editor.findChild<QLineEdit *>("edjh")->text(), drawn);
+    fill("李教练");
+    click(editor, "BitBtn2");
+    EXPECT_FALSE(env->ui().texts().contains(passrate::kChanged));
+    EXPECT_EQ(count(env->db(), "select count(*) from jx_hgtjb where jlxm='王教练'"), 1);
+}
+
 TEST_P(PassRateWindows, DeleteAsksAndRemovesTheCurrentRow) {
     env->ctx().lines = PermissionLines({"所有"});
     TFormhggl list(env->ctx());

@@ -92,7 +92,13 @@ TEST_P(PassRates, SavingChecksInOrderAndAcceptsMorePassedThanExamined) {
         {[](PassRateRecord &r) { r.fdmc.clear(); }, passrate::kBranchEmpty, "ComboBox2"},
         {[](PassRateRecord &r) { r.fdmc = QStringLiteral("所有分校"); }, passrate::kBranchAll,
          "ComboBox2"},
+        {[](PassRateRecord &r) {
+             r.figures.total = "-3";
+             r.kmmc.clear();
+         },
+         passrate::kTotalNegative, "Edit2"},
         {[](PassRateRecord &r) { r.figures.passed = "x"; }, passrate::kNotNumber, "Edit3"},
+        {[](PassRateRecord &r) { r.djh.clear(); }, passrate::kNoNumber, ""},
         {[](PassRateRecord &r) { r.drq = "2026-02-30"; }, passrate::kBadDate, "Edit6"},
     };
     for (const auto &c : cases) {

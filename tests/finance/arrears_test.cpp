@@ -31,14 +31,14 @@ Debt debt(const QString &zddh, const QString &name, const QString &amount,
 
 // What the repayment dialog saves for a debt: opened on the debt, an amount typed.
 Result<DebtAmounts> repay(const Db &db, const QString &qkdh, const QString &zddh,
-                          const QString &amount, const QString &date = QStringLiteral("2024-03-10"),
-                          const QString &branch = QStringLiteral("总校区")) {
+                          const QString &amount,
+                          const QString &date = QStringLiteral("2024-03-10")) {
     auto r = newRepayment(db, qkdh);
     if (!r) return r.status();
     r->zddh = zddh;
     r->hkje = amount;
     r->djrq = date;
-    return saveRepayment(db, *r, QStringLiteral("admin"), branch);
+    return saveRepayment(db, *r, QStringLiteral("admin"));
 }
 
 QString amounts(const Db &db, const QString &zddh) {
@@ -109,8 +109,8 @@ TEST_P(Arrears, ARepaymentSavedWhileAnotherDialogWasOpenIsCounted) {
     first->hkje = "300";
     second->zddh = "HK2";
     second->hkje = "200.5";
-    ASSERT_TRUE(saveRepayment(db(), *first, "admin", "总校区"));
-    auto saved = saveRepayment(db(), *second, "admin", "总校区");
+    ASSERT_TRUE(saveRepayment(db(), *first, "admin"));
+    auto saved = saveRepayment(db(), *second, "admin");
     ASSERT_TRUE(saved);
     EXPECT_EQ(amounts(db(), "QK1"), "500.5/499.5");
     EXPECT_EQ(saved->open.toText(), "499.5");
@@ -128,6 +128,7 @@ TEST_P(Arrears, RepaymentChecksAndValuesStored) {
         {"QK1", "", "1", "", "客户名称单号不能为空！"},
         {"QK1", "王五", "", "", "还款金额不能为空！"},
         {"QK1", "王五", "1x", "", "“1x”不是正确的金额"},
+        {"QK1", "王五", "-1", "", "还款金额不能为负数！"},
         {"QK1", "王五", "1", "2024-13-45", "“2024-13-45”不是正确的日期"},
         {"QK9", "王五", "1", "", "这笔欠款已被删除，不能还款！"},
     };
@@ -137,18 +138,18 @@ TEST_P(Arrears, RepaymentChecksAndValuesStored) {
         x.khmc = c.khmc;
         x.hkje = c.hkje;
         x.djrq = c.djrq;
-        const auto s = saveRepayment(db(), x, "admin", "总校区");
+        const auto s = saveRepayment(db(), x, "admin");
         EXPECT_FALSE(s) << c.message.toStdString();
         EXPECT_EQ(s.message(), c.message);
     }
     EXPECT_EQ(count(db(), "select count(*) from x_hkb"), 0);
 
-    // A repayment of 0 is stored like any other; its branch is the login's.
+    // A repayment of 0 is stored like any other; its branch is its debt's.
     r->hkje = "0";
     r->sddh = "P-7";
     r->zy = "现金还款";
     r->djrq = "2024-03-10";
-    ASSERT_TRUE(saveRepayment(db(), *r, "op1", "所有分校"));
+    ASSERT_TRUE(saveRepayment(db(), *r, "op1"));
     const auto row = rows(db(), "select * from x_hkb")[0];
     EXPECT_EQ(row.value("qkdh"), "QK1");
     EXPECT_EQ(row.value("sddh"), "P-7");
@@ -156,14 +157,16 @@ TEST_P(Arrears, RepaymentChecksAndValuesStored) {
     EXPECT_EQ(row.value("sfzh"), "110101199003071234");
     EXPECT_EQ(row.value("djrq"), "2024-03-10");
     EXPECT_EQ(row.value("czy"), "op1");
-    EXPECT_EQ(row.value("fxmc"), "所有分校");
+    EXPECT_EQ(row.value("fxmc"), "总校区");
     EXPECT_EQ(amounts(db(), "QK1"), "0/1000");
 }
 
 TEST_P(Arrears, RepaymentsShownWithTheFirstDebtFollowTheBranch) {
     ASSERT_TRUE(saveDebt(db(), debt("QK1", "王五", "1000"), "admin"));
-    ASSERT_TRUE(repay(db(), "QK1", "HK1", "100", "2024-03-10", "所有分校"));
-    ASSERT_TRUE(repay(db(), "QK1", "HK2", "50", "2024-03-09", "总校区"));
+    ASSERT_TRUE(repay(db(), "QK1", "HK1", "100", "2024-03-10"));
+    ASSERT_TRUE(repay(db(), "QK1", "HK2", "50", "2024-03-09"));
+    // A repayment stored under another name than its debt's branch.
+    ASSERT_TRUE(execSql(db(), "update x_hkb set fxmc='所有分校' where zddh='HK1'").ok);
     const Condition any = repaymentsOf("QK1");
     EXPECT_EQ(count(db(), any.select("count(*)", "x_hkb", false).sql, any.binds), 2);
     const auto all = rows(db(), any.select("zddh", "x_hkb").sql, any.binds);
@@ -174,7 +177,7 @@ TEST_P(Arrears, RepaymentsShownWithTheFirstDebtFollowTheBranch) {
 
 TEST_P(Arrears, DebtChecksComeInOrderAndWriteNothing) {
     struct Case {
-        QString khmc, qkje, yghrq, fxmc, message, control;
+        QString khmc, qkje, yghrq, fxmc, message, control, djrq = QStringLiteral("2024-03-01");
     } cases[] = {
         {"", "1", "2024-06-30", "总校区", "客户名称不能为空！", "Edit3"},
         {"王五", "", "2024-06-30", "总校区", "欠款金额不能为空！", "Edit5"},
@@ -183,10 +186,13 @@ TEST_P(Arrears, DebtChecksComeInOrderAndWriteNothing) {
         {"王五", "1", "2024-06-30", "", "分校名称不能为空！", "ComboBox8"},
         {"王五", "1", "2024-06-30", "所有分校", "分校名称不能为所有分校！", "ComboBox8"},
         {"王五", "1 000x", "2024-06-30", "总校区", "“1 000x”不是正确的金额", "Edit5"},
+        {"王五", "-1000", "2024-06-30", "总校区", "欠款金额不能为负数！", "Edit5"},
         {"王五", "1", "明天", "总校区", "“明天”不是正确的日期", "Edit6"},
+        // Without its registration date a debt is missing from every list of a period.
+        {"王五", "1", "2024-06-30", "总校区", "登记日期不能为空！", "Edit7", ""},
     };
     for (const Case &c : cases) {
-        Debt d = debt("QK1", c.khmc, c.qkje);
+        Debt d = debt("QK1", c.khmc, c.qkje, c.djrq);
         d.yghrq = c.yghrq;
         d.fxmc = c.fxmc;
         const auto s = saveDebt(db(), d, "admin");
@@ -250,7 +256,7 @@ TEST_P(Arrears, SummariesAreRememberedOnce) {
     r->zddh = "HK1";
     r->hkje = "1";
     r->zy = "转账";
-    ASSERT_TRUE(saveRepayment(db(), *r, "admin", "总校区"));
+    ASSERT_TRUE(saveRepayment(db(), *r, "admin"));
     EXPECT_EQ(rows(db(), "select zymc from x_zyb order by zymc").size(), 2u);
     EXPECT_EQ(count(db(), "select count(*) from x_zyb where zymc='借款'"), 1);
 }
@@ -268,18 +274,52 @@ TEST_P(Arrears, StatisticsOweWhatTheDebtsLessTheRepaymentsInTheRange) {
     range.from = "2024-03-01";
     range.to = "2024-03-31";
     QList<QPair<int, int>> steps;
-    ASSERT_TRUE(fillArrearsStatistics(db(), range, "ws-a", "总校区", [&](int done, int total) {
-        steps << qMakePair(done, total);
-    }));
+    ASSERT_TRUE(fillArrearsStatistics(
+        db(), range, "ws-a", [&](int done, int total) { steps << qMakePair(done, total); }));
     EXPECT_EQ(steps, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
-    const Condition shown = statisticsRows("ws-a", "总校区");
+    const Condition shown = statisticsRows("ws-a");
     const auto out = rows(db(), shown.select("khmc,yqkje,fxmc", "x_khqkb").sql, shown.binds);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].value("khmc"), "王五");
     EXPECT_EQ(Money::parse(out[0].value("yqkje"))->toText(), "700");
     EXPECT_EQ(out[0].value("fxmc"), "总校区");
     EXPECT_EQ(Money::parse(out[1].value("yqkje"))->toText(), "70");
-    EXPECT_EQ(statisticsTotal(db(), "ws-a", "总校区")->toText(), "770");
+    EXPECT_EQ(statisticsTotal(db(), "ws-a")->toText(), "770");
+}
+
+// A repayment belongs to its debt's branch, whoever typed it: the administrator's
+// "所有分校" is no branch and is neither stored nor shown as one.
+TEST_P(Arrears, RepaymentsCountUnderTheirDebtsBranch) {
+    ASSERT_TRUE(saveDebt(db(), debt("QK1", "王五", "1000"), "admin"));
+    Debt east = debt("QK2", "王五", "400");
+    east.fxmc = "宝安分校";
+    ASSERT_TRUE(saveDebt(db(), east, "admin"));
+    ASSERT_TRUE(repay(db(), "QK1", "HK1", "300", "2024-03-10"));
+    ASSERT_TRUE(repay(db(), "QK2", "HK2", "100", "2024-03-10"));
+    QStringList stored;
+    for (const auto &row : rows(db(), "select fxmc from x_hkb order by zddh"))
+        stored << row.value("fxmc");
+    EXPECT_EQ(stored.join('|'), "总校区|宝安分校");
+    const Condition first = repaymentsOf("QK1", "总校区");
+    EXPECT_EQ(count(db(), first.select("count(*)", "x_hkb", false).sql, first.binds), 1);
+
+    const struct {
+        QString branch, rows;
+    } cases[] = {
+        {"总校区", "王五/700/总校区"},
+        {"宝安分校", "王五/300/宝安分校"},
+        {"所有分校", "王五/300/宝安分校|王五/700/总校区"},
+    };
+    for (const auto &c : cases) {
+        StatisticsRange range;
+        range.branch = c.branch;
+        ASSERT_TRUE(fillArrearsStatistics(db(), range, "ws-a"));
+        QStringList out;
+        for (const auto &row : rows(db(), "select khmc,yqkje,fxmc from x_khqkb order by iid"))
+            out << row.value("khmc") + "/" + Money::parse(row.value("yqkje"))->toText() + "/" +
+                       row.value("fxmc");
+        EXPECT_EQ(out.join('|'), c.rows) << c.branch.toStdString();
+    }
 }
 
 TEST_P(Arrears, StatisticsOfTwoWorkstationsOfOneBranchStayApart) {
@@ -288,16 +328,16 @@ TEST_P(Arrears, StatisticsOfTwoWorkstationsOfOneBranchStayApart) {
     StatisticsRange wang, zhao;
     wang.name = "王";
     zhao.name = "赵";
-    ASSERT_TRUE(fillArrearsStatistics(db(), wang, "ws-a", "总校区"));
-    ASSERT_TRUE(fillArrearsStatistics(db(), zhao, "ws-b", "总校区"));
-    const Condition a = statisticsRows("ws-a", "总校区");
+    ASSERT_TRUE(fillArrearsStatistics(db(), wang, "ws-a"));
+    ASSERT_TRUE(fillArrearsStatistics(db(), zhao, "ws-b"));
+    const Condition a = statisticsRows("ws-a");
     const auto rowsA = rows(db(), a.select("khmc", "x_khqkb").sql, a.binds);
     ASSERT_EQ(rowsA.size(), 1u);
     EXPECT_EQ(rowsA[0].value("khmc"), "王五");
-    EXPECT_EQ(statisticsTotal(db(), "ws-a", "总校区")->toText(), "800");
-    EXPECT_EQ(statisticsTotal(db(), "ws-b", "总校区")->toText(), "70");
+    EXPECT_EQ(statisticsTotal(db(), "ws-a")->toText(), "800");
+    EXPECT_EQ(statisticsTotal(db(), "ws-b")->toText(), "70");
     // Running it again replaces only this workstation's rows.
-    ASSERT_TRUE(fillArrearsStatistics(db(), wang, "ws-a", "总校区"));
+    ASSERT_TRUE(fillArrearsStatistics(db(), wang, "ws-a"));
     EXPECT_EQ(count(db(), "select count(*) from x_khqkb"), 2);
 }
 
@@ -315,7 +355,7 @@ TEST_P(Arrears, TwoWorkstationsRepayingOneDebtAtOnceAreBothCounted) {
             r->zddh = *number;
             r->hkje = QString::number(which == 0 ? 10 : 1) + "." + QString::number(round % 10);
             r->djrq = "2024-03-10";
-            auto saved = saveRepayment(ws, *r, "admin", "总校区");
+            auto saved = saveRepayment(ws, *r, "admin");
             return saved ? QString() : saved.message();
         });
     EXPECT_EQ(errors[0], QStringList());

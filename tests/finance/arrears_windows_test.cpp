@@ -216,7 +216,7 @@ TEST_P(ArrearsWindows, StatisticsWindowShowsThisWorkstationsTotals) {
     r->zddh = "HK1";
     r->hkje = "500";
     r->djrq = QDate::currentDate().toString("yyyy-MM-dd");
-    ASSERT_TRUE(saveRepayment(db(), *r, "admin", "总校区"));
+    ASSERT_TRUE(saveRepayment(db(), *r, "admin"));
 
     TFormqktj w(env->ctx());
     EXPECT_EQ(w.windowTitle(), "欠款统计");

@@ -123,13 +123,14 @@ TEST_P(AuditTrail, RepaymentsShowTheDebtBeforeAndAfter) {
     d.zy = "借款";
     d.qkje = "1000";
     d.yghrq = "2024-06-30";
+    d.djrq = "2024-03-01";
     d.fxmc = "总校区";
     ASSERT_TRUE(finance::saveDebt(db, d, "admin"));
     auto r = finance::newRepayment(db, "QK1");
     ASSERT_TRUE(r);
     r->zddh = "HK1";
     r->hkje = "300";
-    ASSERT_TRUE(finance::saveRepayment(db, *r, "admin", "总校区"));
+    ASSERT_TRUE(finance::saveRepayment(db, *r, "admin"));
     ASSERT_TRUE(finance::deleteRepayment(db, "HK1"));
 
     const auto t = trail(db);

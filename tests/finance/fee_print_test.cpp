@@ -143,15 +143,18 @@ TEST_F(FeePrint, TheTotalInCapitalsIsPrintedOnlyWhenItCanBeWrittenTruly) {
         const char *total;
         const char *capitals;  // nullptr: refused
     } cases[] = {
-        {"-800", "负捌佰元整"},
-        {"1,200", "壹仟贰佰元整"},
-        {"12,00", nullptr},
-        {"10000000000000", nullptr},
+        {"-800", "负捌佰元整"}, {"1200.00", "壹仟贰佰元整"}, {"1,200", nullptr},
+        {"12,00", nullptr},     {"10000000000000", nullptr},
     };
     for (const auto &c : cases) {
         FeeReceipt r = validReceipt("CW240305001001", "800");
         r.total = QString::fromLatin1(c.total);
         const Status s = fillPrintTables(env->local(), r);
+        if (QString::fromLatin1(c.total).contains(',')) {
+            // A comma is no amount, whatever it separates.
+            EXPECT_EQ(s.message, QStringLiteral("合计金额必须是数字！")) << c.total;
+            continue;
+        }
         if (!c.capitals) {
             EXPECT_FALSE(s.ok) << c.total;
             EXPECT_EQ(s.message, QStringLiteral("合计金额“%1”无法写成大写金额！").arg(c.total));

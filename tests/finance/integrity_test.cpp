@@ -48,13 +48,14 @@ protected:
         d.khmc = "王五";
         d.qkje = "1000";
         d.yghrq = "2024-06-30";
+        d.djrq = "2024-03-01";
         d.fxmc = "总校区";
         ASSERT_TRUE(finance::saveDebt(db, d, "admin"));
         auto r = finance::newRepayment(db, "QK1");
         ASSERT_TRUE(r);
         r->zddh = "HK1";
         r->hkje = "300";
-        ASSERT_TRUE(finance::saveRepayment(db, *r, "admin", "总校区"));
+        ASSERT_TRUE(finance::saveRepayment(db, *r, "admin"));
         // A commission settled, cancelled and settled again, another settled once.
         coaches::CommissionRow c2, c3;
         c2.sfzh = c3.sfzh = kStudentId;

@@ -196,13 +196,9 @@ const ListCase kLists[] = {
                        {"fxmc", QStringLiteral("总校区")}};
      },
      [](TestEnv &env) -> Result<QStringList> {
-         if (Status s = finance::fillArrearsStatistics(env.db(), {}, QStringLiteral("ws"),
-                                                       QStringLiteral("总校区"));
-             !s)
+         if (Status s = finance::fillArrearsStatistics(env.db(), {}, QStringLiteral("ws")); !s)
              return s;
-         return listed(env.db(),
-                       finance::statisticsRows(QStringLiteral("ws"), QStringLiteral("总校区")),
-                       "x_khqkb", "khmc");
+         return listed(env.db(), finance::statisticsRows(QStringLiteral("ws")), "x_khqkb", "khmc");
      }},
     {"fee lines of one item, by student", "jx_fymxb", false,
      [](const QString &name, int i) {

@@ -3,9 +3,14 @@
 
 #include "training/dropouts.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/audit.h"
 #include "app/helpers.h"
+#include "students/balance.h"
 #include "support/test_env.h"
+#include "support/workstations.h"
 #include "training_support.h"
 
 namespace qv::test {
@@ -40,6 +45,9 @@ TEST_P(Dropouts, ChecksNameIdAndAmountFirstAndNameTheBox) {
         {{"张三", "", "", "", "", "1", ""}, texts::kDropoutIdEmpty, "Edit2"},
         {{"张三", kId, "", "", "", " ", ""}, texts::kDropoutAmountEmpty, "Edit5"},
         {{"张三", kId, "", "", "", "三百", ""}, texts::kDropoutAmountWrong, "Edit5"},
+        {{"张三", kId, "", "", "", "-300", ""}, texts::kDropoutAmountNegative, "Edit5"},
+        // Without its date a drop-out would be missing from every list of a period.
+        {{"张三", kId, "", "", "", "300", " "}, texts::kDropoutDateEmpty, "Edit6"},
         {{"张三", kId, "", "", "", "300", "2024-02-30"}, "日期不是有效的日期！", "Edit6"},
     };
     for (const auto &k : cases) {
@@ -81,6 +89,55 @@ TEST_P(Dropouts, DeletingClearsTheFlagSoTheDropOutConditionNoLongerFindsHim) {
     EXPECT_EQ(dropped(), 0);
     EXPECT_EQ(flag(), "否");
     EXPECT_EQ(count(env->db(), "x_txb"), 0);
+}
+
+// The student editor replaces the student's row (delete, then insert) in one transaction.
+// A drop-out saved or deleted meanwhile waits for the save and then changes the row it
+// wrote; a delete used to find the old row gone and leave the student flagged with no
+// record.
+TEST_P(Dropouts, ASaveOrDeleteDuringAStudentSaveChangesTheSavedRow) {
+    const struct {
+        bool recorded;  // a drop-out exists before
+        bool save;      // the drop-out window saves (else deletes)
+        QString flag;
+        qint64 records;
+    } cases[] = {
+        {true, false, "否", 0},
+        {false, true, "是", 1},
+    };
+    for (const auto &c : cases) {
+        run(env->db(), "delete from x_txb");
+        run(env->db(), "update xjx_xyb set sftx=:t", {{"t", c.recorded ? "是" : "否"}});
+        if (c.recorded) {
+            ASSERT_TRUE(saveDropout(env->db(), dropout(), "admin").ok());
+        }
+        const QString editorFlag = c.recorded ? "是" : "否";  // what the editor's form holds
+        const auto errors = runTwoWorkstations(
+            env->dbhouse().centralConfig(env->server()), "dropout", 1,
+            [&](const Db &db, int which, int) -> QString {
+                if (which == 0) {  // the drop-out window, a moment after the save began
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    if (c.save) return saveDropout(db, dropout(), "admin").message();
+                    return deleteDropout(db, kId).message;
+                }
+                auto tx = Transaction::begin(db);  // the editor's save, as it locks and writes
+                if (!tx) return tx.message();
+                if (Status s = students::lockStudents(*tx, {kId}); !s) return s.message;
+                Query del(*tx, QStringLiteral("delete from xjx_xyb where sfzh= :s"));
+                del.bind(QStringLiteral(":s"), kId);
+                Query ins(*tx, QStringLiteral("insert into xjx_xyb(xyxm,sfzh,bkcx,sftx) "
+                                              "values('张三',:s,'C1',:t)"));
+                ins.bind(QStringLiteral(":s"), kId);
+                ins.bind(QStringLiteral(":t"), editorFlag);
+                if (!del.exec() || !ins.exec()) return del.error() + ins.error();
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                return tx->commit().message;
+            });
+        EXPECT_TRUE(errors[0].isEmpty()) << errors[0].join('\n').toStdString();
+        EXPECT_TRUE(errors[1].isEmpty()) << errors[1].join('\n').toStdString();
+        EXPECT_EQ(flag(), c.flag) << c.save;
+        EXPECT_EQ(count(env->db(), "x_txb"), c.records) << c.save;
+    }
 }
 
 TEST_P(Dropouts, AFailureHalfwayLeavesNeitherRecordNorFlag) {

@@ -53,7 +53,10 @@ TEST_P(Refunds, RefusesAnEmptyZeroOrWrongAmountAndChangesNothing) {
     } cases[] = {{"", texts::kRefundEmpty},
                  {"0", texts::kRefundZero},
                  {"0.00", texts::kRefundZero},
-                 {"1-2", texts::kRefundWrong}};
+                 {"1-2", texts::kRefundWrong},
+                 {"1,5", texts::kRefundWrong},
+                 {"-300", texts::kRefundNegative},
+                 {"3000.01", texts::kRefundOverStandard}};
     for (const auto &k : cases) {
         const Status s = recordRefund(env->db(), "X1", k.amount, "");
         EXPECT_EQ(s.message, k.message) << k.amount.toStdString();

@@ -2,6 +2,7 @@
 
 #include "support/test_env.h"
 #include "vehicle_support.h"
+#include "vehicles/reminders.h"
 #include "vehicles/vehicle_records.h"
 
 using namespace qv;
@@ -169,6 +170,34 @@ TEST_P(VehicleRecords, ChangesStoreEveryFieldTheDialogShows) {
                              with(repair(), "jlxm", "赵师傅"), wb, "op2")
                     .ok);
     EXPECT_EQ(text(db(), "select jlxm from cl_wbjlb"), "赵师傅");
+}
+
+// The processed mark answers one expiry: a record renewed to a new expiry date reminds
+// again, while any other change keeps the mark.
+TEST_P(VehicleRecords, ANewExpiryDateClearsTheProcessedMark) {
+    const struct {
+        RecordKind kind;
+        DueTable due;
+        QString table;
+        RecordValues values;
+    } kinds[] = {
+        {RecordKind::Inspection, DueTable::Inspection, "cl_yjjlb", inspection()},
+        {RecordKind::Insurance, DueTable::Insurance, "cl_bxjlb", insurance()},
+    };
+    for (const auto &k : kinds) {
+        ASSERT_TRUE(add(k.kind, k.values).ok);
+        const int iid = count(db(), "select max(iid) from " + k.table);
+        const QString mark = "select sfcl from " + k.table;
+        ASSERT_TRUE(markProcessed(db(), k.due, iid, true).ok);
+        ASSERT_TRUE(changeRecord(db(), k.kind, InspectionMode::Inspection,
+                                 with(k.values, "bz", "已通知"), iid, "admin")
+                        .ok);
+        EXPECT_EQ(text(db(), mark), "是") << k.table.toStdString();
+        ASSERT_TRUE(changeRecord(db(), k.kind, InspectionMode::Inspection,
+                                 with(k.values, "dqrq", "2026-03-01"), iid, "admin")
+                        .ok);
+        EXPECT_EQ(text(db(), mark), "否") << k.table.toStdString();
+    }
 }
 
 TEST_P(VehicleRecords, AChangeKeepsThePlateOfAVehicleDeletedSince) {

@@ -271,7 +271,7 @@ private:
             r->zddh = zddh;
             r->hkje = amount(10, 300);
             r->djrq = today();
-            auto saved = finance::saveRepayment(db_, *r, kOperator, kBranch);
+            auto saved = finance::saveRepayment(db_, *r, kOperator);
             return saved ? Status::success() : saved.status();
         });
     }

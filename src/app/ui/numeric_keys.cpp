@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
 #include <QWidget>
 
 namespace qv {
@@ -61,10 +63,30 @@ private:
     NumberSign sign_;
 };
 
+// Text that reaches the edit without keys (pasted, dropped) follows the same rule: it is
+// taken with its full-width forms made ASCII, or not at all.
+class NumericText : public QValidator {
+public:
+    NumericText(NumberSign sign, QObject *parent) : QValidator(parent), sign_(sign) {}
+    State validate(QString &input, int &) const override {
+        for (QChar &c : input) {
+            const QChar k = numericKey(c, sign_);
+            if (k.isNull() || !k.isPrint()) return Invalid;
+            c = k;
+        }
+        return Acceptable;
+    }
+
+private:
+    NumberSign sign_;
+};
+
 }  // namespace
 
 void acceptNumericKeysOnly(QWidget *edit, NumberSign sign) {
     edit->installEventFilter(new NumericKeyFilter(sign, edit));
+    if (auto *line = qobject_cast<QLineEdit *>(edit))
+        line->setValidator(new NumericText(sign, line));
 }
 
 }  // namespace qv

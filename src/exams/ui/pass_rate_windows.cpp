@@ -254,16 +254,32 @@ TFormxzhgl::TFormxzhgl(AppContext &context, std::function<void()> saved, QWidget
         connect(e, &QLineEdit::textChanged, this, &TFormxzhgl::recompute);
 }
 
+TFormxzhgl::~TFormxzhgl() {
+    giveBackNumber();
+}
+
+void TFormxzhgl::giveBackNumber() {
+    if (drawnNumber_.isEmpty()) return;
+    (void)releaseDocumentNumber(ctx_.central(), DocKind::PassRate, drawnNumber_);
+    drawnNumber_.clear();
+}
+
 void TFormxzhgl::reset() {
     recomputing_ = true;
     for (QLineEdit *e : {coachEdit_, totalEdit_, passedEdit_, failedEdit_, rateEdit_}) e->clear();
     recomputing_ = false;
     dateEdit_->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    giveBackNumber();
+    // Without a new number the box stays empty: the number of the record just saved
+    // would make the next save replace it.
+    numberEdit_->clear();
     auto number = nextDocumentNumber(ctx_.central(), DocKind::PassRate, ctx_.login().operatorId);
-    if (!number)
+    if (!number) {
         ctx_.ui.warn(this, number.message());
-    else
+    } else {
         numberEdit_->setText(*number);
+        drawnNumber_ = *number;
+    }
     subjectBox_->clear();
     if (auto subjects = usedSubjects(ctx_.central())) subjectBox_->addItems(*subjects);
     subjectBox_->setCurrentIndex(-1);
@@ -271,6 +287,7 @@ void TFormxzhgl::reset() {
 }
 
 void TFormxzhgl::setRecord(const QVariantMap &row) {
+    giveBackNumber();
     subjectBox_->clear();
     if (auto subjects = usedSubjects(ctx_.central())) subjectBox_->addItems(*subjects);
     branchBox_->fill(row.value(QStringLiteral("fdmc")).toString());
@@ -321,6 +338,7 @@ void TFormxzhgl::save() {
         if (auto *w = findChild<QWidget *>(saved.status().control)) w->setFocus();
         return;
     }
+    if (r.djh == drawnNumber_) drawnNumber_.clear();  // the record holds it now
     if (saved_) saved_();
     if (*saved == Saved::Changed) {
         ctx_.ui.inform(this, passrate::kChanged);

@@ -48,6 +48,7 @@ class TFormxzhgl : public QDialog {
 public:
     // saved runs after every stored record (the list reopens its query).
     TFormxzhgl(AppContext &context, std::function<void()> saved, QWidget *parent = nullptr);
+    ~TFormxzhgl() override;
 
     // Empties the record for a new one and draws its number.
     void reset();
@@ -65,6 +66,9 @@ private:
     QComboBox *subjectBox_;
     BranchCombo *branchBox_;
     bool recomputing_ = false;
+    QString drawnNumber_;  // drawn for a new record and not saved yet; given back on close
+
+    void giveBackNumber();
 };
 
 }  // namespace qv::exams

@@ -590,8 +590,7 @@ void TFormxzhk::save() {
     r.hkje = amountEdit_->text();
     r.zy = summaryEdit_->text();
     r.djrq = dateField_->text();
-    auto saved =
-        saveRepayment(ctx_.central(), r, ctx_.login().operatorCode, ctx_.settings.str("str_jxmc"));
+    auto saved = saveRepayment(ctx_.central(), r, ctx_.login().operatorCode);
     if (!saved) {
         reportRefusal(ctx_, this, saved.status());
         return;
@@ -672,22 +671,21 @@ void TFormqktj::runQuery() {
     range.from = fromField_->text();
     range.to = toField_->text();
     range.branch = branchBox_->branch();
-    const QString branchName = ctx_.settings.str("str_jxmc");
-    const Status filled = fillArrearsStatistics(ctx_.central(), range, workstationId(), branchName,
-                                                [this](int done, int total) {
-                                                    progress_->setMaximum(total);
-                                                    progress_->setValue(done);
-                                                });
+    const Status filled =
+        fillArrearsStatistics(ctx_.central(), range, workstationId(), [this](int done, int total) {
+            progress_->setMaximum(total);
+            progress_->setValue(done);
+        });
     progress_->setValue(0);
     if (!filled) {
         reportRefusal(ctx_, this, filled);
         return;
     }
-    if (auto s = rows_.setQuery(statisticsRows(workstationId(), branchName)); !s) {
+    if (auto s = rows_.setQuery(statisticsRows(workstationId())); !s) {
         ctx_.ui.warn(this, s.message);
         return;
     }
-    auto total = statisticsTotal(ctx_.central(), workstationId(), branchName);
+    auto total = statisticsTotal(ctx_.central(), workstationId());
     statusPanel(3)->setText(total ? total->toText() : QString());
     if (!total) ctx_.ui.warn(this, total.message());
     fitColumns(grid());

@@ -144,7 +144,7 @@ TFormbjtx::TFormbjtx(AppContext &context, std::function<void()> saved, QWidget *
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setMaximumHeight(80);
     amountEdit_ = edit(this, "Edit5", 180);
-    acceptNumericKeysOnly(amountEdit_);
+    acceptNumericKeysOnly(amountEdit_, NumberSign::Refused);
     date_ = new DateField(ctx_, QStringLiteral("Edit6"), this, QStringLiteral("BitBtn5"));
     auto *search = button(this, QStringLiteral("BitBtn4"), QStringLiteral(">>>"));
     connect(search, &QPushButton::clicked, this, &TFormbjtx::findStudent);

@@ -147,7 +147,7 @@ TFormxztk::TFormxztk(AppContext &context, const QString &xybh, const QString &xy
     reasonEdit_ = edit(this, "Edit4", 180);
     numberEdit_->setReadOnly(true);
     nameEdit_->setReadOnly(true);
-    acceptNumericKeysOnly(amountEdit_);
+    acceptNumericKeysOnly(amountEdit_, NumberSign::Refused);
     numberEdit_->setText(xybh);
     nameEdit_->setText(xyxm);
     amountEdit_->setText(tkje);
