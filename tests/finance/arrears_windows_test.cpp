@@ -177,7 +177,7 @@ TEST_P(ArrearsWindows, PermissionWordsGuardTheDebtAndRepaymentButtons) {
     repayment->zddh = "HK-T1";
     repayment->hkje = "300";
     repayment->djrq = QDate::currentDate().toString("yyyy-MM-dd");
-    ASSERT_TRUE(saveRepayment(env->db(), *repayment, "admin", "总校区").ok());
+    ASSERT_TRUE(saveRepayment(env->db(), *repayment, "admin").ok());
 
     env->ctx().lines = PermissionLines({"查询"});
     TFormkhqkcx w(env->ctx());
