@@ -33,6 +33,30 @@ QList<GridColumn> auditColumns() {
             {QStringLiteral("hz"), QStringLiteral("修改后")}};
 }
 
+// Both trail windows: a date typed that is no date stops the query on its box.
+bool datesReadable(AppContext &ctx, QWidget *owner, DateField *from, DateField *to) {
+    if (!from->text().trimmed().isEmpty() && !from->date().isValid()) {
+        ctx.ui.warn(owner, QStringLiteral("开始日期不对！"));
+        from->edit()->setFocus();
+        return false;
+    }
+    if (!to->text().trimmed().isEmpty() && !to->date().isValid()) {
+        ctx.ui.warn(owner, QStringLiteral("结束日期不对！"));
+        to->edit()->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// "所有" and every operator code.
+QComboBox *operatorBox(AppContext &ctx, QWidget *parent) {
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("ComboBox1"));
+    box->addItem(kAll);
+    if (auto codes = lookups::operatorCodes(ctx.central())) box->addItems(*codes);
+    return box;
+}
+
 QPlainTextEdit *makeMemo(QWidget *parent, const char *name) {
     auto *m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(name));
@@ -73,10 +97,7 @@ TFormczjl::TFormczjl(AppContext &context, QWidget *parent)
     toField_ = new DateField(ctx_, QStringLiteral("Edit2"), this);
     fromField_->setDate(QDate::currentDate().addDays(-30));
     toField_->setDate(QDate::currentDate());
-    operatorBox_ = new QComboBox(this);
-    operatorBox_->setObjectName(QStringLiteral("ComboBox1"));
-    operatorBox_->addItem(kAll);
-    if (auto codes = lookups::operatorCodes(ctx_.central())) operatorBox_->addItems(*codes);
+    operatorBox_ = operatorBox(ctx_, this);
     kindBox_ = new QComboBox(this);
     kindBox_->setObjectName(QStringLiteral("ComboBox2"));
     kindBox_->addItem(kAll);
@@ -138,16 +159,7 @@ void TFormczjl::runQuery() {
     audit::Filter f;
     f.from = fromField_->date();
     f.to = toField_->date();
-    if (!fromField_->text().trimmed().isEmpty() && !f.from.isValid()) {
-        ctx_.ui.warn(this, QStringLiteral("开始日期不对！"));
-        fromField_->edit()->setFocus();
-        return;
-    }
-    if (!toField_->text().trimmed().isEmpty() && !f.to.isValid()) {
-        ctx_.ui.warn(this, QStringLiteral("结束日期不对！"));
-        toField_->edit()->setFocus();
-        return;
-    }
+    if (!datesReadable(ctx_, this, fromField_, toField_)) return;
     if (operatorBox_->currentText() != kAll) f.operatorCode = operatorBox_->currentText();
     if (kindBox_->currentText() != kAll) f.kind = kindBox_->currentText();
     f.contains = textEdit_->text().trimmed();
@@ -191,10 +203,7 @@ TFormczrz::TFormczrz(AppContext &context, QWidget *parent)
     toField_ = new DateField(ctx_, QStringLiteral("Edit2"), this);
     fromField_->setDate(QDate::currentDate().addDays(-30));
     toField_->setDate(QDate::currentDate());
-    operatorBox_ = new QComboBox(this);
-    operatorBox_->setObjectName(QStringLiteral("ComboBox1"));
-    operatorBox_->addItem(kAll);
-    if (auto codes = lookups::operatorCodes(ctx_.central())) operatorBox_->addItems(*codes);
+    operatorBox_ = operatorBox(ctx_, this);
 
     auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *row = new QHBoxLayout(conditions);
@@ -226,16 +235,7 @@ TFormczrz::TFormczrz(AppContext &context, QWidget *parent)
 
 void TFormczrz::runQuery() {
     const QDate from = fromField_->date(), to = toField_->date();
-    if (!fromField_->text().trimmed().isEmpty() && !from.isValid()) {
-        ctx_.ui.warn(this, QStringLiteral("开始日期不对！"));
-        fromField_->edit()->setFocus();
-        return;
-    }
-    if (!toField_->text().trimmed().isEmpty() && !to.isValid()) {
-        ctx_.ui.warn(this, QStringLiteral("结束日期不对！"));
-        toField_->edit()->setFocus();
-        return;
-    }
+    if (!datesReadable(ctx_, this, fromField_, toField_)) return;
     const QString code =
         operatorBox_->currentText() == kAll ? QString() : operatorBox_->currentText();
     if (auto s = entries_.setQuery(audit::operatorLogCondition(from, to, code)); !s) {
