@@ -1,12 +1,16 @@
 #include "admin/admin_ops.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <functional>
 #include <utility>
 
+#include "admin/backup.h"
+#include "admin/server_rights.h"
 #include "app/pinyin.h"
 #include "schema/ddl.h"
 
@@ -20,7 +24,8 @@ bool validIdentifier(const QString &name) {
     return re.match(name).hasMatch();
 }
 
-Status createPostgresDatabase(const DbConfig &config, bool force) {
+Status createPostgresDatabase(const DbConfig &config, bool force,
+                              const std::function<Status()> &beforeDrop) {
     if (!validIdentifier(config.database))
         return Status::failure(QStringLiteral("数据库名称不合法：") + config.database);
     DbConfig maintenance = config;
@@ -36,6 +41,8 @@ Status createPostgresDatabase(const DbConfig &config, bool force) {
         } else if (exists.value(0).toInt() > 0 && !force) {
             result = Status::failure(
                 QStringLiteral("数据库 %1 已经存在；要重建请加 --force").arg(config.database));
+        } else if (exists.value(0).toInt() > 0 && !(result = beforeDrop())) {
+            // not replaced: the check or the backup before it failed
         } else {
             // The name was checked above; identifiers cannot be bound as values.
             const QStringList create = db->dialect().createDatabaseStatements(
@@ -131,6 +138,7 @@ Status initialise(const InitOptions &options, QString *report) {
     if (!options.programDir.isEmpty())
         if (auto s = seedHome(options.programDir, options.home, &seeded); !s) return s;
     DbConfig central = options.central;
+    QString safetyBackup;
     if (Dialect(central.backend).embedded()) {
         if (QFileInfo::exists(central.file)) {
             if (!options.force)
@@ -141,16 +149,55 @@ Status initialise(const InitOptions &options, QString *report) {
         }
         QDir().mkpath(QFileInfo(central.file).absolutePath());
         if (Status made = makeOwnersFile(central.file); !made) return made;
-    } else if (auto s = createPostgresDatabase(central, options.force); !s) {
-        return s;
+    } else {
+        // A school's central database is never dropped on a guess: its name typed, and a
+        // backup of it first.
+        const auto beforeDrop = [&]() -> Status {
+            if (options.confirmedName != central.database)
+                return Status::failure(
+                    QStringLiteral("数据库 %1 已经存在；要重建请输入它的名称确认（--confirm %1）")
+                        .arg(central.database));
+            const QString folder = options.backupFolder.isEmpty()
+                                       ? defaultBackupFolder(options.home)
+                                       : options.backupFolder;
+            if (!QDir().mkpath(folder))
+                return Status::failure(QStringLiteral("无法建立文件夹：") + folder);
+            const QString target = freeBackupPath(folder, QDateTime::currentDateTime());
+            const auto key = backupKey(backupKeyFile(options.home, {}));
+            if (!key) return key.status();
+            if (Status b = backupCentral(central, target, *key); !b)
+                return Status::failure(QStringLiteral("重建前的备份没有做成，数据库没有动：") +
+                                       b.message);
+            safetyBackup = target;
+            return Status::success();
+        };
+        if (auto s = createPostgresDatabase(central, options.force, beforeDrop); !s) return s;
     }
 
     Status s;
+    QString roleNote;
     {
         auto db = Db::open(central, kSetupConnection, false);
         if (!db) return Status::failure(db.message());
         s = schema::createCentralSchema(*db);
         if (s) s = schema::loadInstallationData(*db);
+        // On a server the rights live there: group roles, privileges, the audit
+        // triggers, and the administrator's own role.
+        if (s) s = installServerRights(*db);
+        if (s && Dialect(central.backend).rolePerOperator()) {
+            auto made =
+                setUpAdministratorRole(*db, QStringLiteral("admin"), schema::kInitialPassword);
+            if (!made)
+                s = made.status();
+            else if (report)
+                roleNote =
+                    *made ? QStringLiteral(
+                                "server role admin: made, password %1 (change it at the first "
+                                "login)\n")
+                                .arg(schema::kInitialPassword)
+                          : QStringLiteral(
+                                "server role admin: already on the server, its password kept\n");
+        }
     }
     Db::close(kSetupConnection);
     if (!s) {
@@ -166,8 +213,31 @@ Status initialise(const InitOptions &options, QString *report) {
                             .arg(central.port);
         *report += QStringLiteral("local print database: %1\n")
                        .arg(QDir(options.home).filePath(QStringLiteral("kelDemo.db")));
-        *report += seeded;
+        if (!safetyBackup.isEmpty())
+            *report +=
+                QStringLiteral("the database replaced was backed up first: %1\n").arg(safetyBackup);
+        *report += roleNote + seeded;
     }
+    return Status::success();
+}
+
+Status joinWorkstation(const QString &home, const QString &programDir, const DbConfig &central,
+                       bool force, QString *report) {
+    if (Dialect(central.backend).embedded())
+        return Status::failure(QStringLiteral(
+            "join 用于连接数据库服务器的工作站（--backend postgres）；单机版请用 init"));
+    QString seeded;
+    if (Status s = seedHome(programDir, home, &seeded); !s) return s;
+    const QString local = QDir(home).filePath(QStringLiteral("kelDemo.db"));
+    const bool kept = QFileInfo::exists(local) && !force;
+    if (!kept)
+        if (Status s = initialiseLocal(home, force); !s) return s;
+    if (report)
+        *report = QStringLiteral("workstation of %1 on %2:%3\nlocal print database: %4%5\n")
+                      .arg(central.database, central.host)
+                      .arg(central.port)
+                      .arg(local, kept ? QStringLiteral(" (kept)") : QString()) +
+                  seeded;
     return Status::success();
 }
 

@@ -18,6 +18,10 @@ struct InitOptions {
     DbConfig central;  // backend, file or server
     bool force = false;
     QString programDir;  // where the shipped files are; empty: none are copied
+    // A server database that exists is replaced only when its name is typed here, and
+    // only after a backup of it went into this folder (empty: HOME/backup).
+    QString confirmedName;
+    QString backupFolder;
 };
 
 // Copies the shipped files into the home folder (seedHome), then creates the central
@@ -36,6 +40,11 @@ Status seedHome(const QString &programDir, const QString &home, QString *report 
 
 // Creates only the local print database.
 Status initialiseLocal(const QString &home, bool force);
+
+// A workstation of a school on a server: the shipped files and the local print
+// database (kept when it is there, unless force); the server is not touched.
+Status joinWorkstation(const QString &home, const QString &programDir, const DbConfig &central,
+                       bool force, QString *report = nullptr);
 
 // Opens the central database of an installation for the admin tool.
 Result<Db> openCentral(const DbConfig &config, const QString &connectionName);

@@ -2,18 +2,23 @@
 
 #include <sqlite3.h>
 
+#include <sodium.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "admin/server_rights.h"
 #include "app/audit.h"
+#include "app/home.h"
 #include "app/name_collation.h"
 
 namespace qv::admin {
@@ -21,13 +26,18 @@ namespace qv::admin {
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("QUORVEL-BACKUP\n");
-constexpr int kFormat = 1;
+// 2: the header carries an HMAC made with the school's backup key.
+constexpr int kFormat = 2;
 constexpr qint64 kHeaderMax = 4096;
 
 const QString kNotOurs = QStringLiteral("不是本程序的备份文件，不能恢复！");
 const QString kDamaged = QStringLiteral("备份文件已损坏，不能恢复！");
 const QString kNewer = QStringLiteral("备份文件来自更新版本的程序，不能恢复！");
 const QString kOtherKind = QStringLiteral("备份文件与当前数据库类型不符，不能恢复！");
+const QString kForged = QStringLiteral(
+    "备份文件的签名与本校的备份密钥不符（文件被改动过，或不是用本校的密钥备份的），不能恢复！");
+const QString kUnsigned =
+    QStringLiteral("备份文件没有签名（旧版本程序的备份），不能确认它没有被改动过，不能恢复！");
 
 // Tables that every central database of this program has.
 const QStringList kCoreTables{QStringLiteral("userk"), QStringLiteral("xjx_xyb"),
@@ -192,7 +202,19 @@ QByteArray sha256Of(QFile &f, qint64 from) {
     return h.result().toHex();
 }
 
-Status writeContainer(const QString &payload, Backend backend, const QString &target) {
+// What the key vouches for: every field of the header, the payload's SHA-256 included.
+QByteArray signedText(const QJsonObject &head) {
+    QJsonObject fields = head;
+    fields.remove(QStringLiteral("hmac"));
+    return QJsonDocument(fields).toJson(QJsonDocument::Compact);
+}
+
+QByteArray hmacOf(const QByteArray &key, const QByteArray &text) {
+    return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex();
+}
+
+Status writeContainer(const QString &payload, Backend backend, const QString &target,
+                      const QByteArray &key) {
     QFile in(payload);
     if (!in.open(QIODevice::ReadOnly)) return Status::failure(in.errorString());
     QJsonObject head{
@@ -202,6 +224,7 @@ Status writeContainer(const QString &payload, Backend backend, const QString &ta
         {QStringLiteral("created"), QDateTime::currentDateTime().toString(Qt::ISODate)},
         {QStringLiteral("size"), in.size()},
         {QStringLiteral("sha256"), QString::fromLatin1(sha256Of(in, 0))}};
+    head.insert(QStringLiteral("hmac"), QString::fromLatin1(hmacOf(key, signedText(head))));
     in.seek(0);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return Status::failure(out.errorString());
@@ -221,7 +244,7 @@ struct Opened {
     qint64 payloadAt = 0;
 };
 
-Result<Opened> readHeader(QFile &f, Backend backend) {
+Result<Opened> readHeader(QFile &f, Backend backend, const QByteArray &key, bool acceptUnsigned) {
     if (f.read(kMagic.size()) != kMagic) return Status::failure(kNotOurs);
     const QByteArray line = f.readLine(kHeaderMax);
     if (!line.endsWith('\n')) return Status::failure(kDamaged);
@@ -244,6 +267,14 @@ Result<Opened> readHeader(QFile &f, Backend backend) {
     if (f.size() - o.payloadAt != o.info.size) return Status::failure(kDamaged);
     if (sha256Of(f, o.payloadAt) != head.value(QStringLiteral("sha256")).toString().toLatin1())
         return Status::failure(kDamaged);
+    // The checksum shows a damaged file; only the key shows a made or altered one.
+    const QByteArray mac = head.value(QStringLiteral("hmac")).toString().toLatin1();
+    if (mac.isEmpty()) {
+        if (!acceptUnsigned) return Status::failure(kUnsigned);
+    } else if (key.isEmpty() || mac.size() != 64 ||
+               sodium_memcmp(mac.constData(), hmacOf(key, signedText(head)).constData(), 64) != 0) {
+        return Status::failure(kForged);
+    }
     return o;
 }
 
@@ -259,7 +290,9 @@ Status extractPayload(QFile &f, qint64 at, const QString &target) {
 
 }  // namespace
 
-Status backupCentral(const DbConfig &config, const QString &file, const BackupProgress &progress) {
+Status backupCentral(const DbConfig &config, const QString &file, const QByteArray &key,
+                     const BackupProgress &progress) {
+    if (key.isEmpty()) return Status::failure(QStringLiteral("数据备份出错：没有备份密钥"));
     const Dialect dialect(config.backend);
     QTemporaryDir work(QFileInfo(file).absolutePath() + QStringLiteral("/.qvbackup-XXXXXX"));
     if (!work.isValid())
@@ -282,16 +315,17 @@ Status backupCentral(const DbConfig &config, const QString &file, const BackupPr
         if (dump.error == kBackupCancelled) return Status::failure(kBackupCancelled);
         if (!dump.ok) return Status::failure(QStringLiteral("数据备份出错：") + dump.error);
     }
-    if (Status s = writeContainer(payload, config.backend, file); !s)
+    if (Status s = writeContainer(payload, config.backend, file, key); !s)
         return Status::failure(QStringLiteral("数据备份出错：") + s.message);
     return Status::success();
 }
 
-Result<BackupInfo> inspectBackup(const QString &file, Backend backend) {
+Result<BackupInfo> inspectBackup(const QString &file, Backend backend, const QByteArray &key,
+                                 bool acceptUnsigned) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"));
-    auto opened = readHeader(f, backend);
+    auto opened = readHeader(f, backend, key, acceptUnsigned);
     if (!opened) return opened.status();
     return opened->info;
 }
@@ -306,21 +340,25 @@ Result<QStringList> otherClients(const Db &db) {
     if (!q.exec()) return q.status();
     QStringList names;
     while (q.next()) {
-        QString name = q.text(QStringLiteral("application_name"));
+        // The operator (the session's login) first, then where it runs.
+        QString name = q.text(QStringLiteral("usename"));
+        QStringList where;
+        for (const char *column : {"application_name", "addr"})
+            if (const QString v = q.text(QLatin1String(column)); !v.isEmpty()) where << v;
         if (name.isEmpty()) name = QStringLiteral("(未命名)");
-        const QString addr = q.text(QStringLiteral("addr"));
-        if (!addr.isEmpty()) name += QStringLiteral(" (%1)").arg(addr);
+        if (!where.isEmpty()) name += QStringLiteral("（%1）").arg(where.join(QLatin1Char(' ')));
         names << name;
     }
     names.sort();
     return names;
 }
 
-Status restoreCentral(const Db &db, const DbConfig &config, const QString &file) {
+Status restoreCentral(const Db &db, const DbConfig &config, const QString &file,
+                      const QByteArray &key, bool acceptUnsigned) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"));
-    auto opened = readHeader(f, config.backend);
+    auto opened = readHeader(f, config.backend, key, acceptUnsigned);
     if (!opened) return opened.status();
     QTemporaryDir work;
     if (!work.isValid()) return Status::failure(QStringLiteral("不能建立临时文件夹"));
@@ -340,11 +378,19 @@ Status restoreCentral(const Db &db, const DbConfig &config, const QString &file)
         return Status::success();
     }
     if (Status s = checkServerCopy(payload, config); !s) return s;
+    // No operator may connect while the data is replaced (a row committed meanwhile
+    // would be lost), and the operators' open sessions end; then anyone still connected
+    // (another login than an operator's) stops the restore.
+    if (Status s = closeToOperators(db); !s) return s;
     auto others = otherClients(db);
-    if (!others) return others.status();
-    if (!others->isEmpty())
-        return Status::failure(QStringLiteral("还有其他用户连接着数据库，不能恢复：%1")
-                                   .arg(others->join(QStringLiteral("、"))));
+    if (!others || !others->isEmpty()) {
+        const Status reopened = installServerRights(db);
+        if (!others) return others.status();
+        return Status::failure(
+            QStringLiteral("还有其他用户连接着数据库，不能恢复：%1%2")
+                .arg(others->join(QStringLiteral("、")),
+                     reopened ? QString() : QLatin1Char('\n') + reopened.message));
+    }
     const ToolRun restore =
         runTool(QStringLiteral("pg_restore"),
                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
@@ -352,8 +398,11 @@ Status restoreCentral(const Db &db, const DbConfig &config, const QString &file)
                  QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                  QStringLiteral("--dbname"), config.database, payload},
                 config);
+    // The rights are the server's, not the copy's: given again whatever the outcome, and
+    // the operators may connect again.
+    const Status reopened = installServerRights(db);
     if (!restore.ok) return Status::failure(QStringLiteral("数据恢复出错：") + restore.error);
-    return Status::success();
+    return reopened;
 }
 
 Status recordRestore(const Db &db, const QString &from, const QString &safetyBackup) {
@@ -367,6 +416,36 @@ Status recordRestore(const Db &db, const QString &from, const QString &safetyBac
             tx,
             {QStringLiteral("数据恢复"), QFileInfo(from).fileName().left(50), {}, what + where});
     });
+}
+
+Result<QByteArray> backupKey(const QString &keyFile) {
+    QFile f(keyFile);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return Status::failure(
+                QStringLiteral("无法读取备份密钥：%1（%2）").arg(keyFile, f.errorString()));
+        const QByteArray hex = f.read(256).trimmed();
+        const QByteArray key = QByteArray::fromHex(hex);
+        if (key.size() < 16 || key.toHex() != hex.toLower())
+            return Status::failure(QStringLiteral("备份密钥文件已损坏：") + keyFile);
+        return key;
+    }
+    // The first backup makes the school's key: 32 random bytes, for its owner's eyes only.
+    QByteArray key(32, Qt::Uninitialized);
+    if (sodium_init() < 0) return Status::failure(QStringLiteral("无法生成备份密钥"));
+    randombytes_buf(key.data(), size_t(key.size()));
+    QDir().mkpath(QFileInfo(keyFile).absolutePath());
+    QSaveFile out(keyFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(key.toHex() + '\n') < 0 || !out.commit())
+        return Status::failure(
+            QStringLiteral("无法写入备份密钥：%1（%2）").arg(keyFile, out.errorString()));
+    keepToOwner(keyFile);
+    return key;
+}
+
+QString backupKeyFile(const QString &home, const QString &setting) {
+    return setting.trimmed().isEmpty() ? QDir(home).filePath(QStringLiteral("backup.key"))
+                                       : QDir(home).absoluteFilePath(setting.trimmed());
 }
 
 QString defaultBackupFolder(const QString &home) {

@@ -36,17 +36,28 @@ inline const QString kBackupCancelled = QStringLiteral("数据备份已取消，
 // Writes a backup of the central database described by config into file. The file
 // appears only when complete; an existing file of that name is replaced. A backup
 // stopped through progress leaves no file and fails with kBackupCancelled.
-Status backupCentral(const DbConfig &config, const QString &file,
+Status backupCentral(const DbConfig &config, const QString &file, const QByteArray &key,
                      const BackupProgress &progress = {});
 
+// Backups are signed (HMAC-SHA-256 over the header, whose SHA-256 covers the copy) with
+// the school's backup key, which the administrator holds in a file beside the program
+// (setting backup_key_file, default HOME/backup.key; made by the first backup, 0600). A
+// restore refuses a file the key did not sign: a copy made or altered by hand could plant
+// an administrator's password. Copy the key file to every machine that restores.
+Result<QByteArray> backupKey(const QString &keyFile);
+QString backupKeyFile(const QString &home, const QString &setting);
+
 // Reads and checks a backup file for a database of the given backend.
-Result<BackupInfo> inspectBackup(const QString &file, Backend backend);
+// A file without a signature (made by an older version) is refused unless acceptUnsigned.
+Result<BackupInfo> inspectBackup(const QString &file, Backend backend, const QByteArray &key,
+                                 bool acceptUnsigned = false);
 
 // Replaces the whole central database by the backup, in one step. db is this
 // program's own open connection to it; the restore is refused while any other client
 // is connected (on the file database: an operator logged in at another program of this
 // machine), naming them.
-Status restoreCentral(const Db &db, const DbConfig &config, const QString &file);
+Status restoreCentral(const Db &db, const DbConfig &config, const QString &file,
+                      const QByteArray &key, bool acceptUnsigned = false);
 
 // Writes into the restored database who restored it from which file, and where the data
 // it replaced went first (safetyBackup; empty when none was taken).

@@ -15,6 +15,8 @@
 #include "admin/admin_ops.h"
 #include "admin/bulk_insert.h"
 #include "admin/demo_generator.h"
+#include "admin/server_rights.h"
+#include "app/grants.h"
 #include "app/menu_permissions.h"
 #include "app/password.h"
 #include "app/pinyin.h"
@@ -210,6 +212,13 @@ Status DemoGenerator::writeOperators() {
     }
     if (auto s = grants.finish(); !s) return s;
     written_[QStringLiteral("yhqxb")] += grants.rowsWritten();
+    return Status::success();
+}
+
+Status DemoGenerator::writeOperatorRoles(Transaction &tx) {
+    for (const Operator &o : operators_)
+        if (!isAdministratorCode(o.code))
+            if (Status s = setOperatorRole(tx, o.code, kDemoPassword, false); !s) return s;
     return Status::success();
 }
 
@@ -516,6 +525,7 @@ Status DemoGenerator::run(QString *report) {
                           &DemoGenerator::writeCoachesAndCars, &DemoGenerator::writeStudents,
                           &DemoGenerator::writeVehicleUpkeep, &DemoGenerator::writeCoachPay})
             if (Status s = (this->*step)(); !s) return s;
+        if (Status s = writeOperatorRoles(tx); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;
         if (Status s = writeOlderStudents(); !s) return s;

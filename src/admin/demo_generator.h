@@ -155,6 +155,8 @@ private:
     Status loadLicenceClasses();
     Status writeBranches();
     Status writeOperators();
+    // On a server, the demo operators log in as roles of their own, with the demo password.
+    Status writeOperatorRoles(Transaction &tx);
     Status writeCatalogues();
     Status writeCoachesAndCars();
     // demo_vehicles.cpp

@@ -10,17 +10,21 @@
 //   quorvel-admin upgrade [connection options as for init]
 // Values not given come from the client's settings file in the home folder.
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdio>
 
 #include "admin/admin_ops.h"
 #include "admin/backup.h"
 #include "admin/import_command.h"
 #include "admin/index_upkeep.h"
 #include "admin/operators.h"
+#include "admin/operators_command.h"
+#include "admin/server_rights.h"
 #include "app/dbhouse.h"
 #include "app/home.h"
 #include "app/settings.h"
@@ -44,12 +48,14 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 }
 
 int usage() {
-    err() << "usage: quorvel-admin init|demo|repinyin|backup|restore|check|indexes|upgrade "
+    err() << "usage: quorvel-admin init|join|demo|repinyin|backup|restore|check|indexes|upgrade|"
+             "operators|import "
              "[options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
              "         home folder, keeping any file already there\n"
-             "         --force       replace existing databases\n"
+             "         --force       replace existing databases (a server database only\n"
+             "                       with --confirm NAME, after a backup of it)\n"
              "         --if-missing  only copy missing shipped files when both databases exist\n"
              "  demo   fill demo data: --students N (up to 200000) [--seed S];\n"
              "         progress on stderr, Ctrl-C stops it and writes nothing\n"
@@ -60,7 +66,10 @@ int usage() {
              "         --to a dated file goes into the backup folder (setting backup_dir,\n"
              "         default HOME/backup) and only the newest N are kept (setting\n"
              "         backup_keep, default 10)\n"
-             "  restore --from FILE --force  replace the central database by a backup\n"
+             "  restore --from FILE --force [--accept-unsigned]  replace the central\n"
+             "         database by a backup signed with this home's backup key (setting\n"
+             "         backup_key_file, default HOME/backup.key, made by the first backup);\n"
+             "         --accept-unsigned also takes a backup of an older version\n"
              "  check [--repair-balances]  report every inconsistency of the central data,\n"
              "         one per line; exit 0 when there is none, 1 when there are;\n"
              "         --repair-balances recomputes the students' money columns found wrong\n"
@@ -68,8 +77,16 @@ int usage() {
              "  indexes  create the indexes a database made by an older version lacks\n"
              "         (one transaction; run once after an upgrade)\n"
              "  upgrade  bring a database made by an older version up to date: operator\n"
-             "         passwords stored as plain text are hashed (the login refuses them),\n"
-             "         then the missing indexes are created\n"
+             "         passwords stored as plain text are hashed (the login refuses them);\n"
+             "         on a server the rights move there (group roles, privileges, audit\n"
+             "         triggers) and each operator gets a role; then the missing indexes\n"
+             "  join   set up this workstation for a school whose server is set up: the\n"
+             "         local print database, the shipped files and the settings (no\n"
+             "         password is kept); the server is not touched\n"
+             "  operators add CODE --name NAME --number NNN [--branch B] [--password P]\n"
+             "         | passwd CODE --password P | disable CODE | grant CODE ENTRY|--all\n"
+             "         the operators and, on a server, their roles, as the operators\n"
+             "         window keeps them\n"
              "  import --kind students|vehicles|results|classes [--check] [--branch NAME]\n"
              "         [--operator CODE] FILE  import a spreadsheet by the import window's\n"
              "         rules: every row checked first, one bad row and nothing is written;\n"
@@ -81,6 +98,19 @@ int usage() {
              "              --sslrootcert CA-FILE\n";
     return 2;
 }
+// The settings a workstation keeps: where the database is, never a login to it (on a
+// server every operator logs in as a role of their own).
+int saveWorkstationSettings(TGlobal &settings, const QString &report) {
+    settings.setValue("db_user", QString());
+    settings.setValue("db_password", QString());
+    if (!settings.save()) {
+        err() << "the settings file could not be written: " << settings.path() << "\n";
+        return 1;
+    }
+    out() << report;
+    return 0;
+}
+
 int backupCommand(const QStringList &args, const QString &home, const TGlobal &settings,
                   const DbConfig &config) {
     QString target = option(args, "--to");
@@ -95,7 +125,12 @@ int backupCommand(const QStringList &args, const QString &home, const TGlobal &s
         }
         target = admin::datedBackupPath(folder, QDateTime::currentDateTime());
     }
-    if (const Status s = admin::backupCentral(config, target); !s) {
+    const auto key = admin::backupKey(admin::backupKeyFile(home, settings.str("backup_key_file")));
+    if (!key) {
+        err() << key.message() << "\n";
+        return 1;
+    }
+    if (const Status s = admin::backupCentral(config, target, *key); !s) {
         err() << s.message << "\n";
         return 1;
     }
@@ -110,7 +145,8 @@ int backupCommand(const QStringList &args, const QString &home, const TGlobal &s
     return 0;
 }
 
-int restoreCommand(const QStringList &args, const DbConfig &config) {
+int restoreCommand(const QStringList &args, const QString &home, const TGlobal &settings,
+                   const DbConfig &config) {
     const QString from = option(args, "--from");
     if (from.isEmpty()) return usage();
     if (!args.contains(QLatin1String("--force"))) {
@@ -122,7 +158,14 @@ int restoreCommand(const QStringList &args, const DbConfig &config) {
         err() << db.message() << "\n";
         return 1;
     }
-    if (const Status s = admin::restoreCentral(*db, config, from); !s) {
+    const auto key = admin::backupKey(admin::backupKeyFile(home, settings.str("backup_key_file")));
+    if (!key) {
+        err() << key.message() << "\n";
+        return 1;
+    }
+    if (const Status s = admin::restoreCentral(*db, config, from, *key,
+                                               args.contains(QLatin1String("--accept-unsigned")));
+        !s) {
         err() << s.message << "\n";
         return 1;
     }
@@ -170,15 +213,37 @@ int main(int argc, char *argv[]) {
             return 0;
         }
         admin::InitOptions o{home, config, args.contains(QLatin1String("--force")), programDir};
+        o.confirmedName = option(args, "--confirm");
+        o.backupFolder = settings.str("backup_dir").trimmed();
+        if (o.force && o.confirmedName.isEmpty() && !Dialect(config.backend).embedded() &&
+            isatty(fileno(stdin))) {
+            err() << "if the database " << config.database
+                  << " exists it is backed up and replaced; type its name to go on: " << Qt::flush;
+            o.confirmedName = QTextStream(stdin).readLine().trimmed();
+        }
         QString report;
         if (auto s = admin::initialise(o, &report); !s) {
             err() << s.message << "\n";
             return 1;
         }
-        settings.save();  // the backend chosen here is the one the client will use
-        out() << report;
-        return 0;
+        return saveWorkstationSettings(settings, report);
     }
+    if (command == QLatin1String("join")) {
+        // A workstation of a school whose server is set up: its local print database,
+        // shipped files and settings; the server is not touched.
+        const QString programDir = shippedFilesDir(QCoreApplication::applicationDirPath());
+        QString report;
+        if (auto s = admin::joinWorkstation(home, programDir, config,
+                                            args.contains(QLatin1String("--force")), &report);
+            !s) {
+            err() << s.message << "\n";
+            return 1;
+        }
+        settings.setValue("str_server", config.host);
+        return saveWorkstationSettings(settings, report);
+    }
+    if (command == QLatin1String("operators"))
+        return admin::runOperatorsCommand(args.mid(2), config, out(), err());
     if (command == QLatin1String("demo")) {
         bool ok = false;
         const int n = option(args, "--students", "1000").toInt(&ok);
@@ -258,7 +323,7 @@ int main(int argc, char *argv[]) {
         return report->findings.empty() && indexes->isEmpty() ? 0 : 1;
     }
     if (command == QLatin1String("backup")) return backupCommand(args, home, settings, config);
-    if (command == QLatin1String("restore")) return restoreCommand(args, config);
+    if (command == QLatin1String("restore")) return restoreCommand(args, home, settings, config);
     if (command == QLatin1String("indexes")) return admin::runIndexesCommand(config, out(), err());
     if (command == QLatin1String("upgrade")) {
         // Everything a database made by an older version needs, once: passwords kept as
@@ -274,6 +339,20 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         out() << "plain passwords hashed: " << *hashed << "\n";
+        // On a server: the rights move there (groups, privileges, audit triggers) and
+        // every operator gets a role, which logs in once given a password.
+        if (const Status r = admin::installServerRights(*db); !r) {
+            err() << r.message << "\n";
+            return 1;
+        }
+        const auto roles = admin::addMissingOperatorRoles(*db);
+        if (!roles) {
+            err() << roles.message() << "\n";
+            return 1;
+        }
+        for (const QString &code : *roles)
+            out() << "server role made for operator " << code
+                  << " (no login until: quorvel-admin operators passwd " << code << ")\n";
         return admin::runIndexesCommand(config, out(), err());
     }
     if (command == QLatin1String("import"))

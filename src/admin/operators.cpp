@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "admin/server_rights.h"
+
 #include "app/audit.h"
 #include "app/grants.h"
 #include "app/password.h"
@@ -160,6 +162,7 @@ Status saveOperator(const Db &db, const OperatorDraft &d, const QString &passwor
             if (isAdminCode(oldCode) ? oldCode != d.code.trimmed() : isAdminCode(d.code))
                 return Status::failure(QStringLiteral("超级用户不能修改！"),
                                        QStringLiteral("DBEdit1"));
+            if (Status r = renameOperatorRole(tx, oldCode, d.code.trimmed()); !r) return r;
         } else if (isAdminCode(d.code)) {
             return Status::failure(QStringLiteral("用户重复，请重新输入!"));
         }
@@ -180,7 +183,10 @@ Status saveOperator(const Db &db, const OperatorDraft &d, const QString &passwor
                 return Status::failure(QStringLiteral("用户重复，请重新输入!"));
             return q.status();
         }
-        return Status::success();
+        // The server's role of the operator changes with the row, or neither does.
+        return setOperatorRole(tx, d.code.trimmed(),
+                               password.isEmpty() ? kDefaultPassword : password,
+                               isAdminCode(d.code));
     });
     return stored;
 }
@@ -211,9 +217,11 @@ Status deleteOperator(const Db &db, int iid) {
                        while (all.next()) ++n;
                        if (n <= 1)
                            return Status::failure(QStringLiteral("系统至少要有一条用户登录记录!"));
+                       const QString code = q.text(QStringLiteral("dm"));
                        Query del(tx, QStringLiteral("delete from userk where iid=:iid"));
                        del.bind(QStringLiteral(":iid"), iid);
-                       return run(del);
+                       if (Status s = run(del); !s) return s;
+                       return dropOperatorRole(tx, code);
                    });
 }
 
@@ -232,8 +240,42 @@ Status changePassword(const Db &db, const QString &code, const QString &oldPassw
         Query up(tx, QStringLiteral("update userk set pd=:aaspd where dm=:qdsm"));
         up.bind(QStringLiteral(":aaspd"), hashPassword(newPassword));
         up.bind(QStringLiteral(":qdsm"), code);
-        return run(up);
+        if (Status s = run(up); !s) return s;
+        return setOperatorRole(tx, code, newPassword, isAdminCode(code));
     });
+}
+
+Status setPassword(const Db &db, const QString &code, const QString &newPassword) {
+    const QString c = code.trimmed();
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        if (Status s = lockOperator(tx, c); !s) return s;
+        Query up(tx, QStringLiteral("update userk set pd=:pd where dm=:dm"));
+        up.bind(QStringLiteral(":pd"), hashPassword(newPassword));
+        up.bind(QStringLiteral(":dm"), c);
+        if (!up.exec()) return up.status();
+        if (up.numRowsAffected() != 1)
+            return Status::failure(QStringLiteral("没有这个操作员：") + c);
+        if (Status s = audit::record(tx, {QStringLiteral("操作员口令修改"), c, {}, {}}); !s)
+            return s;
+        return setOperatorRole(tx, c, newPassword, isAdminCode(c));
+    });
+}
+
+Status disableOperator(const Db &db, const QString &code) {
+    const QString c = code.trimmed();
+    if (isAdminCode(c)) return Status::failure(QStringLiteral("超级用户不能停用！"));
+    return audited(db, QStringLiteral("操作员停用"), c, operatorRow(c),
+                   [&](Transaction &tx) -> Status {
+                       if (Status s = lockOperator(tx, c); !s) return s;
+                       // A stored value that is not a hash never matches a typed password.
+                       Query up(tx, QStringLiteral("update userk set pd=:pd where dm=:dm"));
+                       up.bind(QStringLiteral(":pd"), kDisabledPassword);
+                       up.bind(QStringLiteral(":dm"), c);
+                       if (!up.exec()) return up.status();
+                       if (up.numRowsAffected() != 1)
+                           return Status::failure(QStringLiteral("没有这个操作员：") + c);
+                       return disableOperatorRole(tx, c);
+                   });
 }
 
 Status setPermissionWords(const Db &db, int iid, const QStringList &words) {

@@ -58,6 +58,12 @@ Status deleteOperator(const Db &db, int iid);
 // Old password checked against the stored hash; the new one stored as a hash.
 Status changePassword(const Db &db, const QString &code, const QString &oldPassword,
                       const QString &newPassword);
+// The administrator (or the owner's command line) sets a password without the old one.
+Status setPassword(const Db &db, const QString &code, const QString &newPassword);
+// A leaver: no login any more, on the embedded database and on the server, where a
+// session still open is refused at its next statement. The row and its history stay.
+Status disableOperator(const Db &db, const QString &code);
+inline const QString kDisabledPassword = QStringLiteral("已停用");
 Status setPermissionWords(const Db &db, int iid, const QStringList &words);
 Status setBranch(const Db &db, const QString &code, const QString &branch);
 

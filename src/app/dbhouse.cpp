@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 
 #include "app/home.h"
 #include "app/workstation.h"
@@ -45,6 +46,13 @@ DbConfig Tdbhouse::centralConfig(const QString &server) const {
     c.applicationName = workstationId();
     c.user = settings_.str("db_user");
     c.password = settings_.str("db_password");
+    // Logged in as an operator's own role: the tools and second connections of this
+    // session (a backup's dump, a report's reader) log in as the same operator.
+    if (operatorLogins() && central_.isValid()) {
+        const QSqlDatabase h = central_.handle();
+        c.user = h.userName();
+        c.password = h.password();
+    }
     c.sslMode = settings_.str("db_sslmode").trimmed();
     c.sslRootCert = settings_.str("db_sslrootcert").trimmed();
     return c;
@@ -61,8 +69,16 @@ Status Tdbhouse::openLocal() {
     return Status::success();
 }
 
-Status Tdbhouse::openCentral(const QString &server) {
-    const DbConfig config = centralConfig(server);
+bool Tdbhouse::operatorLogins() const {
+    return Dialect(centralBackend()).rolePerOperator() && settings_.str("db_user").isEmpty();
+}
+
+Status Tdbhouse::openCentral(const QString &server, const QString &role, const QString &password) {
+    DbConfig config = centralConfig(server);
+    if (!role.isEmpty()) {
+        config.user = role;
+        config.password = password;
+    }
     auto db = Db::open(config, kCentral);
     // A file or database without the operator table is not ours (or is damaged).
     if (!db || !db->hasTable(QStringLiteral("userk"))) {

@@ -41,7 +41,12 @@ public:
 
     // Opens the local print database; failure means "bd_data error".
     Status openLocal();
-    Status openCentral(const QString &server);
+    // The network edition logs every operator in as a server role of their own (role
+    // and password given); a workstation whose settings still name one shared database
+    // login (db_user) keeps using it until it is upgraded.
+    bool operatorLogins() const;
+    Status openCentral(const QString &server, const QString &role = {},
+                       const QString &password = {});
     // For tests and the admin tool: use already opened connections.
     void adopt(const Db &central, const Db &local);
 

@@ -1,5 +1,7 @@
 #include "app/dialect.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -156,6 +158,21 @@ QVariant Dialect::dateTime(const QDateTime &dt) const {
     if (!dt.isValid()) return null();
     if (embedded()) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return dt;
+}
+
+bool Dialect::isLoginRefused(const QString &serverMessage) {
+    // libpq reports a refused login only in words (no SQLSTATE reaches the client).
+    static const QStringList refusals = {
+        QStringLiteral("password authentication failed"),
+        QStringLiteral("is not permitted to log in"),
+        QStringLiteral("no password supplied"),
+        QStringLiteral("SCRAM authentication"),
+    };
+    for (const QString &r : refusals)
+        if (serverMessage.contains(r, Qt::CaseInsensitive)) return true;
+    // Under rules that trust the address an unknown role is named as such.
+    static const QRegularExpression unknownRole(QStringLiteral("role \"[^\"]*\" does not exist"));
+    return unknownRole.match(serverMessage).hasMatch();
 }
 
 bool Dialect::isUniqueViolation(const QSqlError &e) {
@@ -340,10 +357,12 @@ QString Dialect::liveWorkstationsStatement() const {
 
 QString Dialect::otherClientsStatement() const {
     if (embedded()) return {};
+    // Every session of the database whoever's login it is (the rows of other roles show
+    // their login but may hide their address and kind).
     return QStringLiteral(
-        "select application_name, coalesce(host(client_addr),'') as addr from pg_stat_activity "
-        "where datname=current_database() and pid<>pg_backend_pid() "
-        "and backend_type='client backend'");
+        "select coalesce(usename,'') as usename, coalesce(application_name,'') as "
+        "application_name, coalesce(host(client_addr),'') as addr from pg_stat_activity "
+        "where datname=current_database() and pid<>pg_backend_pid()");
 }
 
 QString pairedRows(const Dialect &dialect, const QString &table, const QString &where,

@@ -90,6 +90,13 @@ public:
 
     // Errors.
     static bool isUniqueViolation(const QSqlError &e);
+    // A connection the server refused for its login: a wrong password, a role that does
+    // not exist or may no longer log in (the server gives the same words for all three).
+    static bool isLoginRefused(const QString &serverMessage);
+
+    // The network edition logs every operator in as a server role of their own, whose
+    // rights the server enforces; the embedded database checks the operator table.
+    bool rolePerOperator() const { return !embedded(); }
 
     // Catalogue.
     QString tableExistsStatement() const;  // :n the lower-case table name; one count

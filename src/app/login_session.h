@@ -65,8 +65,17 @@ public:
     // The clock the waits are measured with (tests set their own).
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+    // The operator's own password on the server (the network edition's login), changed
+    // in the caller's transaction; sent as its SCRAM verifier, never as typed.
+    static Status setOwnServerPassword(Transaction &tx, const QString &password);
+
 private:
     Step admit(Step step);
+    // The network edition: the server checks the password by logging the operator in
+    // as their own role; the operator table then gives name, branch and grants.
+    Step attemptAsRole(const QString &code, const QString &password, const QString &server);
+    Step admitOperator(Step step, const QString &password);
+    void readScopeFlag();
     void countFailure(const QString &code);
 
     Tdbhouse &dbhouse_;

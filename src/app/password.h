@@ -13,4 +13,9 @@ QString hashPassword(const QString &plain);
 bool verifyPassword(const QString &stored, const QString &plain);
 bool isPasswordHash(const QString &stored);
 
+// The form a PostgreSQL server keeps a role's password in (SCRAM-SHA-256, RFC 5802/7677),
+// computed here so the password itself never travels to the server or into its logs.
+// The salt is random unless given (16 bytes).
+QString scramVerifier(const QString &plain, const QByteArray &salt = {}, int iterations = 4096);
+
 }  // namespace qv

@@ -41,8 +41,11 @@ const QMap<QString, QString> &defaults() {
         {"db_file", "dat/qvjxgl.db"},
         {"db_port", "10051"},
         {"db_name", "qvjxgl"},
-        {"db_user", "sa"},
-        {"db_password", "480917Qmvrax"},
+        // Empty: every operator logs in to the server as a role of their own, and no
+        // database password is kept on a workstation. A shared login named here is for
+        // workstations set up before that, until "quorvel-admin upgrade" moves them.
+        {"db_user", ""},
+        {"db_password", ""},
         {"idcard_library", "libtermb.so"},
         // TLS to the server: libpq's sslmode (disable, prefer, require, verify-ca,
         // verify-full) and the CA certificate a workstation checks the server against.
@@ -155,7 +158,12 @@ bool TGlobal::save() const {
         written << k;
     };
     for (const auto &k : legacyKeys()) writeKey(k);
-    for (const auto &k : extraKeys()) writeKey(k);
+    for (const auto &k : extraKeys())
+        // A database password is never written where it was not asked for.
+        if (k != QLatin1String("db_password") || !value(k).isEmpty())
+            writeKey(k);
+        else
+            written << k;
     for (auto it = values_.cbegin(); it != values_.cend(); ++it)
         if (!written.contains(it.key())) writeKey(it.key());
     file.write(out.toUtf8());

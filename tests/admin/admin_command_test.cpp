@@ -5,13 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 
 #include "admin/backup.h"
+#include "app/password.h"
 #include "app/pinyin.h"
 #include "finance/fee_support.h"
 #include "students/student_query.h"
@@ -91,7 +94,9 @@ TEST_P(AdminCommand, DatedBackupsKeepTheNewestN) {
     const QStringList left = QDir(folder).entryList({"qvjxgl-*.qvbak"}, QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 2);
     EXPECT_EQ(left.front(), "qvjxgl-20200104-030000.qvbak");
-    EXPECT_TRUE(inspectBackup(QDir(folder).filePath(left.back()), GetParam()).ok());
+    const auto key = backupKey(backupKeyFile(env->home(), {}));
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(inspectBackup(QDir(folder).filePath(left.back()), GetParam(), *key).ok());
 }
 
 // The demo school, made by the command line program (no window system), checks clean
@@ -208,4 +213,72 @@ TEST(AdminCommandFile, CheckReportsANameIndexWrittenInAnotherOrder) {
     EXPECT_TRUE(out.contains(QStringLiteral("index\t\t")) &&
                 out.contains(QStringLiteral("nx_xjx_xyb_xyxm_bmrq_iid")))
         << out.toStdString();
+}
+
+// The operators as a script keeps them: the same rows, hashes and grants as the window.
+TEST_P(AdminCommand, OperatorsAreAddedChangedDisabledAndGrantedFromTheCommandLine) {
+    QString out;
+    ASSERT_EQ(
+        run({"operators", "add", "zhou", "--name", "周敏", "--number", "077", "--password", "5678"},
+            &out),
+        0)
+        << out.toStdString();
+    const auto stored = [&] {
+        Query q(env->db(), QStringLiteral("select pd from userk where dm='zhou'"));
+        return q.exec() && q.next() ? q.text(QStringLiteral("pd")) : QString();
+    };
+    EXPECT_TRUE(verifyPassword(stored(), "5678"));
+    ASSERT_EQ(run({"operators", "passwd", "zhou", "--password", "1111"}, &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(verifyPassword(stored(), "1111"));
+    ASSERT_EQ(run({"operators", "grant", "zhou", "--all"}, &out), 0) << out.toStdString();
+    EXPECT_GT(test::count(env->db(), "select count(*) from yhqxb where loginuser='zhou'"), 10);
+    ASSERT_EQ(run({"operators", "disable", "zhou"}, &out), 0) << out.toStdString();
+    EXPECT_FALSE(verifyPassword(stored(), "1111"));
+
+    const struct {
+        QStringList args;
+        int exit;
+    } refused[] = {
+        {{"operators", "disable", "admin"}, 1},
+        {{"operators", "passwd", "nobody", "--password", "12"}, 1},
+        {{"operators", "passwd", "zhou", "--password", "abc"}, 1},
+        {{"operators", "grant", "zhou", "no_such_entry"}, 1},
+        {{"operators", "remove", "zhou"}, 2},
+        {{"operators", "add"}, 2},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(run(c.args, &out), c.exit) << c.args.join(' ').toStdString() << out.toStdString();
+}
+
+// A workstation's settings say where the database is, never how to log in to it: what
+// init and join write holds no password, whatever the command line gave them.
+TEST(AdminWorkstation, InitAndJoinWriteSettingsWithoutALogin) {
+    const struct {
+        QStringList args;
+        const char *expected;
+    } cases[] = {
+        {{"init", "--password", "s3cret-pw", "--user", "owner9"}, "db_type=sqlite"},
+        // The server is not asked: nothing listens on port 1.
+        {{"join", "--backend", "postgres", "--host", "127.0.0.1", "--port", "1", "--password",
+          "s3cret-pw", "--user", "owner9", "--database", "school"},
+         "db_port=1"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir home;
+        QProcess p;
+        p.start(QStringLiteral(QV_ADMIN_BIN), c.args + QStringList{"--home", home.path()});
+        p.waitForFinished(-1);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        ASSERT_EQ(p.exitCode(), 0) << c.args.first().toStdString() << out.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath("kelDemo.db")));
+        const QStringList inis = QDir(home.path()).entryList({"*.ini"}, QDir::Files);
+        ASSERT_EQ(inis.size(), 1) << inis.join(' ').toStdString();
+        QFile f(QDir(home.path()).filePath(inis.front()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains(QLatin1String(c.expected))) << text.toStdString();
+        EXPECT_FALSE(text.contains("s3cret-pw")) << text.toStdString();
+        EXPECT_FALSE(text.contains("owner9")) << text.toStdString();
+    }
 }

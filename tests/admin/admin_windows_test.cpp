@@ -338,7 +338,9 @@ TEST_P(AdminWindows, BackupShowsProgressAndAStoppedOneLeavesNoFile) {
 
 TEST_P(AdminWindows, RestoringADamagedFileIsRefusedAndChangesNothing) {
     const QString bad = QDir(env->home()).filePath("bad.qvbak");
-    ASSERT_TRUE(backupCentral(env->dbhouse().centralConfig(env->server()), bad).ok);
+    const auto key = backupKey(backupKeyFile(env->home(), {}));
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(backupCentral(env->dbhouse().centralConfig(env->server()), bad, *key).ok);
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.resize(f.size() / 2);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -73,12 +77,13 @@ protected:
 
     QTemporaryDir dir;
     DbConfig config;
+    const QByteArray key = QByteArray(32, 'k');
 };
 
 TEST_P(Backups, RestoreBringsBackADeletedReceiptWithTheBalances) {
     const auto before = books(env->db());
     ASSERT_EQ(test::studentMoney(env->db(), "yfkje"), "1600");
-    ASSERT_TRUE(backupCentral(config, file("a.qvbak")).ok);
+    ASSERT_TRUE(backupCentral(config, file("a.qvbak"), key).ok);
     // Personal data and password hashes: readable by the owner only.
     EXPECT_FALSE(QFile::permissions(file("a.qvbak")) &
                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
@@ -86,7 +91,7 @@ TEST_P(Backups, RestoreBringsBackADeletedReceiptWithTheBalances) {
     deleteReceipt(env->db(), receiptNumber(1));
     ASSERT_EQ(test::studentMoney(env->db(), "yfkje"), "800");
 
-    const Status s = restoreCentral(env->db(), config, file("a.qvbak"));
+    const Status s = restoreCentral(env->db(), config, file("a.qvbak"), key);
     ASSERT_TRUE(s.ok) << s.message.toStdString();
     EXPECT_EQ(books(env->db()), before);
     EXPECT_EQ(test::studentMoney(env->db(), "yfkje"), "1600");
@@ -97,7 +102,7 @@ TEST_P(Backups, RestoreBringsBackADeletedReceiptWithTheBalances) {
 
 TEST_P(Backups, FilesThatAreNotASoundBackupAreRefusedAndNothingChanges) {
     const QString good = file("good.qvbak");
-    ASSERT_TRUE(backupCentral(config, good).ok);
+    ASSERT_TRUE(backupCentral(config, good, key).ok);
     QFile g(good);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     const QByteArray bytes = g.readAll();
@@ -138,13 +143,68 @@ TEST_P(Backups, FilesThatAreNotASoundBackupAreRefusedAndNothingChanges) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(c.content);
         out.close();
-        const Status s = restoreCentral(env->db(), config, path);
+        const Status s = restoreCentral(env->db(), config, path, key);
         EXPECT_FALSE(s.ok) << c.what;
         EXPECT_EQ(s.message, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(books(env->db()), after) << c.what;
     }
-    EXPECT_EQ(restoreCentral(env->db(), config, file("missing.qvbak")).message,
+    EXPECT_EQ(restoreCentral(env->db(), config, file("missing.qvbak"), key).message,
               "以前备份的路径或文件找不到,不能恢复！");
+}
+
+// A copy wrapped by hand (a planted password, say) has a sound checksum: only the school's
+// key tells it from a real backup.
+TEST_P(Backups, ACopyTheKeyDidNotSignIsRefused) {
+    const QString good = file("good.qvbak");
+    ASSERT_TRUE(backupCentral(config, good, key).ok);
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray magic = g.readLine();
+    const QJsonObject head = QJsonDocument::fromJson(g.readLine()).object();
+    const QByteArray payload = g.readAll();
+    ASSERT_FALSE(head.value("hmac").toString().isEmpty());
+
+    const auto wrap = [&](const QString &name, QJsonObject h, const QByteArray &body) {
+        h.insert("size", body.size());
+        h.insert("sha256", QString::fromLatin1(
+                               QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+        QFile out(file(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(magic + QJsonDocument(h).toJson(QJsonDocument::Compact) + '\n' + body);
+        return out.fileName();
+    };
+    QByteArray altered = payload;
+    altered[altered.size() / 2] = char(altered[altered.size() / 2] ^ 0x20);
+    QJsonObject unsignedHead = head;
+    unsignedHead.remove("hmac");
+    unsignedHead.insert("format", 1);
+
+    deleteReceipt(env->db(), receiptNumber(1));
+    const auto after = books(env->db());
+    const QString forged = QString::fromUtf8(
+        "备份文件的签名与本校的备份密钥不符（文件被改动过，或不是用本校的密钥备份的），不能恢复！");
+    const struct {
+        const char *what;
+        QString path;
+        QByteArray key;
+        QString message;
+    } cases[] = {
+        {"altered and wrapped again", wrap("altered.qvbak", head, altered), key, forged},
+        {"signed with another key", good, QByteArray(32, 'x'), forged},
+        {"no key at hand", good, QByteArray(), forged},
+        {"no signature at all", wrap("unsigned.qvbak", unsignedHead, payload), key,
+         QString::fromUtf8(
+             "备份文件没有签名（旧版本程序的备份），不能确认它没有被改动过，不能恢复！")},
+    };
+    for (const auto &c : cases) {
+        const Status s = restoreCentral(env->db(), config, c.path, c.key);
+        EXPECT_EQ(s.message, c.message) << c.what;
+        EXPECT_EQ(books(env->db()), after) << c.what;
+    }
+    // An older version's backup is taken when the administrator says so.
+    const QString old = wrap("old.qvbak", unsignedHead, payload);
+    ASSERT_TRUE(restoreCentral(env->db(), config, old, key, true).ok);
+    EXPECT_NE(books(env->db()), after);
 }
 
 TEST_P(Backups, BackupWhileAnotherWorkstationWritesRestoresToAConsistentState) {
@@ -158,13 +218,13 @@ TEST_P(Backups, BackupWhileAnotherWorkstationWritesRestoresToAConsistentState) {
                     db, test::validReceipt(receiptNumber(10 + round), "100"), test::newReceipt());
                 return saved.ok() ? QString() : saved.message();
             }
-            if (round == kRounds / 2) backedUp = backupCentral(config, path);
+            if (round == kRounds / 2) backedUp = backupCentral(config, path, key);
             return {};
         });
     ASSERT_TRUE(errors[0].isEmpty()) << errors[0].join("; ").toStdString();
     ASSERT_TRUE(backedUp.ok) << backedUp.message.toStdString();
 
-    ASSERT_TRUE(restoreCentral(env->db(), config, path).ok);
+    ASSERT_TRUE(restoreCentral(env->db(), config, path, key).ok);
     // Every receipt has its line, and the student's paid amount is their sum.
     const qlonglong receipts = test::count(env->db(), "select count(*) from jx_fyb");
     EXPECT_GE(receipts, 2);
@@ -177,7 +237,7 @@ TEST_P(Backups, BackupWhileAnotherWorkstationWritesRestoresToAConsistentState) {
 
 TEST_P(Backups, ServerRestoreIsRefusedWhileAnotherClientIsConnected) {
     if (config.backend == Backend::Sqlite) GTEST_SKIP() << "the embedded file has no clients";
-    ASSERT_TRUE(backupCentral(config, file("a.qvbak")).ok);
+    ASSERT_TRUE(backupCentral(config, file("a.qvbak"), key).ok);
     deleteReceipt(env->db(), receiptNumber(1));
     const auto after = books(env->db());
     DbConfig other = config;
@@ -185,7 +245,7 @@ TEST_P(Backups, ServerRestoreIsRefusedWhileAnotherClientIsConnected) {
     {
         auto second = Db::open(other, "backup_second");
         ASSERT_TRUE(second.ok());
-        const Status s = restoreCentral(env->db(), config, file("a.qvbak"));
+        const Status s = restoreCentral(env->db(), config, file("a.qvbak"), key);
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.message.startsWith("还有其他用户连接着数据库，不能恢复："))
             << s.message.toStdString();
@@ -193,14 +253,14 @@ TEST_P(Backups, ServerRestoreIsRefusedWhileAnotherClientIsConnected) {
         EXPECT_EQ(books(env->db()), after);
     }
     Db::close("backup_second");
-    EXPECT_TRUE(restoreCentral(env->db(), config, file("a.qvbak")).ok);
+    EXPECT_TRUE(restoreCentral(env->db(), config, file("a.qvbak"), key).ok);
 }
 
 // The file database has no server to ask who is connected: the operator log says who
 // logged in without logging out, and this machine says whether that program still runs.
 TEST_P(Backups, EmbeddedRestoreIsRefusedWhileAnotherProgramHasItOpen) {
     if (config.backend != Backend::Sqlite) GTEST_SKIP() << "the server names its clients";
-    ASSERT_TRUE(backupCentral(config, file("a.qvbak")).ok);
+    ASSERT_TRUE(backupCentral(config, file("a.qvbak"), key).ok);
     deleteReceipt(env->db(), receiptNumber(1));
     const auto after = books(env->db());
 
@@ -217,7 +277,7 @@ TEST_P(Backups, EmbeddedRestoreIsRefusedWhileAnotherProgramHasItOpen) {
     login.bind(":g", gzz);
     ASSERT_TRUE(login.exec()) << login.error().toStdString();
 
-    const Status s = restoreCentral(env->db(), config, file("a.qvbak"));
+    const Status s = restoreCentral(env->db(), config, file("a.qvbak"), key);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.message, QStringLiteral("还有其他用户连接着数据库，不能恢复：li（%1）").arg(gzz));
     EXPECT_EQ(books(env->db()), after);
@@ -225,7 +285,7 @@ TEST_P(Backups, EmbeddedRestoreIsRefusedWhileAnotherProgramHasItOpen) {
     // Once that program has ended, its login without a logout no longer counts.
     other.kill();
     other.waitForFinished();
-    EXPECT_TRUE(restoreCentral(env->db(), config, file("a.qvbak")).ok);
+    EXPECT_TRUE(restoreCentral(env->db(), config, file("a.qvbak"), key).ok);
 }
 
 QV_BOTH_BACKENDS(Backups);

@@ -50,7 +50,11 @@ protected:
                     QStringLiteral("drop database if exists \"%1\" with (force)").arg(database));
         Db::close(admin);
     }
-    admin::InitOptions options(bool force) const { return {dir.path(), central, force, {}}; }
+    admin::InitOptions options(bool force) const {
+        admin::InitOptions o{dir.path(), central, force, {}};
+        o.confirmedName = central.database;
+        return o;
+    }
 
     Status addBranch(const QString &name) {
         Status result;
@@ -112,9 +116,26 @@ TEST_P(InitialiseTest, RefusesToOverwriteWithoutForceAndRebuildsWithIt) {
     EXPECT_TRUE(again.message.contains(QStringLiteral("--force"))) << again.message.toStdString();
     EXPECT_EQ(countBranch(QStringLiteral("测试分校")), 1) << "the refused run changed the database";
 
-    const Status forced = admin::initialise(options(true));
+    if (GetParam() == Backend::Postgres) {
+        // A school's server database: only with its name typed, and only after a backup.
+        admin::InitOptions unconfirmed = options(true);
+        unconfirmed.confirmedName = QStringLiteral("qvjxgl");
+        const Status refused = admin::initialise(unconfirmed);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("--confirm")))
+            << refused.message.toStdString();
+        EXPECT_EQ(countBranch(QStringLiteral("测试分校")), 1) << "dropped without its name typed";
+    }
+    QString forcedReport;
+    const Status forced = admin::initialise(options(true), &forcedReport);
     ASSERT_TRUE(forced.ok) << forced.message.toStdString();
     EXPECT_EQ(countBranch(QStringLiteral("测试分校")), 0);
+    if (GetParam() == Backend::Postgres) {
+        const QStringList backups =
+            QDir(QDir(dir.path()).filePath(QStringLiteral("backup"))).entryList(QDir::Files);
+        ASSERT_EQ(backups.size(), 1) << forcedReport.toStdString();
+        EXPECT_TRUE(forcedReport.contains(backups.front())) << forcedReport.toStdString();
+    }
     EXPECT_EQ(countBranch(QStringLiteral("所有分校")), 1);
 }
 

@@ -61,7 +61,10 @@ TEST(Settings, WritesAllNineteenKeysBackUnderJudge) {
         EXPECT_TRUE(text.contains("\n" + k + "=")) << k.toStdString();
     EXPECT_TRUE(text.contains("\nstr_pass=905718\n"));
     EXPECT_TRUE(text.contains("\nstrkm=科目2\n"));
-    EXPECT_TRUE(text.contains("\ndb_password=480917Qmvrax\n"));
+    // Operators log in to a server as themselves: no database password by default, and
+    // none written unless a workstation was given one.
+    EXPECT_FALSE(text.contains("db_password"));
+    EXPECT_TRUE(text.contains("\ndb_user=\n"));
 }
 
 TEST(Settings, ReadsSectionWithoutRegardToCaseAndKeepsOtherSections) {

@@ -31,6 +31,23 @@ DbConfig centralConfig(AppContext &ctx) {
     return ctx.dbhouse.centralConfig(ctx.settings.str("str_server"));
 }
 
+// The school's backup key (see backupKey); a failure is said in the window's words.
+Result<QByteArray> schoolBackupKey(AppContext &ctx) {
+    return backupKey(backupKeyFile(ctx.dbhouse.homeDir(), ctx.settings.str("backup_key_file")));
+}
+
+// Replacing or emptying the server's tables is the database owner's work: an operator's
+// own role may not drop or create them, so the network edition does it from the server.
+bool ownersWork(AppContext &ctx, QWidget *parent, const QString &command) {
+    if (!ctx.dbhouse.operatorLogins()) return false;
+    ctx.ui.inform(parent,
+                  QStringLiteral("网络版的这项工作要用数据库所有者的账号，请在服务器上运行：\n"
+                                 "quorvel-admin %1")
+                      .arg(command),
+                  QStringLiteral("提示"));
+    return true;
+}
+
 QString backupFolder(AppContext &ctx) {
     const QString chosen = ctx.settings.str("backup_dir").trimmed();
     return chosen.isEmpty() ? defaultBackupFolder(ctx.dbhouse.homeDir()) : chosen;
@@ -75,11 +92,13 @@ TFormcsh::TFormcsh(AppContext &context, QWidget *parent) : QWidget(parent), ctx_
 
 void TFormcsh::initialise() {
     if (!ctx_.ui.ask(this, QStringLiteral("您确定要初始化吗？"), QStringLiteral("提示"))) return;
+    if (ownersWork(ctx_, this, QStringLiteral("init --force --confirm 数据库名称"))) return;
     // The books are only emptied once they are safe in a backup.
     const QString folder = backupFolder(ctx_);
     QDir().mkpath(folder);
     const QString safety = freeBackupPath(folder, QDateTime::currentDateTime());
-    const Status saved = backupCentral(centralConfig(ctx_), safety);
+    const auto key = schoolBackupKey(ctx_);
+    const Status saved = key ? backupCentral(centralConfig(ctx_), safety, *key) : key.status();
     if (!saved) {
         ctx_.ui.warn(this, QStringLiteral("初始化前的数据备份没有成功，没有清空任何数据。\n") +
                                saved.message);
@@ -241,9 +260,12 @@ void TFormxtbf::backup() {
     const bool counted = Dialect(config.backend).embedded();
     const auto progress =
         ctx_.ui.progress(this, QStringLiteral("正在备份数据……"), counted ? 100 : 0);
-    const Status s = backupCentral(config, target, [&progress](int percent) {
-        return progress->step(percent < 0 ? 0 : percent);
-    });
+    const auto key = schoolBackupKey(ctx_);
+    const Status s = key ? backupCentral(config, target, *key,
+                                         [&progress](int percent) {
+                                             return progress->step(percent < 0 ? 0 : percent);
+                                         })
+                         : key.status();
     if (!s) {
         if (s.message == kBackupCancelled)
             ctx_.ui.inform(this, s.message, QStringLiteral("提示"));
@@ -277,16 +299,22 @@ void TFormxtbf::restore() {
                        QStringLiteral("提示"));
         return;
     }
+    if (ownersWork(ctx_, this, QStringLiteral("restore --from 备份文件 --force"))) return;
+    const auto key = schoolBackupKey(ctx_);
+    if (!key) {
+        ctx_.ui.warn(this, key.message(), QStringLiteral("提示"));
+        return;
+    }
     // What is replaced goes into a backup first, so a wrong file can be undone.
     const QString folder = backupFolder(ctx_);
     QDir().mkpath(folder);
     const QString safety = freeBackupPath(folder, QDateTime::currentDateTime());
-    if (const Status saved = backupCentral(centralConfig(ctx_), safety); !saved) {
+    if (const Status saved = backupCentral(centralConfig(ctx_), safety, *key); !saved) {
         ctx_.ui.warn(this, QStringLiteral("恢复前的数据备份没有成功，没有恢复。\n") + saved.message,
                      QStringLiteral("提示"));
         return;
     }
-    const Status s = restoreCentral(ctx_.central(), centralConfig(ctx_), file);
+    const Status s = restoreCentral(ctx_.central(), centralConfig(ctx_), file, *key);
     if (!s) {
         ctx_.ui.warn(this, s.message, QStringLiteral("提示"));
         return;
