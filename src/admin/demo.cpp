@@ -222,6 +222,36 @@ Status DemoGenerator::writeOperatorRoles(Transaction &tx) {
     return Status::success();
 }
 
+Status DemoGenerator::writeTrainingHours(Transaction &tx) {
+    // Subject 2 for those who passed subject 1, subject 3 for those who passed subject 2:
+    // 8 to 20 hours and 12 to 28 hours, spread by the row number (C1 and C2 need 16 and 24).
+    const struct {
+        int subject;
+        const char *passedBefore;
+        const char *hours;
+    } steps[] = {
+        {2, "km1yyksjgf= :y0 or km1bkksjgf1= :y1 or km1bkksjgf2= :y2", "(iid * 7) % 13 + 8"},
+        {3,
+         "km2yyksjgf= :y0 or km2bkksjgf1= :y1 or km2bkksjgf2= :y2 or km2bkksjgf3= :y3 or "
+         "km2bkksjgf4= :y4",
+         "(iid * 5) % 17 + 12"},
+    };
+    for (const auto &step : steps) {
+        Query q(tx, QStringLiteral("insert into jx_xsjlb(sfzh,km,ywcxs,gxrq,drsj) select sfzh, "
+                                   ":km, %1, :gxrq, :drsj from xjx_xyb where (%2) and sflq= :n")
+                        .arg(QLatin1String(step.hours), QLatin1String(step.passedBefore)));
+        q.bind(QStringLiteral(":km"), step.subject);
+        for (int k = 0; k < (step.subject == 2 ? 3 : 5); ++k)
+            q.bind(QStringLiteral(":y%1").arg(k), QStringLiteral("是"));
+        q.bind(QStringLiteral(":n"), QStringLiteral("否"));
+        q.bindDate(QStringLiteral(":gxrq"), today_.addDays(-1));
+        q.bind(QStringLiteral(":drsj"), db_.dialect().dateTime(QDateTime(today_, QTime(8, 0))));
+        if (!q.exec()) return q.status();
+        written_[QStringLiteral("jx_xsjlb")] += q.numRowsAffected();
+    }
+    return Status::success();
+}
+
 Status DemoGenerator::writeCatalogues() {
     // Class types and their prices, grouped by the licence classes they train for.
     classes_ = {
@@ -526,6 +556,7 @@ Status DemoGenerator::run(QString *report) {
                           &DemoGenerator::writeVehicleUpkeep, &DemoGenerator::writeCoachPay})
             if (Status s = (this->*step)(); !s) return s;
         if (Status s = writeOperatorRoles(tx); !s) return s;
+        if (Status s = writeTrainingHours(tx); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;
         if (Status s = writeOlderStudents(); !s) return s;

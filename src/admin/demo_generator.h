@@ -157,6 +157,9 @@ private:
     Status writeOperators();
     // On a server, the demo operators log in as roles of their own, with the demo password.
     Status writeOperatorRoles(Transaction &tx);
+    // The hours the timed-training platform has counted for trainees in training: some
+    // short of their class's requirement, so the eligibility board has both kinds.
+    Status writeTrainingHours(Transaction &tx);
     Status writeCatalogues();
     Status writeCoachesAndCars();
     // demo_vehicles.cpp

@@ -19,6 +19,7 @@ std::optional<ImportKind> kindNamed(const QString &name) {
     if (name == QLatin1String("vehicles")) return ImportKind::Vehicles;
     if (name == QLatin1String("results")) return ImportKind::ExamResults;
     if (name == QLatin1String("classes")) return ImportKind::LicenceClasses;
+    if (name == QLatin1String("hours")) return ImportKind::TrainingHours;
     return std::nullopt;
 }
 
@@ -55,7 +56,8 @@ int runImportCommand(const QStringList &args, const DbConfig &central, QTextStre
     }
     const auto kind = kindNamed(kindName);
     if (!kind || file.isEmpty()) {
-        err << "usage: quorvel-admin import --home DIR --kind students|vehicles|results|classes"
+        err << "usage: quorvel-admin import --home DIR --kind "
+               "students|vehicles|results|classes|hours"
                " [--check] [--branch NAME] [--operator CODE] FILE\n";
         return kUnreadable;
     }

@@ -20,6 +20,7 @@
 
 #include "admin/admin_ops.h"
 #include "admin/backup.h"
+#include "admin/eligibility_command.h"
 #include "admin/import_command.h"
 #include "admin/index_upkeep.h"
 #include "admin/operators.h"
@@ -29,6 +30,7 @@
 #include "app/home.h"
 #include "app/settings.h"
 #include "finance/integrity.h"
+#include "schema/ddl.h"
 
 using namespace qv;
 
@@ -49,7 +51,7 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 
 int usage() {
     err() << "usage: quorvel-admin init|join|demo|repinyin|backup|restore|check|indexes|upgrade|"
-             "operators|import "
+             "operators|import|eligibility "
              "[options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
@@ -80,6 +82,9 @@ int usage() {
              "         passwords stored as plain text are hashed (the login refuses them);\n"
              "         on a server the rights move there (group roles, privileges, audit\n"
              "         triggers) and each operator gets a role; then the missing indexes\n"
+             "  eligibility --subject 2|3 [--branch NAME] [--days N] [--csv FILE]\n"
+             "         who may book the subject's exam now, and every reason that stops\n"
+             "         the others: one line per trainee (身份证号,姓名,科目,状态,原因)\n"
              "  join   set up this workstation for a school whose server is set up: the\n"
              "         local print database, the shipped files and the settings (no\n"
              "         password is kept); the server is not touched\n"
@@ -339,6 +344,12 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         out() << "plain passwords hashed: " << *hashed << "\n";
+        const auto tables = schema::addMissingTables(*db);
+        if (!tables) {
+            err() << "tables not added, nothing changed: " << tables.message() << "\n";
+            return 1;
+        }
+        for (const QString &t : *tables) out() << "table added: " << t << "\n";
         // On a server: the rights move there (groups, privileges, audit triggers) and
         // every operator gets a role, which logs in once given a password.
         if (const Status r = admin::installServerRights(*db); !r) {
@@ -355,6 +366,8 @@ int main(int argc, char *argv[]) {
                   << " (no login until: quorvel-admin operators passwd " << code << ")\n";
         return admin::runIndexesCommand(config, out(), err());
     }
+    if (command == QLatin1String("eligibility"))
+        return admin::runEligibilityCommand(args.mid(2), config, out(), err());
     if (command == QLatin1String("import"))
         return admin::runImportCommand(args.mid(2), config, out(), err());
     return usage();

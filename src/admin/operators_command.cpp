@@ -69,7 +69,8 @@ int runOperatorsCommand(const QStringList &args, const DbConfig &central, QTextS
         } else {
             const QString entry = args.value(2);
             if (entry.isEmpty()) return usage(err);
-            done = entry == QLatin1String("--all") ? grantAll(*db, code) : grantEntry(*db, code, entry);
+            done = entry == QLatin1String("--all") ? grantAll(*db, code)
+                                                   : grantEntry(*db, code, entry);
         }
         if (done) {
             out << verb << " " << code << ": done\n";

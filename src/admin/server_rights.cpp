@@ -91,7 +91,8 @@ QStringList functionStatements(const ServerGroups &g) {
              "if not qv_is_operator() then return null; end if; "
              // czsj keeps whole seconds: the program's entry of this transaction is
              // among the last second's, and only its own transaction's rows have its xmin.
-             "if exists (select 1 from jx_czjl where czsj >= localtimestamp(0) - interval '1 second' "
+             "if exists (select 1 from jx_czjl where czsj >= localtimestamp(0) - interval '1 "
+             "second' "
              "and czy = session_user::text and lx <> %1 "
              "and xmin = pg_current_xact_id()::xid) then return null; end if; "
              "insert into jx_czjl(czsj,czy,gzz,lx,dx,qz,hz) values (localtimestamp, "
@@ -224,8 +225,7 @@ QStringList privilegeStatements(const QString &database, const ServerGroups &g,
              .arg(userColumns.join(QStringLiteral(", ")), clerk);
     QStringList readable = administratorTables();
     readable.removeAll(QStringLiteral("userk"));
-    s << QStringLiteral("grant select on %1 to %2")
-             .arg(readable.join(QStringLiteral(", ")), clerk);
+    s << QStringLiteral("grant select on %1 to %2").arg(readable.join(QStringLiteral(", ")), clerk);
     s << QStringLiteral("grant select, insert on %1 to %2")
              .arg(appendOnlyTables().join(QStringLiteral(", ")), clerk);
     s << QStringLiteral("grant update (xbsj) on yhczrz to %1").arg(clerk);
@@ -259,7 +259,8 @@ QStringList triggerStatements(const QStringList &tables) {
 Status call(Transaction &tx, const QString &sql, const QList<QPair<QString, QVariant>> &binds) {
     if (!tx.db().dialect().rolePerOperator()) return Status::success();
     // A database made before operators had roles has none to keep until it is upgraded.
-    Query installed(tx, QStringLiteral("select to_regprocedure('qv_operator_drop(text)') is not null"));
+    Query installed(tx,
+                    QStringLiteral("select to_regprocedure('qv_operator_drop(text)') is not null"));
     if (!installed.exec() || !installed.next()) return installed.status();
     if (!installed.value(0).toBool()) return Status::success();
     Query q(tx, sql);
@@ -326,7 +327,8 @@ Status installServerRights(const Db &owner) {
 Status closeToOperators(const Db &owner) {
     if (!owner.dialect().rolePerOperator()) return Status::success();
     const QString database = currentDatabase(owner);
-    Query installed(owner, QStringLiteral("select to_regprocedure('qv_is_operator()') is not null"));
+    Query installed(owner,
+                    QStringLiteral("select to_regprocedure('qv_is_operator()') is not null"));
     if (!installed.exec() || !installed.next()) return installed.status();
     if (!installed.value(0).toBool()) return Status::success();
     const ServerGroups g = serverGroups(database);
@@ -336,24 +338,23 @@ Status closeToOperators(const Db &owner) {
         return s;
     // Ending another role's session needs pg_signal_backend; without it those sessions
     // stay, and the caller names them.
-    return execSql(owner,
-                   QStringLiteral("do $$ begin perform pg_terminate_backend(a.pid, 5000) "
-                                  "from pg_stat_activity a join pg_roles r on r.rolname = a.usename "
-                                  "join pg_auth_members m on m.member = r.oid "
-                                  "join pg_roles grp on grp.oid = m.roleid "
-                                  "where a.datname = current_database() and grp.rolname = %1 "
-                                  "and a.pid <> pg_backend_pid(); "
-                                  "exception when insufficient_privilege then null; end $$")
-                       .arg(literal(g.operators)));
+    return execSql(
+        owner, QStringLiteral("do $$ begin perform pg_terminate_backend(a.pid, 5000) "
+                              "from pg_stat_activity a join pg_roles r on r.rolname = a.usename "
+                              "join pg_auth_members m on m.member = r.oid "
+                              "join pg_roles grp on grp.oid = m.roleid "
+                              "where a.datname = current_database() and grp.rolname = %1 "
+                              "and a.pid <> pg_backend_pid(); "
+                              "exception when insufficient_privilege then null; end $$")
+                   .arg(literal(g.operators)));
 }
 
 Status setOperatorRole(Transaction &tx, const QString &code, const QString &password,
                        bool administrator) {
     return call(tx, QStringLiteral("select qv_operator_set(:c, :v, :a)"),
                 {{QStringLiteral(":c"), code},
-                 {QStringLiteral(":v"),
-                  password.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                     : QVariant(scramVerifier(password))},
+                 {QStringLiteral(":v"), password.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                           : QVariant(scramVerifier(password))},
                  {QStringLiteral(":a"), administrator}});
 }
 
@@ -364,7 +365,8 @@ Status renameOperatorRole(Transaction &tx, const QString &from, const QString &t
 }
 
 Status disableOperatorRole(Transaction &tx, const QString &code) {
-    return call(tx, QStringLiteral("select qv_operator_disable(:c)"), {{QStringLiteral(":c"), code}});
+    return call(tx, QStringLiteral("select qv_operator_disable(:c)"),
+                {{QStringLiteral(":c"), code}});
 }
 
 Status dropOperatorRole(Transaction &tx, const QString &code) {

@@ -31,6 +31,7 @@ std::vector<TopMenu> mainMenuDefinition() {
                   item("N20", "学员约考管理(科目一通过10天后可约考管理)"),
                   item("N101", "学员科目二科目三考试补考没通过10天以后可约考管理"),
                   item("s_fpjl", "学员考试情况查询"),
+                  item("s_yyzg", "学员约考资格一览"),
                   item("N27", "学员人数统计"),
                   sep("N5"),
                   item("s_fkgl", "发卡管理", true),

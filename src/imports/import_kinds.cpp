@@ -1,5 +1,6 @@
 #include "imports/import_kinds.h"
 
+#include "exams/hours_import.h"
 #include "exams/result_import.h"
 #include "printing/export/import_samples.h"
 #include "students/student_import.h"
@@ -16,6 +17,8 @@ const sheets::SheetImport &sheetImport(ImportKind kind) {
             return exams::examResultImport();
         case ImportKind::Students:
             return students::studentImport();
+        case ImportKind::TrainingHours:
+            return exams::hoursImport();
         case ImportKind::LicenceClasses:
             break;
     }

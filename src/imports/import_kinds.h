@@ -11,7 +11,7 @@
 
 namespace qv::imports {
 
-enum class ImportKind { Vehicles, ExamResults, LicenceClasses, Students };
+enum class ImportKind { Vehicles, ExamResults, LicenceClasses, Students, TrainingHours };
 
 const sheets::SheetImport &sheetImport(ImportKind kind);
 

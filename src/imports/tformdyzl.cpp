@@ -27,6 +27,7 @@ constexpr Entry kEntries[] = {
     {ImportKind::Vehicles, "lblVehicleSample", "导入车辆信息格式", "btnImportVehicles"},
     {ImportKind::ExamResults, "lblExamSample", "导入成绩信息格式", "btnImportExams"},
     {ImportKind::LicenceClasses, "lblLicenceSample", "导入学习车型格式", "btnImportLicenceClasses"},
+    {ImportKind::TrainingHours, "lblHoursSample", "导入培训学时格式", "btnImportHours"},
 };
 
 }  // namespace

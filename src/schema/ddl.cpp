@@ -150,6 +150,23 @@ Status createCentralSchema(const Db &db) {
     });
 }
 
+Result<QStringList> addMissingTables(const Db &db) {
+    QStringList made;
+    const Status s = inTransaction(db, [&](Transaction &tx) -> Status {
+        std::vector<Table> missing;
+        for (const auto *tables : {&centralTables(), &programTables()})
+            for (const Table &t : *tables)
+                if (!db.hasTable(QString::fromLatin1(t.name))) {
+                    missing.push_back(t);
+                    made << QString::fromLatin1(t.name);
+                }
+        if (missing.empty()) return Status::success();
+        return createTables(tx, missing);
+    });
+    if (!s) return s;
+    return made;
+}
+
 Status createLocalSchema(const Db &db) {
     return inTransaction(db, [](Transaction &tx) { return createTables(tx, localTables()); });
 }

@@ -17,6 +17,9 @@ QStringList createStatements(const Table &table, Backend backend);
 Status createTables(Transaction &tx, const std::vector<Table> &tables);
 Status createCentralSchema(const Db &db);
 Status createLocalSchema(const Db &db);
+// The program's central tables a database made by an older version lacks, created in one
+// transaction (their indexes with them); the names made.
+Result<QStringList> addMissingTables(const Db &db);
 
 // Installation data of the central database. The operator "admin" gets the
 // initial password kInitialPassword.

@@ -61,6 +61,17 @@ Status writeInstallationData(Transaction &tx) {
         q.bind(":bkcx", QString::fromLatin1(cx));
         if (auto s = run(q); !s) return s;
     }
+    // Hours a small car's trainee trains before the subject's exam (the national
+    // syllabus's second and third parts); the administrator sets the province's own.
+    for (const char *cx : {"C1", "C2"}) {
+        for (const auto &[km, hours] : {std::pair{2, 16}, std::pair{3, 24}}) {
+            Query q(db, QStringLiteral("insert into jx_xsbzb(bkcx,km,xs) values(:bkcx,:km,:xs)"));
+            q.bind(":bkcx", QString::fromLatin1(cx));
+            q.bind(":km", km);
+            q.bind(":xs", db.dialect().scaled(qint64(hours) * 10000, 4));
+            if (auto s = run(q); !s) return s;
+        }
+    }
     struct Code {
         const char *kind;
         std::initializer_list<const char *> names;

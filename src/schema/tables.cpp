@@ -436,6 +436,18 @@ std::vector<Table> buildCentral() {
                  {text("xxcx", kCode), amount("sfbz"), text("bz", kReason), integer("sx")},
                  {index({"xxcx"})}});
     t.push_back({"jx_fylxb", {text("fylx", kName)}, {}});
+    // Training hours: what the timed-training platform has counted for a student and a
+    // subject (2 or 3), and what a licence class needs before the exam may be booked.
+    t.push_back({"jx_xsjlb",
+                 {text("sfzh", kIdNo),
+                  integer("km"),
+                  decimal("ywcxs"),
+                  date("gxrq"),
+                  {"drsj", K::DateTime}},
+                 {unique({"sfzh", "km"})}});
+    t.push_back({"jx_xsbzb",
+                 {text("bkcx", kCode), integer("km"), decimal("xs")},
+                 {unique({"bkcx", "km"})}});
 
     // Coaches and other staff, with one picture per driving-licence number.
     t.push_back({"jx_jlb",

@@ -14,8 +14,10 @@
 #include <string_view>
 
 #include "admin/backup.h"
+#include "admin/demo_generator.h"
 #include "app/password.h"
 #include "app/pinyin.h"
+#include "exams/board.h"
 #include "finance/fee_support.h"
 #include "students/student_query.h"
 #include "support/test_env.h"
@@ -281,4 +283,29 @@ TEST(AdminWorkstation, InitAndJoinWriteSettingsWithoutALogin) {
         EXPECT_FALSE(text.contains("s3cret-pw")) << text.toStdString();
         EXPECT_FALSE(text.contains("owner9")) << text.toStdString();
     }
+}
+
+// The command line lists the board's trainees, one line each, with the same reasons.
+TEST_P(AdminCommand, EligibilityListsTheBoardsTrainees) {
+    admin::DemoOptions d;
+    d.students = 300;
+    ASSERT_TRUE(admin::fillDemo(env->db(), d).ok);
+    for (int subject : {2, 3}) {
+        QString out;
+        ASSERT_EQ(run({"eligibility", "--subject", QString::number(subject)}, &out), 0)
+            << out.toStdString();
+        QStringList lines = out.trimmed().split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.takeFirst(), "身份证号,姓名,科目,状态,原因");
+        exams::board::Filter f;
+        f.subject = subject;
+        const auto rows = exams::board::rows(env->db(), f);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(lines.size(), qsizetype(rows->size())) << "subject " << subject;
+        ASSERT_FALSE(rows->empty());
+        EXPECT_TRUE(lines.front().startsWith(rows->front().sfzh + ','));
+        EXPECT_TRUE(lines.front().endsWith(exams::board::reasonText(rows->front())));
+    }
+    QString out;
+    EXPECT_EQ(run({"eligibility", "--subject", "4"}, &out), 2);
 }

@@ -51,14 +51,19 @@ protected:
     // An operator of this test alone: roles are the server's, shared by every database
     // of the throwaway server, and other tests run beside this one.
     QString uniqueCode(const char *stem) {
-        return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(
-            QCoreApplication::applicationPid() % 100000);
+        return QStringLiteral("%1%2")
+            .arg(QLatin1String(stem))
+            .arg(QCoreApplication::applicationPid() % 100000);
     }
 
     Status addOperator(const QString &code, const QString &password,
                        const QString &number = QStringLiteral("071")) {
-        return saveOperator(env->db(), {code, QStringLiteral("测试员"), number,
-                                        QStringLiteral("总校区"), {QStringLiteral("新增保存")}},
+        return saveOperator(env->db(),
+                            {code,
+                             QStringLiteral("测试员"),
+                             number,
+                             QStringLiteral("总校区"),
+                             {QStringLiteral("新增保存")}},
                             password, 0);
     }
 
@@ -149,13 +154,16 @@ TEST_F(ServerRights, TheProgramsOwnEntryIsNotDoubledByTheServers) {
     ASSERT_TRUE(clerk) << clerk.message().toStdString();
     const int before = count(env->db(), QStringLiteral("select count(*) from jx_czjl"));
     const Status s = inTransaction(*clerk, [&](Transaction &tx) -> Status {
-        Query ins(tx, QStringLiteral("insert into xjx_xyb(sfzh,xyxm) values('110101199001011234','张三')"));
+        Query ins(tx, QStringLiteral(
+                          "insert into xjx_xyb(sfzh,xyxm) values('110101199001011234','张三')"));
         if (!ins.exec()) return ins.status();
-        return audit::record(tx, {QStringLiteral("学员新增"), QStringLiteral("110101199001011234"), {}, {}});
+        return audit::record(
+            tx, {QStringLiteral("学员新增"), QStringLiteral("110101199001011234"), {}, {}});
     });
     ASSERT_TRUE(s.ok) << s.message.toStdString();
     EXPECT_EQ(count(env->db(), QStringLiteral("select count(*) from jx_czjl")), before + 1);
-    EXPECT_EQ(count(env->db(), QStringLiteral("select count(*) from jx_czjl where lx='服务器记录'")), 0);
+    EXPECT_EQ(
+        count(env->db(), QStringLiteral("select count(*) from jx_czjl where lx='服务器记录'")), 0);
 }
 
 TEST_F(ServerRights, AnOperatorLogsInAsTheirOwnRoleAndTheServerChecksThePassword) {
@@ -227,8 +235,8 @@ TEST_F(ServerRights, TheRoleFunctionsTouchNoRoleButTheSchoolsOperators) {
     execSql(env->db(), QStringLiteral("do $$ begin create role qv_foreign_role login; "
                                       "exception when duplicate_object then null; end $$"));
     for (const char *code : {"qv_foreign_role", "postgres"}) {
-        const Status s = addOperator(QString::fromLatin1(code), QStringLiteral("1"),
-                                     QStringLiteral("072"));
+        const Status s =
+            addOperator(QString::fromLatin1(code), QStringLiteral("1"), QStringLiteral("072"));
         EXPECT_FALSE(s.ok) << code;
         EXPECT_EQ(count(env->db(), QStringLiteral("select count(*) from userk where dm='") +
                                        QLatin1String(code) + QLatin1Char('\'')),

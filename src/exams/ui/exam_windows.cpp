@@ -1,5 +1,6 @@
 #include "exams/ui/exam_windows.h"
 
+#include "exams/ui/board_window.h"
 #include "exams/ui/booking_windows.h"
 #include "exams/ui/form_print_window.h"
 #include "exams/ui/pass_rate_windows.h"
@@ -23,6 +24,11 @@ void registerExamWindows(WindowRegistry &registry) {
     registry.add(QStringLiteral("s_fpjl"), {QStringLiteral("TFormxyksqk"), false, true,
                                             [](AppContext &ctx, QWidget *parent) -> QWidget * {
                                                 return new TFormxyksqk(ctx, parent);
+                                            }});
+    // "学员约考资格一览": who may book the next exam, and why not the others.
+    registry.add(QStringLiteral("s_yyzg"), {QStringLiteral("TFormyyzg"), false, true,
+                                            [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                                return new TFormyyzg(ctx, parent);
                                             }});
     // "考试合格率管理"
     registry.add(QStringLiteral("N15"), {QStringLiteral("TFormhggl"), false, true,
