@@ -7,6 +7,7 @@
 // give the same school again. All rows go in through BulkInsert in one transaction.
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -249,6 +250,65 @@ Status DemoGenerator::writeTrainingHours(Transaction &tx) {
         if (!q.exec()) return q.status();
         written_[QStringLiteral("jx_xsjlb")] += q.numRowsAffected();
     }
+    return Status::success();
+}
+
+Status DemoGenerator::writeLessons(Transaction &tx) {
+    struct Trainee {
+        QString sfzh, car;
+        int subject;
+    };
+    std::map<QString, std::vector<Trainee>> byCoach;
+    {
+        Query q(tx, QStringLiteral(
+                        "select sfzh,jlxm,jlcph,km2yyksjgf,km2bkksjgf1,km2bkksjgf2 "
+                        "from xjx_xyb where sflq= :n and (km1yyksjgf= :y0 or "
+                        "km1bkksjgf1= :y1 or km1bkksjgf2= :y2) and coalesce(km3yyksjgf,'')<> :y3 "
+                        "order by iid"));
+        q.bind(QStringLiteral(":n"), QStringLiteral("否"));
+        for (int k = 0; k < 4; ++k) q.bind(QStringLiteral(":y%1").arg(k), QStringLiteral("是"));
+        if (!q.exec()) return q.status();
+        while (q.next()) {
+            const QString coach = q.text(QStringLiteral("jlxm")).trimmed();
+            if (coach.isEmpty() || q.text(QStringLiteral("jlcph")).trimmed().isEmpty()) continue;
+            bool passed2 = false;
+            for (const char *c : {"km2yyksjgf", "km2bkksjgf1", "km2bkksjgf2"})
+                passed2 = passed2 || q.text(QLatin1String(c)) == QStringLiteral("是");
+            byCoach[coach].push_back(
+                {q.text(QStringLiteral("sfzh")), q.text(QStringLiteral("jlcph")), passed2 ? 3 : 2});
+        }
+    }
+    const int startHours[] = {8, 9, 10, 14};
+    QSet<QString> taken;  // "car|slot" and "trainee|slot"
+    Query ins(tx, QStringLiteral("insert into jx_ycb(sfzh,jlxm,cphm,km,kssj,jssj,czy,fxmc) "
+                                 "values(:s,:j,:p,:k,:b,:e,:o,:f)"));
+    qint64 rows = 0;
+    for (const auto &[coach, trainees] : byCoach) {
+        const QString car = trainees.front().car;
+        int next = 0, weekday = 0;
+        for (int d = 0; weekday < 20; ++d) {
+            const QDate day = today_.addDays(d);
+            if (day.dayOfWeek() > 5) continue;
+            ++weekday;
+            for (int h : startHours) {
+                const QString slot = day.toString(Qt::ISODate) + QString::number(h);
+                if (taken.contains(car + slot)) continue;
+                const Trainee &t = trainees[size_t(next++ % int(trainees.size()))];
+                if (taken.contains(t.sfzh + slot)) continue;
+                taken << car + slot << t.sfzh + slot;
+                ins.bind(QStringLiteral(":s"), t.sfzh).bind(QStringLiteral(":j"), coach);
+                ins.bind(QStringLiteral(":p"), car).bind(QStringLiteral(":k"), t.subject);
+                ins.bind(QStringLiteral(":b"), db_.dialect().dateTime(QDateTime(day, QTime(h, 0))));
+                ins.bind(QStringLiteral(":e"),
+                         db_.dialect().dateTime(QDateTime(day, QTime(h + 1, 0))));
+                ins.bind(QStringLiteral(":o"), QStringLiteral("admin"));
+                ins.bind(QStringLiteral(":f"), kHeadBranch);
+                if (!ins.exec()) return ins.status();
+                ++rows;
+            }
+        }
+    }
+    written_[QStringLiteral("jx_ycb")] += rows;
     return Status::success();
 }
 
@@ -557,6 +617,7 @@ Status DemoGenerator::run(QString *report) {
             if (Status s = (this->*step)(); !s) return s;
         if (Status s = writeOperatorRoles(tx); !s) return s;
         if (Status s = writeTrainingHours(tx); !s) return s;
+        if (Status s = writeLessons(tx); !s) return s;
         if (Status s = writeArrears(); !s) return s;
         if (Status s = writeExpenses(); !s) return s;
         if (Status s = writeOlderStudents(); !s) return s;

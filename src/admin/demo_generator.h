@@ -160,6 +160,9 @@ private:
     // The hours the timed-training platform has counted for trainees in training: some
     // short of their class's requirement, so the eligibility board has both kinds.
     Status writeTrainingHours(Transaction &tx);
+    // Four weeks of practice lessons from today: each coach's trainees in turn, four slots
+    // a weekday, in the coach's car; no coach, car or trainee twice in one slot.
+    Status writeLessons(Transaction &tx);
     Status writeCatalogues();
     Status writeCoachesAndCars();
     // demo_vehicles.cpp

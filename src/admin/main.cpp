@@ -25,6 +25,7 @@
 #include "admin/index_upkeep.h"
 #include "admin/operators.h"
 #include "admin/operators_command.h"
+#include "admin/outbox_command.h"
 #include "admin/server_rights.h"
 #include "app/dbhouse.h"
 #include "app/home.h"
@@ -51,7 +52,7 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 
 int usage() {
     err() << "usage: quorvel-admin init|join|demo|repinyin|backup|restore|check|indexes|upgrade|"
-             "operators|import|eligibility "
+             "operators|import|eligibility|outbox "
              "[options]\n"
              "  init   create the central database and the local print database;\n"
              "         copy the shipped files (zhaop.bmp, report/, excel/, help) into the\n"
@@ -85,6 +86,10 @@ int usage() {
              "  eligibility --subject 2|3 [--branch NAME] [--days N] [--csv FILE]\n"
              "         who may book the subject's exam now, and every reason that stops\n"
              "         the others: one line per trainee (身份证号,姓名,科目,状态,原因)\n"
+             "  outbox [--date YYYY-MM-DD] --out FILE.csv [--owed-above AMOUNT]\n"
+             "         [--permit-days N] [--school NAME]  the day's reminders (tomorrow's\n"
+             "         exams, money owed, permits expiring) as a CSV for an SMS gateway and\n"
+             "         FILE.txt to paste into a chat; a second run of a day adds only new ones\n"
              "  join   set up this workstation for a school whose server is set up: the\n"
              "         local print database, the shipped files and the settings (no\n"
              "         password is kept); the server is not touched\n"
@@ -366,6 +371,8 @@ int main(int argc, char *argv[]) {
                   << " (no login until: quorvel-admin operators passwd " << code << ")\n";
         return admin::runIndexesCommand(config, out(), err());
     }
+    if (command == QLatin1String("outbox"))
+        return admin::runOutboxCommand(args.mid(2), config, out(), err());
     if (command == QLatin1String("eligibility"))
         return admin::runEligibilityCommand(args.mid(2), config, out(), err());
     if (command == QLatin1String("import"))

@@ -21,7 +21,8 @@ std::vector<TopMenu> mainMenuDefinition() {
                   item("s_xxcx", "报考车型设置"), sep("N1"), item("s_jldj", "教练(职工)登记"),
                   item("s_clxxsz", "车辆信息设置"), sep("N2"), item("N19", "班型设置"),
                   item("N22", "科目二科目三提成金额设置"), item("N90", "收费项目名称设置"),
-                  sep("N3"), item("s_dyjz", "导入基础资料(从Excel导入)")}});
+                  item("s_xsbz", "培训学时要求设置"), sep("N3"),
+                  item("s_dyjz", "导入基础资料(从Excel导入)")}});
     m.push_back({"m_rccl",
                  "日常处理",
                  false,
@@ -55,7 +56,8 @@ std::vector<TopMenu> mainMenuDefinition() {
                   sep("N8"),
                   item("N15", "考试合格率管理"),
                   item("s_hgltj", "考试合格率统计"),
-                  item("N26", "学员退学管理")}});
+                  item("N26", "学员退学管理"),
+                  item("s_lcpk", "练车排课")}});
     m.push_back({"m_fygl",
                  "费用管理",
                  false,

@@ -1,7 +1,10 @@
 #include "exams/board.h"
 
 #include <QHash>
+#include <algorithm>
+
 #include <QRegularExpression>
+#include "app/audit.h"
 
 namespace qv::exams::board {
 
@@ -73,7 +76,8 @@ Row assess(const Trainee &t, double days, const QDate &today) {
             block(kWaiting, QStringLiteral("%1（还需%2天）").arg(kWaiting).arg(left));
         }
     }
-    if (t.owed.cents() > 0) block(kOwing, QStringLiteral("%1（%2元）").arg(kOwing, t.owed.toText()));
+    if (t.owed.cents() > 0)
+        block(kOwing, QStringLiteral("%1（%2元）").arg(kOwing, t.owed.toText()));
     const qint64 required = t.required[r.subject];
     if (required > 0 && t.hours[r.subject] < required)
         block(kHours, QStringLiteral("%1（%2/%3）")
@@ -114,8 +118,8 @@ Result<std::vector<Row>> rows(const Db &db, const Filter &f) {
                          scaledOf(q.value(QStringLiteral("ywcxs"))));
     }
 
-    QStringList columns{"sfzh", "xyxm", "fxmc", "lxdh", "bkcx", "jlxm", "jlxm3", "qkje", "km1slrq",
-                        "km1yyksrq", "km1bkksrq1", "km1bkksrq2"};
+    QStringList columns{"sfzh",  "xyxm", "fxmc",    "lxdh",      "bkcx",       "jlxm",
+                        "jlxm3", "qkje", "km1slrq", "km1yyksrq", "km1bkksrq1", "km1bkksrq2"};
     for (int n : {2, 3})
         for (int k = 0; k < 5; ++k)
             columns << (k == 0 ? QStringLiteral("km%1yyksrq").arg(n)
@@ -123,8 +127,9 @@ Result<std::vector<Row>> rows(const Db &db, const Filter &f) {
                     << (k == 0 ? QStringLiteral("km%1yyksjgf").arg(n)
                                : QStringLiteral("km%1bkksjgf%2").arg(n).arg(k));
     QString sql = QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
-                  QStringLiteral(" from xjx_xyb where (km1yyksjgf= :y1 or km1bkksjgf1= :y2 or "
-                                 "km1bkksjgf2= :y3) and sflq= :no and coalesce(sftx,'')<> :yes");
+                  QStringLiteral(
+                      " from xjx_xyb where (km1yyksjgf= :y1 or km1bkksjgf1= :y2 or "
+                      "km1bkksjgf2= :y3) and sflq= :no and coalesce(sftx,'')<> :yes");
     const bool oneBranch = f.branch != QStringLiteral("所有分校") && !f.branch.isEmpty();
     if (oneBranch) sql += QStringLiteral(" and fxmc= :fxmc");
     sql += QStringLiteral(" order by bmrq,iid");
@@ -184,6 +189,48 @@ QMap<QString, int> counts(const std::vector<Row> &rows) {
             }
     }
     return c;
+}
+
+Result<std::vector<RequiredHours>> requiredHours(const Db &db) {
+    std::vector<RequiredHours> out;
+    Query classes(db, QStringLiteral("select distinct bkcx from x_bkcxb order by bkcx"));
+    if (!classes.exec()) return classes.status();
+    while (classes.next()) out.push_back({classes.text(QStringLiteral("bkcx")).trimmed()});
+    Query q(db, QStringLiteral("select bkcx,km,xs from jx_xsbzb"));
+    if (!q.exec()) return q.status();
+    while (q.next()) {
+        const QString cx = q.text(QStringLiteral("bkcx")).trimmed();
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const RequiredHours &r) { return r.licenceClass == cx; });
+        if (it == out.end()) it = out.insert(out.end(), RequiredHours{cx});
+        (q.value(QStringLiteral("km")).toInt() == 3 ? it->subject3 : it->subject2) =
+            scaledOf(q.value(QStringLiteral("xs")));
+    }
+    return out;
+}
+
+Status saveRequiredHours(const Db &db, const std::vector<RequiredHours> &rows) {
+    for (const RequiredHours &r : rows)
+        if (r.subject2 < 0 || r.subject3 < 0)
+            return Status::failure(QStringLiteral("学时不能是负数！"));
+    return inTransaction(db, [&](Transaction &tx) -> Status {
+        audit::Change trail(
+            QStringLiteral("学时要求修改"), QStringLiteral("jx_xsbzb"),
+            {QStringLiteral("select bkcx,km,xs from jx_xsbzb order by bkcx,km"), {}});
+        if (Status s = trail.begin(tx); !s) return s;
+        Query del(tx, QStringLiteral("delete from jx_xsbzb"));
+        if (!del.exec()) return del.status();
+        Query ins(tx, QStringLiteral("insert into jx_xsbzb(bkcx,km,xs) values(:bkcx,:km,:xs)"));
+        for (const RequiredHours &r : rows)
+            for (const auto &[km, hours] : {std::pair{2, r.subject2}, std::pair{3, r.subject3}}) {
+                if (hours == 0) continue;
+                ins.bind(QStringLiteral(":bkcx"), r.licenceClass)
+                    .bind(QStringLiteral(":km"), km)
+                    .bind(QStringLiteral(":xs"), tx.db().dialect().scaled(hours, 4));
+                if (!ins.exec()) return ins.status();
+            }
+        return trail.finish(tx);
+    });
 }
 
 QString reasonText(const Row &row) {

@@ -37,7 +37,7 @@ inline constexpr int kPermitNoticeDays = 60;
 struct Trainee {
     QString sfzh, name, branch, phone, licenceClass, coach2, coach3;
     Money owed;
-    QDate accepted;        // km1slrq, when the learner's permit was issued
+    QDate accepted;  // km1slrq, when the learner's permit was issued
     Attempt subject1[3];
     Attempt subject2[5];
     Attempt subject3[5];
@@ -72,6 +72,16 @@ Result<std::vector<Row>> rows(const Db &db, const Filter &filter);
 
 // How many rows show each status and each reason kind.
 QMap<QString, int> counts(const std::vector<Row> &rows);
+
+// Required hours per licence class (every class of x_bkcxb, 0 where none is set).
+struct RequiredHours {
+    QString licenceClass;
+    qint64 subject2 = 0, subject3 = 0;  // ten-thousandths of an hour
+};
+Result<std::vector<RequiredHours>> requiredHours(const Db &db);
+// Replaces the table in one transaction, with its entry in the audit trail; 0 means
+// the class needs no hours counted. Negative hours are refused.
+Status saveRequiredHours(const Db &db, const std::vector<RequiredHours> &rows);
 
 // "原因" as the command line and the export write it: the reasons joined by "；".
 QString reasonText(const Row &row);

@@ -61,8 +61,8 @@ ImportReport importHours(const Db &db, const Sheet &sheet, const ImportScope &sc
         const QString name = sheet.cell(r, column[kName]).toText().trimmed();
         h.subject = subjectOfCell(sheet.cell(r, column[kSubject]).toText());
         if (h.subject == 0)
-            check.fail(QStringLiteral("科目“%1”不是二或三")
-                           .arg(sheet.cell(r, column[kSubject]).toText()));
+            check.fail(
+                QStringLiteral("科目“%1”不是二或三").arg(sheet.cell(r, column[kSubject]).toText()));
         if (const auto hours = hoursOf(sheet.cell(r, column[kHours])))
             h.hours = *hours;
         else
@@ -138,13 +138,14 @@ int subjectOfCell(const QString &text) {
 }
 
 const SheetImport &hoursImport() {
-    static const SheetImport import{
-        {QStringLiteral("导入培训学时"), QStringLiteral("培训学时.xls"),
-         {kId, kName, kSubject, kHours, kUpdated}, false},
-        importHours,
-        QStringLiteral("导入成功！"),
-        {{QStringLiteral("110101199001011234"), QStringLiteral("张三"), QStringLiteral("二"), 16,
-          QStringLiteral("2026-12-01")}}};
+    static const SheetImport import{{QStringLiteral("导入培训学时"),
+                                     QStringLiteral("培训学时.xls"),
+                                     {kId, kName, kSubject, kHours, kUpdated},
+                                     false},
+                                    importHours,
+                                    QStringLiteral("导入成功！"),
+                                    {{QStringLiteral("110101199001011234"), QStringLiteral("张三"),
+                                      QStringLiteral("二"), 16, QStringLiteral("2026-12-01")}}};
     return import;
 }
 

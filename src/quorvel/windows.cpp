@@ -9,6 +9,7 @@
 #include "older_students/ui/application_registry.h"
 #include "older_students/ui/result_windows.h"
 #include "printing/export/spreadsheet_export.h"
+#include "schedule/ui/schedule_window.h"
 #include "students/ui/student_windows.h"
 #include "training/ui/progress_windows.h"
 #include "training/ui/training_windows.h"
@@ -52,6 +53,7 @@ void registerWindows(WindowRegistry &registry) {
     coaches::registerCoachWindows(registry);
     training::registerTrainingWindows(registry);
     applications::registerApplicationWindows(registry);
+    schedule::registerScheduleWindows(registry);
 
     // The overview of the older table opens the results windows of its students:
     // "考试状况" the current student's results, "补考查询" the make-up list.

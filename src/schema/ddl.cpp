@@ -93,6 +93,35 @@ std::vector<IndexDefinition> indexDefinitions(const Table &table, Backend backen
 }
 }  // namespace
 
+namespace {
+// Two lessons that overlap for one coach, car or trainee cannot both be in jx_ycb,
+// whichever program writes them: on the server exclusion constraints over the lesson's
+// time range (btree_gist, a trusted extension the database's owner may create), in the
+// embedded file a trigger before each insert and update (its writers already queue).
+QStringList lessonOverlapStatements(const Dialect &dialect) {
+    if (!dialect.embedded()) {
+        QStringList s{QStringLiteral("create extension if not exists btree_gist")};
+        for (const char *who : {"jlxm", "cphm", "sfzh"})
+            s << QStringLiteral(
+                     "alter table jx_ycb add constraint qv_ycb_%1 exclude using gist "
+                     "(%1 with =, tsrange(kssj, jssj) with &&) where (zt <> '已取消')")
+                     .arg(QLatin1String(who));
+        return s;
+    }
+    QStringList s;
+    for (const char *when : {"insert", "update"})
+        s << QStringLiteral(
+                 "create trigger qv_ycb_overlap_%1 before %1 on jx_ycb "
+                 "when new.zt <> '已取消' begin "
+                 "select raise(abort, 'qv_ycb_overlap') where exists (select 1 from jx_ycb o "
+                 "where o.iid <> coalesce(new.iid, -1) and o.zt <> '已取消' "
+                 "and o.kssj < new.jssj and o.jssj > new.kssj "
+                 "and (o.jlxm = new.jlxm or o.cphm = new.cphm or o.sfzh = new.sfzh)); end")
+                 .arg(QLatin1String(when));
+    return s;
+}
+}  // namespace
+
 QStringList createStatements(const Table &table, Backend backend) {
     const Dialect dialect(backend);
     QStringList cols;
@@ -108,6 +137,7 @@ QStringList createStatements(const Table &table, Backend backend) {
     out << QStringLiteral("create table %1 (\n  %2\n)")
                .arg(name, cols.join(QStringLiteral(",\n  ")));
     for (const IndexDefinition &ix : indexDefinitions(table, backend)) out << ix.sql;
+    if (name == QLatin1String("jx_ycb")) out << lessonOverlapStatements(dialect);
     return out;
 }
 

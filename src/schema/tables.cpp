@@ -445,6 +445,31 @@ std::vector<Table> buildCentral() {
                   date("gxrq"),
                   {"drsj", K::DateTime}},
                  {unique({"sfzh", "km"})}});
+    // The reminder outbox: every message produced for a day, so a second run of the day
+    // adds only what is new; and the text of each kind of message.
+    t.push_back({"jx_txfsb",
+                 {date("rq"),
+                  text("lx", kName),
+                  text("dx", kName),
+                  text("sjhm", kName),
+                  text("nr", 0),
+                  {"scsj", K::DateTime}},
+                 {unique({"rq", "lx", "dx"})}});
+    t.push_back({"jx_txmbb", {text("lx", kName), text("mb", 0)}, {unique({"lx"})}});
+    // Practice lessons: a trainee, a coach and a car in a slot of one day. A row of sfzh,
+    // jlxm, cphm, kssj and jssj is a lesson; the others have their defaults. Overlaps of
+    // one coach, car or trainee are refused by the database (ddl.cpp).
+    t.push_back({"jx_ycb",
+                 {text("sfzh", kIdNo),
+                  text("jlxm", kName),
+                  text("cphm", kCode),
+                  {"km", K::Integer, 0, "2"},
+                  {"kssj", K::DateTime},
+                  {"jssj", K::DateTime},
+                  {"zt", K::Text, kCode, "'已约'"},
+                  {"czy", K::Text, kCode, "''"},
+                  {"fxmc", K::Text, kBranch, "''"}},
+                 {index({"jlxm", "kssj"}), index({"cphm", "kssj"}), index({"sfzh", "kssj"})}});
     t.push_back({"jx_xsbzb",
                  {text("bkcx", kCode), integer("km"), decimal("xs")},
                  {unique({"bkcx", "km"})}});

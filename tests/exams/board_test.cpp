@@ -11,10 +11,12 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QTableWidget>
+#include "exam_support.h"
 #include "exams/board.h"
 #include "exams/hours_import.h"
 #include "exams/ui/board_window.h"
-#include "exam_support.h"
+#include "exams/ui/hours_window.h"
 #include "printing/export/sheet.h"
 #include "printing/export/sheet_import.h"
 #include "support/test_env.h"
@@ -59,49 +61,78 @@ TEST(EligibilityBoard, EveryReasonThatStopsABookingIsNamed) {
     const Case cases[] = {
         {"ready", [](board::Trainee &) {}, 2, board::kMayBook, {}},
         {"subject 1 passed five days ago",
-         [](board::Trainee &t) { t.subject1[0].date = kToday.addDays(-5); }, 2, board::kBlocked,
+         [](board::Trainee &t) { t.subject1[0].date = kToday.addDays(-5); },
+         2,
+         board::kBlocked,
          {QStringLiteral("等待天数未到（还需6天）")}},
-        {"failed three days ago", [](board::Trainee &t) { t.subject2[0] = failed(3); }, 2,
-         board::kBlocked, {QStringLiteral("等待天数未到（还需8天）")}},
-        {"failed eleven days ago", [](board::Trainee &t) { t.subject2[0] = failed(11); }, 2,
-         board::kMayBook, {}},
+        {"failed three days ago",
+         [](board::Trainee &t) { t.subject2[0] = failed(3); },
+         2,
+         board::kBlocked,
+         {QStringLiteral("等待天数未到（还需8天）")}},
+        {"failed eleven days ago",
+         [](board::Trainee &t) { t.subject2[0] = failed(11); },
+         2,
+         board::kMayBook,
+         {}},
         {"booked, no result yet",
-         [](board::Trainee &t) { t.subject2[0] = {kToday.addDays(2), QString()}; }, 2,
-         board::kBooked, {}},
+         [](board::Trainee &t) {
+             t.subject2[0] = {kToday.addDays(2), QString()};
+         },
+         2,
+         board::kBooked,
+         {}},
         {"every attempt failed",
          [](board::Trainee &t) {
              for (int k = 0; k < 5; ++k) t.subject2[k] = failed(100 - k * 20);
          },
-         2, board::kBlocked, {QStringLiteral("补考次数已满")}},
-        {"owes money", [](board::Trainee &t) { t.owed = *Money::parse(QStringLiteral("1200.5")); },
-         2, board::kBlocked, {QStringLiteral("欠费（1200.5元）")}},
-        {"hours short", [](board::Trainee &t) { t.hours[2] = 105000; }, 2, board::kBlocked,
+         2,
+         board::kBlocked,
+         {QStringLiteral("补考次数已满")}},
+        {"owes money",
+         [](board::Trainee &t) { t.owed = *Money::parse(QStringLiteral("1200.5")); },
+         2,
+         board::kBlocked,
+         {QStringLiteral("欠费（1200.5元）")}},
+        {"hours short",
+         [](board::Trainee &t) { t.hours[2] = 105000; },
+         2,
+         board::kBlocked,
          {QStringLiteral("学时不足（10.5/16）")}},
         {"class without required hours",
          [](board::Trainee &t) {
              t.hours[2] = 0;
              t.required[2] = 0;
          },
-         2, board::kMayBook, {}},
+         2,
+         board::kMayBook,
+         {}},
         {"permit expired",
-         [](board::Trainee &t) { t.accepted = kToday.addYears(-3).addDays(-1); }, 2,
-         board::kBlocked, {QStringLiteral("学习驾驶证明已过期")}},
+         [](board::Trainee &t) { t.accepted = kToday.addYears(-3).addDays(-1); },
+         2,
+         board::kBlocked,
+         {QStringLiteral("学习驾驶证明已过期")}},
         {"permit expiring soon does not stop it",
-         [](board::Trainee &t) { t.accepted = kToday.addYears(-3).addDays(30); }, 2,
-         board::kMayBook, {QStringLiteral("学习驾驶证明将于2026-07-01到期")}},
+         [](board::Trainee &t) { t.accepted = kToday.addYears(-3).addDays(30); },
+         2,
+         board::kMayBook,
+         {QStringLiteral("学习驾驶证明将于2026-07-01到期")}},
         {"subject 2 passed: subject 3 with its own hours",
          [](board::Trainee &t) {
              t.subject2[0] = {kToday.addDays(-40), QStringLiteral("是")};
              t.hours[3] = 20 * 10000;
          },
-         3, board::kBlocked, {QStringLiteral("学时不足（20/24）")}},
+         3,
+         board::kBlocked,
+         {QStringLiteral("学时不足（20/24）")}},
         {"several at once",
          [](board::Trainee &t) {
              t.subject2[0] = failed(1);
              t.owed = *Money::parse(QStringLiteral("300"));
              t.hours[2] = 0;
          },
-         2, board::kBlocked,
+         2,
+         board::kBlocked,
          {QStringLiteral("等待天数未到（还需10天）"), QStringLiteral("欠费（300元）"),
           QStringLiteral("学时不足（0/16）")}},
         {"both passed: not listed",
@@ -109,7 +140,9 @@ TEST(EligibilityBoard, EveryReasonThatStopsABookingIsNamed) {
              t.subject2[0] = {kToday.addDays(-40), QStringLiteral("是")};
              t.subject3[1] = {kToday.addDays(-4), QStringLiteral("是")};
          },
-         0, board::kMayBook, {}},
+         0,
+         board::kMayBook,
+         {}},
     };
     for (const Case &c : cases) {
         board::Trainee t = trainee();
@@ -177,7 +210,8 @@ TEST_P(BoardOnDatabase, ImportedHoursMoveATraineeFromShortOfHoursToMayBook) {
                                       {"张三", "很多", id, "昨天", "四"}});
     ASSERT_EQ(refused.problems.size(), 5u);
     EXPECT_EQ(refused.problems[0].row, 3);
-    EXPECT_EQ(refused.problems[0].reason, QStringLiteral("没有身份证号为“110101199909099999”的学员"));
+    EXPECT_EQ(refused.problems[0].reason,
+              QStringLiteral("没有身份证号为“110101199909099999”的学员"));
     EXPECT_EQ(refused.problems[1].row, 4);
     EXPECT_EQ(refused.problems[2].row, 5);
     EXPECT_EQ(test::exams::count(env->db(), QStringLiteral("select count(*) from jx_xsjlb")), 1);
@@ -249,6 +283,34 @@ TEST_P(BoardOnDatabase, TheWindowListsCountsAndFiltersFromTheKeyboard) {
     QTest::keyClick(days, Qt::Key_Return);
     EXPECT_EQ(env->ui().lastText(), eligibility::kDaysNotNumber);
     EXPECT_EQ(w.rows().size(), 1u);
+}
+
+TEST_P(BoardOnDatabase, TheRequiredHoursAreSetInTheirWindowAndTheBoardFollows) {
+    const QString id = QStringLiteral("110101199001011234");
+    test::exams::addStudent(env->db(), id,
+                            {{"km1yyksrq", kToday.addDays(-30)}, {"qkje", QStringLiteral("0")}});
+    TFormxsbz w(env->ctx());
+    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("StringGrid1"));
+    int c1 = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text() == QStringLiteral("C1")) c1 = r;
+    ASSERT_GE(c1, 0);
+    EXPECT_EQ(grid->item(c1, 1)->text(), QStringLiteral("16"));
+    EXPECT_EQ(grid->item(c1, 2)->text(), QStringLiteral("24"));
+
+    grid->item(c1, 1)->setText(QStringLiteral("-3"));
+    w.save();
+    EXPECT_EQ(env->ui().lastText(), QStringLiteral("C1的学时“-3”不是数字！"));
+    EXPECT_EQ(rowOf(id).reasons, QStringList{QStringLiteral("学时不足（0/16）")});
+
+    grid->item(c1, 1)->setText(QString());
+    w.save();
+    EXPECT_EQ(env->ui().lastText(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(rowOf(id).status, board::kMayBook) << "no hours required any more";
+    EXPECT_EQ(
+        test::exams::count(env->db(),
+                           QStringLiteral("select count(*) from jx_czjl where lx='学时要求修改'")),
+        1);
 }
 
 QV_BOTH_BACKENDS(BoardOnDatabase);

@@ -33,7 +33,7 @@ const QStringList kCheckedEntries = {"s_xtbmsz",  "s_fwlxsz", "s_xxcx", "s_jldj"
                                      "s_xygl",    "s_xyjdgl", "s_tkgl", "s_fycxtj"};
 
 // Entries only the administrator may open, whatever the grants say.
-const QStringList kAdministratorEntries = {"s_czjl", "s_czrz"};
+const QStringList kAdministratorEntries = {"s_czjl", "s_czrz", "s_xsbz"};
 
 const QHash<QString, QString> kButtonGates = {
     {"spSkinSpeedButton1", gate::kCoaches},

@@ -110,8 +110,7 @@ void TFormyyzg::runQuery() {
                           new QStandardItem(r.branch), new QStandardItem(r.coach),
                           new QStandardItem(r.phone),
                           new QStandardItem(QStringLiteral("科目%1").arg(r.subject)),
-                          new QStandardItem(r.status),
-                          new QStandardItem(board::reasonText(r))});
+                          new QStandardItem(r.status), new QStandardItem(board::reasonText(r))});
     setModel(&table_);
     const auto c = board::counts(rows_);
     QStringList parts;

@@ -3,6 +3,7 @@
 #include "exams/ui/board_window.h"
 #include "exams/ui/booking_windows.h"
 #include "exams/ui/form_print_window.h"
+#include "exams/ui/hours_window.h"
 #include "exams/ui/pass_rate_windows.h"
 #include "exams/ui/pass_stats_window.h"
 #include "exams/ui/result_windows.h"
@@ -29,6 +30,11 @@ void registerExamWindows(WindowRegistry &registry) {
     registry.add(QStringLiteral("s_yyzg"), {QStringLiteral("TFormyyzg"), false, true,
                                             [](AppContext &ctx, QWidget *parent) -> QWidget * {
                                                 return new TFormyyzg(ctx, parent);
+                                            }});
+    // "培训学时要求设置": the main window lets only the administrator in.
+    registry.add(QStringLiteral("s_xsbz"), {QStringLiteral("TFormxsbz"), true, false,
+                                            [](AppContext &ctx, QWidget *parent) -> QWidget * {
+                                                return new TFormxsbz(ctx, parent);
                                             }});
     // "考试合格率管理"
     registry.add(QStringLiteral("N15"), {QStringLiteral("TFormhggl"), false, true,
