@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
@@ -41,6 +42,11 @@ bool runFirstSetUp(const QString &programDir, const QString &home, QString *noti
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     qv::installQtTranslations(app);
+    // The program's own icon on every window, dialogs and messages included.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     const QString programDir = QCoreApplication::applicationDirPath();
     const QString home = qv::resolveHome(app.arguments(), programDir);
     QString firstStart;

@@ -217,9 +217,10 @@ Condition startList(const QDate &today) {
     // The 1600 days hold about half the school: reading the name index in its order and
     // skipping the other enrolment days beats sorting half the school by name. The
     // enrolment date goes through coalesce so the date index is not taken instead.
-    return {QStringLiteral("coalesce(bmrq,null)>= :rq0 and coalesce(bmrq,null)<= :rq1"),
-            {{QStringLiteral(":rq0"), today.addDays(-1600)}, {QStringLiteral(":rq1"), today}},
-            QStringLiteral("xyxm collate pinyin,bmrq,iid")};
+    return {
+        QStringLiteral("coalesce(bmrq,null)>= :rq0 and coalesce(bmrq,null)<= :rq1"),
+        {{QStringLiteral(":rq0"), today.addDays(-kStartListDays)}, {QStringLiteral(":rq1"), today}},
+        QStringLiteral("xyxm collate pinyin,bmrq,iid")};
 }
 
 namespace {

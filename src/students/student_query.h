@@ -32,7 +32,8 @@ struct ListFilter {
     SortOrder sort = SortOrder::ByEnrolment;
 };
 
-// Students enrolled in the last 1600 days up to today, by name and date.
+// Students enrolled in the last kStartListDays days up to today, by name and date.
+inline constexpr int kStartListDays = 1600;
 Condition startList(const QDate &today = QDate::currentDate());
 // The condition query; a date condition without a date or with text that is not a
 // date fails with the window's message, and so does an empty branch: it never

@@ -10,10 +10,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include "app/password.h"
+#include "app/ui/help_window.h"
 #include "app/ui/login_window.h"
 #include "app/ui/main_window.h"
 #include "schema/ddl.h"
@@ -138,6 +141,33 @@ TEST_P(MainWindow, AdminLogsInAndEveryEntryIsUsable) {
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
+TEST_P(MainWindow, AnotherOperatorTakesOverWithoutTheProgramEnding) {
+    addOperator(env->db(), "clerk", "4");
+    grant(env->db(), "clerk", {"s_xydj"});
+    window->show();
+    ASSERT_TRUE(loginWith({{"admin", schema::kInitialPassword}}));
+    window->openEntry("s_jldj");
+    ASSERT_NE(window->openWindow("Fake_s_jldj"), nullptr);
+
+    auto *change = window->findChild<QAction *>("s_zx");
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->text(), "注销");
+    EXPECT_TRUE(change->isEnabled());
+    env->ui().onExec = typeLogins({{"clerk", "4"}});
+    change->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(env->ui().terminated, -1);
+    EXPECT_EQ(window->openWindow("Fake_s_jldj"), nullptr) << "the work windows close";
+    EXPECT_EQ(window->findChild<QLabel *>("sb1_1")->text(), "clerk");
+    EXPECT_EQ(window->findChild<QPlainTextEdit *>("Memo2")->toPlainText(), "新增保存\n");
+    EXPECT_TRUE(window->action("s_xydj")->isEnabled());
+    EXPECT_FALSE(window->action("s_jldj")->isEnabled());
+    // The administrator's session ended in the operator log.
+    Query ended(env->db(), "select count(*) from yhczrz where yhmc='admin' and xbsj<>sbsj");
+    ASSERT_TRUE(ended.exec() && ended.next());
+    EXPECT_EQ(ended.value(0).toInt(), 1);
+}
+
 TEST_P(MainWindow, ThreeFailedLoginsCloseTheMainWindow) {
     window->show();
     EXPECT_FALSE(loginWith({{"admin", "7"}, {"admin", "8"}, {"admin", "9"}}));
@@ -232,6 +262,39 @@ TEST_P(MainWindow, HelpOpensTheGuideOrElseItsFolder) {
     window->openEntry("N9");
     ASSERT_EQ(env->ui().opened.size(), 2);
     EXPECT_EQ(env->ui().opened.last(), home.filePath("帮助说明/index.html"));
+}
+
+TEST_P(MainWindow, WithoutABrowserTheGuideOpensInsideTheProgram) {
+    const QDir home(env->home());
+    env->ui().desktopWorks = false;
+    // No guide, no file manager: the message says where the folder is.
+    window->openEntry("N9");
+    EXPECT_EQ(env->ui().texts(), QStringList{"无法打开帮助文件夹：" +
+                                             QDir::toNativeSeparators(home.filePath("帮助说明"))});
+    EXPECT_EQ(window->findChild<HelpWindow *>(), nullptr);
+
+    ASSERT_TRUE(home.mkpath("帮助说明"));
+    for (const auto &[name, html] :
+         {std::pair<const char *, const char *>{"index.html",
+                                                "<h1>使用说明</h1><a href=\"fee.html\">收费</a>"},
+          {"fee.html", "<h1>学员收费录入</h1>"}}) {
+        QFile page(home.filePath(QStringLiteral("帮助说明/") + name));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(html);
+    }
+    env->ui().messages.clear();
+    window->openEntry("N9");
+    EXPECT_TRUE(env->ui().messages.empty());
+    auto *help = window->findChild<HelpWindow *>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser()->toPlainText().contains("使用说明"));
+    // The guide's own links stay in the window.
+    help->browser()->setSource(QUrl("fee.html"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("学员收费录入"));
+    // F1 again brings the same window forward.
+    window->openEntry("N9");
+    EXPECT_EQ(window->findChildren<HelpWindow *>().size(), 1);
 }
 
 TEST_P(MainWindow, ExitEndsTheProgram) {

@@ -6,11 +6,13 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QMap>
 #include <array>
@@ -430,6 +432,65 @@ TEST_P(PassStatsWindow, TheChartIsSavedAsAPicture) {
     click(w, "spSkinButton4");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(env->ui().messages.empty());
+}
+
+// The figures stand above their bars in the text colour and never wider than a bar;
+// with too many bars for them they are left to the hover and the table. The chart
+// says what it shows on both axes.
+TEST_P(PassStatsWindow, TheFiguresOnTheBarsStayReadableWhateverTheNumberOfBars) {
+    TFormhgltj w(env->ctx());
+    w.resize(1366, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct {
+        const char *grouping, *axis;
+        int coaches;  // added before the count, each with "66.67%"
+        int shown;    // 1: figures shown, 0: left to the hover, -1: whichever fits
+    } cases[] = {{"按科目", "科目", 0, 1}, {"按教练", "教练", 12, -1}, {"按教练", "教练", 60, 0}};
+    int added = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.grouping) + " " + std::to_string(c.coaches));
+        for (; added < c.coaches; ++added)
+            for (int s = 0; s < 3; ++s)
+                addStudent(env->db(),
+                           QStringLiteral("3101012000%1%2")
+                               .arg(added, 6, 10, QLatin1Char('0'))
+                               .arg(s, 2, 10, QLatin1Char('0')),
+                           {{"jlxm", QStringLiteral("教练%1").arg(added)},
+                            {"km2yyksrq", QDate(2026, 3, 2)},
+                            {"km2yyksjgf", s < 2 ? kYes : kNo}},
+                           QStringLiteral("学员%1").arg(s));
+        w.findChild<QComboBox *>("ComboBox1")->setCurrentText(QString::fromUtf8(c.grouping));
+        click(w, "spSkinButton1");
+        // The chart lays itself out, then the figures are fitted to it.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QChart *chart = w.chartView()->chart();
+        ASSERT_EQ(chart->series().size(), 1);
+        auto *series = qobject_cast<QBarSeries *>(chart->series().first());
+        ASSERT_NE(series, nullptr);
+        EXPECT_FALSE(chart->title().isEmpty());
+        ASSERT_EQ(chart->axes(Qt::Horizontal).size(), 1);
+        EXPECT_EQ(chart->axes(Qt::Horizontal).first()->titleText(), QString::fromUtf8(c.axis));
+        ASSERT_EQ(chart->axes(Qt::Vertical).size(), 1);
+        EXPECT_EQ(chart->axes(Qt::Vertical).first()->titleText(), "合格率");
+        EXPECT_EQ(series->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+        for (QBarSet *set : series->barSets())
+            EXPECT_EQ(set->labelColor(), w.palette().color(QPalette::WindowText));
+        qreal widest = 0;
+        const QFontMetricsF m(series->barSets().first()->labelFont());
+        for (const PassStatsRow &r : w.stats().rows)
+            for (const QString &t : {r.firstRateText(), r.overallRateText()})
+                widest = std::max(widest, m.horizontalAdvance(t));
+        const int bars = int(w.stats().rows.size());
+        ASSERT_GE(bars, c.coaches);
+        const qreal barWidth =
+            chart->plotArea().width() / bars * series->barWidth() / series->count();
+        if (c.shown >= 0) EXPECT_EQ(series->isLabelsVisible(), c.shown == 1);
+        if (series->isLabelsVisible()) {
+            EXPECT_TRUE(qFuzzyIsNull(series->labelsAngle()));
+            EXPECT_LE(widest, barWidth);
+        }
+    }
 }
 
 QV_BOTH_BACKENDS(PassStatsByKey);

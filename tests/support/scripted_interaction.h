@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/interaction.h"
+#include "app/ui/form_keys.h"
 
 namespace qv::test {
 
@@ -49,6 +50,8 @@ public:
     }
     int exec(QDialog *dialog) override {
         execed << dialog->objectName();
+        // The keyboard rules every dialog gets, as production puts them on.
+        useFormKeys(dialog, *this);
         // Shown as a modal dialog would be, so its "when shown" steps run.
         dialog->setResult(0);
         dialog->show();

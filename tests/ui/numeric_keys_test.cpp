@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
 
@@ -38,4 +40,20 @@ TEST(NumericKeys, PastedTextFollowsTheRuleOfTypedText) {
         QTest::keyClicks(&typed, c.pasted);
         EXPECT_EQ(typed.text(), c.kept) << c.pasted.toStdString();
     }
+}
+
+TEST(NumericKeys, ShortcutsPassToTheWindowWhileLettersAreSwallowed) {
+    struct Window : QWidget {
+        QStringList keys;
+        void keyPressEvent(QKeyEvent *e) override {
+            if (e->key() != Qt::Key_Control) keys << QKeySequence(e->keyCombination()).toString();
+        }
+    } window;
+    auto *edit = new QLineEdit(&window);
+    acceptNumericKeysOnly(edit);
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);  // the window's save
+    QTest::keyClick(edit, Qt::Key_S);
+    QTest::keyClick(edit, Qt::Key_5);
+    EXPECT_EQ(window.keys, QStringList{"Ctrl+S"});
+    EXPECT_EQ(edit->text(), "5");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -254,6 +255,45 @@ TEST_P(PickLists, EnterAndDoubleClickChooseOnlyWithARow) {
     list.show();
     list.backButton()->click();
     EXPECT_EQ(list.result(), PickList::No);
+}
+
+TEST_P(PickLists, TheTypedTextIsTheSearchAndEnterChoosesTheRowFound) {
+    addStudents();
+    const Db &db = env->db();
+    addRow(db, "insert into jx_jlb(jlxm,cphm) values(:a,:b)", {{":a", "王教练"}, {":b", "粤A1"}});
+    addRow(db, "insert into jx_jlb(jlxm,cphm) values(:a,:b)", {{":a", "李教练"}, {":b", "粤A2"}});
+    // A list that shows every row when opened shows what was typed instead.
+    TFormdcjlxx coaches(env->ctx());
+    coaches.startWith(QStringLiteral(" 李 "));
+    coaches.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&coaches));
+    EXPECT_EQ(coaches.searchField()->text(), QStringLiteral("李"));
+    EXPECT_EQ(shown(coaches), QStringList{"李教练"});
+    QTest::keyClick(coaches.grid(), Qt::Key_Return);
+    EXPECT_EQ(coaches.result(), PickList::Yes);
+    EXPECT_EQ(coaches.text("cphm"), QStringLiteral("粤A2"));
+
+    // Typed, Enter searches and hands the rows to the grid, Enter again chooses; Down
+    // also goes from the search field to the rows.
+    TFormdcxy students(env->ctx());
+    students.show();
+    QApplication::setActiveWindow(&students);
+    students.searchField()->setFocus();
+    QTest::keyClicks(students.searchField(), QStringLiteral("ls"));
+    QTest::keyClick(students.searchField(), Qt::Key_Return);
+    EXPECT_EQ(shown(students), QStringList{"李四"});
+    EXPECT_TRUE(students.grid()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(students.result(), PickList::Yes);
+    EXPECT_EQ(students.text("xyxm"), QStringLiteral("李四"));
+
+    students.setResult(0);
+    students.show();
+    QApplication::setActiveWindow(&students);
+    students.searchField()->setFocus();
+    ASSERT_TRUE(students.searchField()->hasFocus());
+    QTest::keyClick(students.searchField(), Qt::Key_Down);
+    EXPECT_TRUE(students.grid()->hasFocus());
 }
 
 TEST_P(PickLists, CountingCallerTakesASingleRowWithoutShowing) {

@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/dates.h"
 #include "app/helpers.h"
+#include "app/ui/form_keys.h"
 
 namespace qv {
 
@@ -64,12 +65,21 @@ void DateField::pick() {
     if (!chosen) return;
     edit_->setText(chosen->toString(kDateFormat));
     Q_EMIT picked(*chosen);
+    if (QWidget *next = focusAfterPick(this)) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     moveFocusOn();
 }
 
 void DateField::moveFocusOn() {
     button_->setVisible(false);
-    static_cast<Edit *>(edit_)->focusNextChild();
+    // On to the next box the operator can type in; buttons and read-only boxes are
+    // passed over.
+    if (QWidget *next = nextField(edit_))
+        next->setFocus(Qt::TabFocusReason);
+    else
+        static_cast<Edit *>(edit_)->focusNextChild();
 }
 
 bool DateField::eventFilter(QObject *watched, QEvent *event) {

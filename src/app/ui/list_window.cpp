@@ -1,16 +1,87 @@
 #include "app/ui/list_window.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
+#include "app/ui/fit_columns.h"
 #include "app/ui/grid.h"
 
 namespace qv {
+
+namespace {
+
+// What the list window does on its own events: Enter typed in a search box of the
+// filter panel presses the window's "查询" (or, in a statistics window, "统计"), which
+// says so in its tip; the first show fits the grid's columns and scrolls every grid to
+// its first column.
+class ListWindowEvents : public QObject {
+public:
+    ListWindowEvents(QWidget *window, QTableView *grid)
+        : QObject(window), window_(window), grid_(grid) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != window_) return false;
+        if (event->type() == QEvent::Show) {
+            queryButton();  // its tip
+            // Widths taken before the window showed may not know its font.
+            if (!fitted_) {
+                fitted_ = true;
+                fitColumns(grid_);
+                // A row made current while the window was still unshown, and so tiny,
+                // scrolled its grid sideways: every grid opens at its first column.
+                for (QTableView *t : window_->findChildren<QTableView *>())
+                    t->horizontalScrollBar()->setValue(0);
+            }
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QWidget *focus = window_->focusWidget();
+        const bool searchBox = qobject_cast<QLineEdit *>(focus) ||
+                               qobject_cast<QComboBox *>(focus) ||
+                               (focus && qobject_cast<QComboBox *>(focus->parentWidget()));
+        if (!searchBox) return false;
+        QPushButton *query = queryButton();
+        if (!query) return false;
+        query->click();
+        return true;
+    }
+
+private:
+    QPushButton *queryButton() const {
+        for (const QString &caption : {QStringLiteral("查询"), QStringLiteral("统计")})
+            for (QPushButton *b : window_->findChildren<QPushButton *>())
+                if (b->text() == caption && b->isVisibleTo(window_) && b->isEnabled()) {
+                    if (b->toolTip().isEmpty())
+                        b->setToolTip(QStringLiteral("在查询条件中按回车即可") + caption);
+                    return b;
+                }
+        return nullptr;
+    }
+
+    QWidget *window_;
+    QTableView *grid_;
+    bool fitted_ = false;
+};
+
+}  // namespace
 
 ListWindow::ListWindow(AppContext &context, const QString &className, const QString &gridName,
                        Lines lines, QWidget *parent)
@@ -51,11 +122,14 @@ ListWindow::ListWindow(AppContext &context, const QString &className, const QStr
         if (fetchAll_)
             while (proxy_->canFetchMore({})) proxy_->fetchMore({});
         updateRecordCount();
+        // Each new result gets columns as wide as its captions and the rows in view.
+        if (isVisible()) fitColumns(grid_);
     };
     // On the proxy, not the source: the proxy must have finished its own reset first.
     connect(proxy_, &QAbstractItemModel::modelReset, this, fetchAndCount);
     connect(proxy_, &QAbstractItemModel::rowsInserted, this, &ListWindow::updateRecordCount);
     connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &ListWindow::updateRecordCount);
+    new ListWindowEvents(this, grid_);
 }
 
 QAbstractItemModel *ListWindow::gridModel() const {

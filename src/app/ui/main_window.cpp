@@ -21,6 +21,7 @@
 #include "app/booking_subject.h"
 #include "app/helpers.h"
 #include "app/login_session.h"
+#include "app/ui/help_window.h"
 #include "app/ui/login_window.h"
 
 namespace qv {
@@ -106,6 +107,13 @@ void TFormmainjx::buildMenu() {
             actions_[e.name] = a;
             const QString name = e.name;
             connect(a, &QAction::triggered, this, [this, name] { openEntry(name); });
+        }
+        // Another operator takes over without the program ending.
+        if (top.name == QLatin1String("m_tcgl")) {
+            auto *change = new QAction(QStringLiteral("注销"), menu);
+            change->setObjectName(QStringLiteral("s_zx"));
+            menu->insertAction(actions_.value(QStringLiteral("s_tc")), change);
+            connect(change, &QAction::triggered, this, &TFormmainjx::switchOperator);
         }
     }
 }
@@ -270,13 +278,19 @@ void TFormmainjx::performEntry(const QString &entryName) {
         return;
     }
     if (entryName == QLatin1String("N9")) {
-        // The user guide's first page in the desktop's browser; a folder without one is
-        // shown in the file manager.
+        // The user guide's first page in the desktop's browser, or in the program's own
+        // help window when no browser takes it; a folder without one is shown in the
+        // file manager.
         const QString folder = QDir(ctx_.dbhouse.homeDir()).filePath(QStringLiteral("帮助说明"));
         const QString index = QDir(folder).filePath(QStringLiteral("index.html"));
-        const QString help = QFileInfo::exists(index) ? index : folder;
-        if (!ctx_.ui.openWithDesktop(help))
-            ctx_.ui.inform(this, QStringLiteral("无法打开帮助文件夹：") + help);
+        const bool guide = QFileInfo::exists(index);
+        const QString help = guide ? index : folder;
+        if (ctx_.ui.openWithDesktop(help)) return;
+        if (guide)
+            showGuide(index, this);
+        else
+            ctx_.ui.inform(this,
+                           QStringLiteral("无法打开帮助文件夹：") + QDir::toNativeSeparators(help));
         return;
     }
     // The audit trail and the operator log show every operator's work: the
@@ -375,14 +389,27 @@ void TFormmainjx::buttonClicked(const QString &button) {
     ctx_.ui.inform(this, QStringLiteral("“%1”功能尚未开通。").arg(b ? b->text() : button));
 }
 
+void TFormmainjx::logLogout() {
+    if (ctx_.login().operatorCode.isEmpty() || !ctx_.central().isValid()) return;
+    if (auto s = audit::logLogout(ctx_.central(), ctx_.login().operatorCode,
+                                  QDateTime::currentDateTime());
+        !s)
+        qWarning("operator log: %s", qPrintable(s.message));
+}
+
+bool TFormmainjx::switchOperator() {
+    closeOthers();
+    logLogout();
+    ctx_.dbhouse.login = LoginValues();
+    applyPermissions(Grants());
+    setPermissionLines(PermissionLines());
+    showLoginStatus(QString(), QDate());
+    return runLogin();
+}
+
 void TFormmainjx::closeEvent(QCloseEvent *event) {
     closeOthers();
-    if (!ctx_.login().operatorCode.isEmpty() && ctx_.central().isValid()) {
-        if (auto s = audit::logLogout(ctx_.central(), ctx_.login().operatorCode,
-                                      QDateTime::currentDateTime());
-            !s)
-            qWarning("operator log: %s", qPrintable(s.message));
-    }
+    logLogout();
     QMainWindow::closeEvent(event);
 }
 

@@ -46,6 +46,9 @@ public:
     void startUp();
     // Runs the login (what the login timer does); true when an operator got in.
     bool runLogin();
+    // "注销": the work windows close, the operator is logged out and nothing is granted
+    // until the next login; a login given up ends the program as at start-up.
+    bool switchOperator();
     // The status-bar line saying what is due (nothing when nothing is); its links open
     // the reminder windows.
     void showDueReminder();
@@ -67,6 +70,7 @@ private:
     void performEntry(const QString &entryName);  // the click of an enabled entry
     bool isChecked(const QString &entryName) const;
     void showWindow(const QString &entryName, const WindowEntry &win);
+    void logLogout();
 
     AppContext &ctx_;
     const WindowRegistry &registry_;

@@ -20,8 +20,11 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const QString typed = key->text();
-            // Keys without printable text (arrows, Backspace, shortcuts) pass.
-            if (typed.isEmpty() || !typed.at(0).isPrint())
+            // Keys without printable text (arrows, Backspace) and shortcuts (Ctrl+S to
+            // save, whatever text the platform gives them) pass.
+            const bool shortcut =
+                key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (typed.isEmpty() || !typed.at(0).isPrint() || shortcut)
                 return QObject::eventFilter(watched, event);
             const QString kept = filtered(typed);
             if (kept == typed) return QObject::eventFilter(watched, event);

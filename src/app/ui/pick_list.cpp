@@ -90,8 +90,13 @@ PickList::PickList(AppContext &context, PickListConfig config, QWidget *parent)
     resize(560, 400);
 
     connect(searchButton_, &QPushButton::clicked, this, &PickList::searchClicked);
-    // Enter in the search field searches rather than closing the dialog.
-    connect(searchField_, &QLineEdit::returnPressed, this, &PickList::searchClicked);
+    // Enter in the search field searches rather than closing the dialog, and hands the
+    // rows found to the grid, where the next Enter chooses.
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        searchClicked();
+        if (isOpen() && !isEmpty()) grid_->setFocus();
+    });
+    searchField_->installEventFilter(this);
     connect(chooseButton_, &QPushButton::clicked, this, &PickList::choose);
     connect(backButton_, &QPushButton::clicked, this, &PickList::back);
     connect(grid_, &QTableView::doubleClicked, this, &PickList::chooseFromGrid);
@@ -214,13 +219,28 @@ void PickList::hideColumns() {
         if (const int c = proxy_->columnOf(hidden); c >= 0) grid_->setColumnHidden(c, true);
 }
 
+void PickList::startWith(const QString &typed) {
+    searchField_->setText(typed.trimmed());
+    typedFirst_ = !searchField_->text().isEmpty();
+}
+
 void PickList::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (const auto &shown = config_.source.shown()) open(*shown);
+    if (typedFirst_) {
+        if (!isOpen()) search(searchField_->text());
+    } else if (const auto &shown = config_.source.shown()) {
+        open(*shown);
+    }
     grid_->setFocus();
 }
 
 bool PickList::eventFilter(QObject *watched, QEvent *event) {
+    // Down from the search field goes to the rows.
+    if (watched == searchField_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
+        grid_->setFocus();
+        return true;
+    }
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -76,6 +76,10 @@ public:
 
     // Runs the caller's statement and lets the operator choose, through the seam.
     Outcome pick(const Statement &statement, Counting counting = Counting::ShowAlways);
+    // What the operator had typed in the box the list was opened from: it stands in the
+    // search field and, unless the caller runs a statement of its own, is searched for
+    // when the dialog shows.
+    void startWith(const QString &typed);
 
     bool isOpen() const;
     bool isEmpty() const;
@@ -122,6 +126,7 @@ private:
     QPushButton *backButton_;
     QPushButton *deleteButton_ = nullptr;
     std::optional<Statement> last_;
+    bool typedFirst_ = false;
 };
 
 // The eight pick lists of the program.

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
@@ -90,7 +91,9 @@ TFormftgl::TFormftgl(AppContext &context, QWidget *parent) : QWidget(parent), ct
     setWindowTitle(QStringLiteral("教练信息管理"));
 
     auto *top = new QGroupBox(this);
-    auto *row = new QHBoxLayout(top);
+    auto *lines = new QVBoxLayout(top);
+    auto *row = new QHBoxLayout;
+    lines->addLayout(row);
     nameEdit_ = ui::edit(this, "Edit2", 100);
     titleBox_ = ui::combo(this, "cb1");
     stateBox_ = ui::combo(this, "cb3", {kAll, QStringLiteral("在职"), QStringLiteral("离职")});
@@ -110,8 +113,9 @@ TFormftgl::TFormftgl(AppContext &context, QWidget *parent) : QWidget(parent), ct
     auto *back = namedButton(this, "spSkinButton13", QStringLiteral("返回"));
     row->addWidget(query);
     row->addWidget(back);
-    row->addWidget(new QLabel(QStringLiteral("双击可以查询教练的学员信息！"), this));
     row->addStretch();
+    // On a line of its own: at the end of the conditions a narrow screen cut it off.
+    lines->addWidget(new QLabel(QStringLiteral("双击可以查询教练的学员信息！"), this));
     connect(query, &QPushButton::clicked, this, &TFormftgl::runQuery);
     connect(back, &QPushButton::clicked, this, &QWidget::close);
 
@@ -201,11 +205,18 @@ void TFormftgl::showCoaches(const std::vector<BoardCoach> &coaches) {
     pending_ = 0;
     const QSignalBlocker block(view_);
     view_->clear();
+    // Each cell as wide as the widest caption, so no name or plate is cut.
+    int widest = kThumbSide + 86;
     for (const BoardCoach &c : coaches_) {
         auto *item = new QListWidgetItem(QIcon(standIn_), c.caption(), view_);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        widest = std::max(widest, view_->fontMetrics().horizontalAdvance(c.caption()) + 16);
         if (c.withPicture) ++pending_;
     }
+    const QSize cell(widest, kThumbSide + 36);
+    view_->setGridSize(cell);
+    // Items are all as large as the first one: each must be the size of the cell.
+    for (int i = 0; i < view_->count(); ++i) view_->item(i)->setSizeHint(cell);
     if (pending_ == 0) {
         Q_EMIT thumbnailsLoaded();
         return;

@@ -365,7 +365,11 @@ bool TFormxzjs::eventFilter(QObject *watched, QEvent *event) {
 
 void TFormxzjs::chooseStudent() {
     Tformdcxyxx pick(ctx_, this);
-    const auto outcome = pick.pick(allStudents());
+    // A name typed first narrows the list to it.
+    pick.startWith(nameEdit_->text());
+    const auto typed = pick.config().source.search(nameEdit_->text().trimmed());
+    const bool narrowed = typed && !nameEdit_->text().trimmed().isEmpty();
+    const auto outcome = pick.pick(narrowed ? *typed : allStudents());
     if (outcome != PickList::Outcome::Chosen) return;
     nameEdit_->setText(pick.text(QStringLiteral("xyxm")));
     studentNoEdit_->setText(pick.text(QStringLiteral("dabh")));

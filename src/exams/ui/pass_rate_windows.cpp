@@ -149,6 +149,7 @@ void TFormhggl::runQuery() {
 
 void TFormhggl::chooseCoach() {
     TFormdcjlxx picker(ctx_, this);
+    picker.startWith(coachEdit_->text());
     if (ctx_.ui.exec(&picker) != PickList::Yes) return;
     coachEdit_->setText(picker.text(QStringLiteral("jlxm")));
     subjectEdit_->setFocus();
@@ -306,6 +307,7 @@ void TFormxzhgl::setRecord(const QVariantMap &row) {
 
 void TFormxzhgl::chooseCoach() {
     TFormdcjlxx picker(ctx_, this);
+    picker.startWith(coachEdit_->text());
     if (ctx_.ui.exec(&picker) != PickList::Yes) return;
     coachEdit_->setText(picker.text(QStringLiteral("jlxm")));
     branchBox_->setCurrentText(picker.text(QStringLiteral("fxmc")));

@@ -3,9 +3,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,7 +16,7 @@
 #include <QLayout>
 #include <QSplitter>
 #include <QTableView>
-#include <QValueAxis>
+#include <QToolTip>
 #include <algorithm>
 
 #include "app/app_context.h"
@@ -30,6 +32,8 @@ namespace {
 const QString kFirstRate = QStringLiteral("首次合格率");
 const QString kOverallRate = QStringLiteral("总合格率");
 const QString kChartSaveFailed = QStringLiteral("图表保存失败！");
+// Percent of the scale left above 100% for the figures over the highest bars.
+constexpr int kLabelRoomPercent = 18;
 
 QLabel *label(QWidget *parent, const QString &text) {
     auto *l = new QLabel(text, parent);
@@ -157,29 +161,72 @@ void TFormhgltj::showChart() {
     auto *series = new QBarSeries;
     series->append(first);
     series->append(overall);
-    // Figures on the bars only while they fit; many months leave them to the table.
-    series->setLabelsVisible(keys.size() <= 12);
+    // The figures stand above their bars in the text colour while the bars are wide
+    // enough for them (fitBarLabels); every bar tells its figure on hover.
     series->setLabelsFormat(QStringLiteral("@value%"));
     series->setLabelsPrecision(4);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setBarWidth(0.8);
+    for (QBarSet *set : {first, overall}) {
+        set->setLabelColor(palette().color(QPalette::WindowText));
+        connect(set, &QBarSet::hovered, this, [this, set](bool over, int index) {
+            if (!over || index < 0 || index >= stats_.rows.size()) {
+                QToolTip::hideText();
+                return;
+            }
+            const PassStatsRow &r = stats_.rows.at(index);
+            const bool isFirst = set->label() == kFirstRate;
+            QToolTip::showText(
+                QCursor::pos(),
+                QStringLiteral("%1  %2：%3")
+                    .arg(r.key, set->label(), isFirst ? r.firstRateText() : r.overallRateText()),
+                chartView_);
+        });
+    }
 
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("%1合格率").arg(groupBox_->currentText()));
     chart->addSeries(series);
+    const auto by = PassGrouping(groupBox_->currentData().toInt());
     auto *axisX = new QBarCategoryAxis;
     axisX->append(keys);
+    axisX->setTitleText(groupingCaption(by));
     if (keys.size() > 12) axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
-    auto *axisY = new QValueAxis;
-    axisY->setRange(0, 100);
-    axisY->setLabelFormat(QStringLiteral("%d%%"));
+    // Room above 100% for the figures over the highest bars; the scale stops at 100%.
+    auto *axisY = new QCategoryAxis;
+    axisY->setRange(0, 100 + kLabelRoomPercent);
+    for (int p = 0; p <= 100; p += 20) axisY->append(QStringLiteral("%1%").arg(p), p);
+    axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axisY->setTitleText(QStringLiteral("合格率"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Queued: the plot area is final only once the chart has laid itself out.
+    connect(chart, &QChart::plotAreaChanged, this, &TFormhgltj::fitBarLabels, Qt::QueuedConnection);
 
     QChart *old = chartView_->chart();
     chartView_->setChart(chart);
     delete old;
+    fitBarLabels();
+}
+
+void TFormhgltj::fitBarLabels() {
+    QChart *chart = chartView_->chart();
+    const QList<QAbstractSeries *> all = chart ? chart->series() : QList<QAbstractSeries *>();
+    auto *series = all.isEmpty() ? nullptr : qobject_cast<QBarSeries *>(all.first());
+    if (!series || series->count() == 0 || stats_.rows.isEmpty()) return;
+    const qreal bar =
+        chart->plotArea().width() / stats_.rows.size() * series->barWidth() / series->count();
+    const QFontMetricsF m(series->barSets().first()->labelFont());
+    qreal widest = 0;
+    for (const PassStatsRow &r : stats_.rows)
+        for (const QString &t : {r.firstRateText(), r.overallRateText()})
+            widest = std::max(widest, m.horizontalAdvance(t));
+    // Over the bar when the widest figure fits its width, otherwise left to the hover
+    // and the table (turned figures would overlap their bars' tops).
+    series->setLabelsVisible(widest + 2 <= bar);
 }
 
 void TFormhgltj::exportList() {

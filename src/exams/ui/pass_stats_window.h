@@ -33,6 +33,10 @@ public:
     const PassStats &stats() const { return stats_; }
     QChartView *chartView() const { return chartView_; }
 
+    // The figures on the bars: over them while the bars are wide enough to read them,
+    // otherwise on hover only.
+    void fitBarLabels();
+
 private:
     void showChart();
 

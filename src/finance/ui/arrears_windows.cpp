@@ -46,6 +46,7 @@ void pickSummary(AppContext &ctx, QWidget *parent, QLineEdit *edit) {
     const auto search = PickSource::summaries().search(edit->text());
     if (!search) return;
     TFormdczyxx picker(ctx, parent);
+    picker.startWith(edit->text());
     const auto outcome = picker.pick(*search, PickList::Counting::TakeSingleRow);
     if (PickList::taken(outcome)) edit->setText(picker.text(QStringLiteral("zymc")));
 }
@@ -481,7 +482,11 @@ void TFormqkdj::save() {
 
 void TFormqkdj::chooseDebtor() {
     Tformdcxyxx picker(ctx_, this);
-    if (!PickList::taken(picker.pick(allStudents()))) return;
+    // A name typed first narrows the list to it.
+    picker.startWith(nameEdit_->text());
+    const auto typed = picker.config().source.search(nameEdit_->text().trimmed());
+    const bool narrowed = typed && !nameEdit_->text().trimmed().isEmpty();
+    if (!PickList::taken(picker.pick(narrowed ? *typed : allStudents()))) return;
     nameEdit_->setText(picker.text(QStringLiteral("xyxm")));
     phoneEdit_->setText(picker.text(QStringLiteral("lxdh")));
     idEdit_->setText(picker.text(QStringLiteral("sfzh")));

@@ -18,6 +18,7 @@
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/form_keys.h"
 #include "app/ui/numeric_keys.h"
 #include "app/ui/pick_list.h"
 #include "printing/report/report_printing.h"
@@ -366,6 +367,7 @@ void TFormxysfgl::fillFromStudent(const PickList &picker) {
 void TFormxysfgl::findStudent() {
     const QString typed = nameEdit_->text();
     TFormdcxy picker(ctx_, this);
+    picker.startWith(typed);
     const PickList::Outcome outcome =
         picker.pick(studentsByNameOrInitials(typed), PickList::Counting::TakeSingleRow);
     if (outcome == PickList::Outcome::NoRows)
@@ -409,6 +411,7 @@ void TFormxysfgl::readIdCard() {
 void TFormxysfgl::chooseItem(int line) {
     LineWidgets &l = lines_[line];
     TFormdcsp picker(ctx_, this);
+    picker.startWith(l.name->text());
     if (!picker.open(feeItemsStartingWith(l.name->text()))) return;
     if (picker.isEmpty()) {
         // A new item: saved into the catalogue with the line.
@@ -550,6 +553,7 @@ void TFormxysfgl::save() {
     serviceBox_->setCurrentIndex(-1);
     ini();
     ctx_.ui.inform(this, texts::kAdded);
+    markFormSaved(this);
     dateField_->edit()->setFocus();
 }
 

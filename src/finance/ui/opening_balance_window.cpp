@@ -233,6 +233,7 @@ TFormxzqcje::TFormxzqcje(AppContext &context, std::function<void()> saved, QWidg
 void TFormxzqcje::findStudent() {
     const Statement search = openingStudentSearch(idEdit_->text());
     TFormdcxy picker(ctx_, this);
+    picker.startWith(idEdit_->text());
     const auto outcome = picker.pick(search, PickList::Counting::TakeSingleRow);
     if (outcome == PickList::Outcome::NoRows) {
         ctx_.ui.inform(this, PickList::kNothingFound);

@@ -1,5 +1,6 @@
 #include "printing/export/spreadsheet_export.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -15,6 +16,9 @@
 namespace qv {
 
 namespace {
+
+// Where the written file is, for a desktop on which nothing opens it.
+const QString kExportedTo = QStringLiteral("文件保存在：%1");
 
 const QTableView *viewShowing(QWidget *owner, const QAbstractItemModel &grid) {
     if (!owner) return nullptr;
@@ -58,7 +62,7 @@ void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
                 const sheets::GridExportOptions &options) {
     if (grid.rowCount() == 0) return;
     QString path =
-        ctx.ui.saveFileName(owner, QString(), QString(), QStringLiteral("Excel files (*.xls)"));
+        ctx.ui.saveFileName(owner, QString(), QString(), QStringLiteral("Excel文件(*.xls)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
     Status written;
@@ -71,7 +75,9 @@ void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
         return;
     }
     ctx.ui.inform(owner, QStringLiteral("数据导出完毕！"));
-    ctx.ui.openWithDesktop(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!ctx.ui.openWithDesktop(folder))
+        ctx.ui.inform(owner, kExportedTo.arg(QDir::toNativeSeparators(path)));
 }
 
 void automationExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
@@ -112,7 +118,8 @@ void automationExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel 
     // The workbook is saved either way; without a spreadsheet program it stays unopened.
     if (!ctx.ui.openWithDesktop(path))
         ctx.ui.warn(owner, QStringLiteral(
-                               "无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！"));
+                               "无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！") +
+                               QLatin1Char('\n') + kExportedTo.arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/helpers.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/date_field.h"
+#include "app/ui/form_keys.h"
 #include "app/ui/numeric_keys.h"
 #include "app/ui/org_settings.h"
 #include "app/ui/pick_list.h"
@@ -120,11 +121,13 @@ TFormxzxyqk::TFormxzxyqk(AppContext &context, StudentCursor *cursor, EditMode mo
     connect(saveButton_, &QPushButton::clicked, this, &TFormxzxyqk::save);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The date pickers hand the focus to the box the operator fills next.
-    const std::pair<const char *, const char *> focusAfterPick[] = {
+    // The date pickers hand the focus to the box the operator fills next; Tab and Enter
+    // keep to the reading order.
+    const std::pair<const char *, const char *> afterPick[] = {
         {"Edit3", "Edit4"}, {"Edit42", "Edit43"}, {"Edit40", "Edit41"}, {"Edit21", "Edit22"}};
-    for (const auto &[from, to] : focusAfterPick)
-        setTabOrder(boxes_.value(QString::fromLatin1(from)), boxes_.value(QString::fromLatin1(to)));
+    for (const auto &[from, to] : afterPick)
+        setFocusAfterPick(boxes_.value(QString::fromLatin1(from)),
+                          boxes_.value(QString::fromLatin1(to)));
 
     applyColumnLengths();
     idEdit_->setReadOnly(mode_ == EditMode::Change);
@@ -437,10 +440,11 @@ QWidget *TFormxzxyqk::buildProgressPage() {
     s4->setRowStretch(3, 1);
 
     auto *grid = new QGridLayout(page);
+    // Read in the order of the examinations: 科目1 and 科目2 above, 科目3 and 科目4 below.
     grid->addWidget(s1->parentWidget(), 0, 0);
-    grid->addWidget(s4->parentWidget(), 1, 0);
     grid->addWidget(s2->parentWidget(), 0, 1);
-    grid->addWidget(s3->parentWidget(), 1, 1);
+    grid->addWidget(s3->parentWidget(), 1, 0);
+    grid->addWidget(s4->parentWidget(), 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return page;
@@ -676,6 +680,7 @@ void TFormxzxyqk::save() {
     setText(QStringLiteral("Edit69"), QStringLiteral("0"));
     setText(QStringLiteral("Edit70"), QStringLiteral("0"));
     if (cursor_) cursor_->moveLast();
+    markFormSaved(this);
     focusControl(QStringLiteral("Edit1"));
 }
 
@@ -758,16 +763,20 @@ void TFormxzxyqk::openOrgSettings() {
 }
 
 void TFormxzxyqk::chooseCoach(int subject) {
+    const QString plateBox = subject == 2 ? QStringLiteral("Edit6") : QStringLiteral("Edit62");
+    const QString nameBox = subject == 2 ? QStringLiteral("Edit7") : QStringLiteral("Edit59");
     TFormdcjlxx picker(ctx_, this);
+    // The coach's name, or else his plate, typed first is what the list looks for.
+    const QString typed = text(nameBox).trimmed();
+    picker.startWith(typed.isEmpty() ? text(plateBox) : typed);
     if (ctx_.ui.exec(&picker) != PickList::Yes) return;
-    const QString plate = picker.text(QStringLiteral("cphm"));
-    const QString name = picker.text(QStringLiteral("jlxm"));
-    setText(subject == 2 ? QStringLiteral("Edit6") : QStringLiteral("Edit62"), plate);
-    setText(subject == 2 ? QStringLiteral("Edit7") : QStringLiteral("Edit59"), name);
+    setText(plateBox, picker.text(QStringLiteral("cphm")));
+    setText(nameBox, picker.text(QStringLiteral("jlxm")));
 }
 
 void TFormxzxyqk::chooseReason(QLineEdit *reasonBox) {
     TFormdcbkyy picker(ctx_, this);
+    picker.startWith(reasonBox->text());
     if (ctx_.ui.exec(&picker) != PickList::Yes) return;
     reasonBox->setText(picker.text(QStringLiteral("bkyy")));
 }

@@ -100,6 +100,11 @@ TFormxyzlx::TFormxyzlx(AppContext &context, QWidget *parent)
         connect(b, &QPushButton::clicked, this, d.slot);
         buttons->addWidget(b);
     }
+    // "全部" is the start list, not the whole school: the tip says which students it holds.
+    findChild<QPushButton *>(QStringLiteral("spSkinButton10"))
+        ->setToolTip(QStringLiteral("显示最近%1天内报名的学员（按姓名排列）；"
+                                    "更早报名的学员请用查询条件查找")
+                         .arg(kStartListDays));
     auto *close = namedButton(this, "spSkinButton2", QStringLiteral("返回"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);

@@ -215,6 +215,7 @@ Dropout TFormbjtx::values() const {
 
 void TFormbjtx::findStudent() {
     TFormdcxy picker(ctx_, this);
+    picker.startWith(nameEdit_->text());
     const auto outcome =
         picker.pick(dropoutStudentSearch(nameEdit_->text()), PickList::Counting::TakeSingleRow);
     if (outcome == PickList::Outcome::NoRows) {

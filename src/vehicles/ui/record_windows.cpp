@@ -43,8 +43,14 @@ RecordListWindow::RecordListWindow(AppContext &context, RecordKind kind, Inspect
     plateEdit_->setMinimumWidth(120);
     for (DateField *d : {fromField_, toField_}) d->edit()->setMinimumWidth(100);
 
+    // The conditions on one line, the buttons under them: side by side they are wider
+    // than a 1366-pixel screen.
     auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(conditions);
+    auto *rows = new QVBoxLayout(conditions);
+    auto *row = new QHBoxLayout;
+    auto *buttons = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(buttons);
     row->addWidget(makeLabel(this, fam.plateLabel));
     row->addWidget(plateEdit_, 1);
     row->addWidget(makeLabel(this, fam.dateFromLabel));
@@ -68,8 +74,9 @@ RecordListWindow::RecordListWindow(AppContext &context, RecordKind kind, Inspect
             connect(b, &QPushButton::clicked, this, d.slot);
         else
             connect(b, &QPushButton::clicked, this, &QWidget::close);
-        row->addWidget(b);
+        buttons->addWidget(b);
     }
+    buttons->addStretch(1);
     topArea()->addWidget(conditions);
     setModel(&records_, {}, false);
 
@@ -348,6 +355,7 @@ RecordValues RecordDialog::values() const {
 void RecordDialog::pickVehicle() {
     auto *plate = static_cast<QLineEdit *>(widgets_.value(QStringLiteral("cphm")));
     TFormdcclxx picker(ctx_, this);
+    picker.startWith(plate->text());
     const auto search = PickSource::cars().search(plate->text());
     if (!search) return;
     if (!PickList::taken(picker.pick(*search))) return;

@@ -69,8 +69,14 @@ TFormclcx::TFormclcx(AppContext &context, QWidget *parent)
     plateEdit_->setMinimumWidth(120);
     for (DateField *d : {fromField_, toField_}) d->edit()->setMinimumWidth(100);
 
+    // The conditions on one line, the buttons under them: side by side they are wider
+    // than a 1366-pixel screen.
     auto *conditions = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto *row = new QHBoxLayout(conditions);
+    auto *rows = new QVBoxLayout(conditions);
+    auto *row = new QHBoxLayout;
+    auto *buttons = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(buttons);
     row->addWidget(makeLabel(this, QStringLiteral("车牌号码")));
     row->addWidget(plateEdit_, 1);
     row->addWidget(makeLabel(this, QStringLiteral("登记日期从")));
@@ -93,8 +99,9 @@ TFormclcx::TFormclcx(AppContext &context, QWidget *parent)
             connect(b, &QPushButton::clicked, this, d.slot);
         else
             connect(b, &QPushButton::clicked, this, &QWidget::close);
-        row->addWidget(b);
+        buttons->addWidget(b);
     }
+    buttons->addStretch(1);
     topArea()->addWidget(conditions);
     setModel(&vehicles_, {}, false);
 

@@ -170,13 +170,30 @@ TEST_F(SpreadsheetExportWindow, AutomationExportAsksBeforeOverwriting) {
     EXPECT_EQ(local.ui.opened, QStringList({file}));
 }
 
-TEST_F(SpreadsheetExportWindow, WithoutASpreadsheetProgramTheFileStaysSaved) {
+TEST_F(SpreadsheetExportWindow, WithoutADesktopProgramTheOperatorIsToldWhereTheFileIs) {
+    // Nothing opens the workbook, nor the folder the file export was written to: the
+    // file stays saved and the last message says where.
     local.ui.desktopWorks = false;
-    local.ui.files.push_back(path("x.xlsx"));
-    exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::Automation, false, {}});
-    EXPECT_EQ(local.ui.texts(),
-              QStringList({"无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！"}));
-    EXPECT_TRUE(QFile::exists(path("x.xlsx")));
+    const struct {
+        SpreadsheetKind kind;
+        const char *file;
+        QStringList texts;
+    } cases[] = {
+        {SpreadsheetKind::Automation,
+         "x.xlsx",
+         {"无法调用Excel/Excel没有安装office办公软件Excel或没有安装正确！\n文件保存在：" +
+          QDir::toNativeSeparators(path("x.xlsx"))}},
+        {SpreadsheetKind::File,
+         "x.xls",
+         {"数据导出完毕！", "文件保存在：" + QDir::toNativeSeparators(path("x.xls"))}},
+    };
+    for (const auto &c : cases) {
+        local.ui.messages.clear();
+        local.ui.files.push_back(path(c.file));
+        exportSpreadsheet(local.ctx, &owner->widget, *model, {c.kind, false, {}});
+        EXPECT_EQ(local.ui.texts(), c.texts) << c.file;
+        EXPECT_TRUE(QFile::exists(path(c.file))) << c.file;
+    }
 }
 
 TEST_F(SpreadsheetExportWindow, TooManyRecordsAreQuestionedFirst) {
