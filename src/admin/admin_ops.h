@@ -49,8 +49,16 @@ Status joinWorkstation(const QString &home, const QString &programDir, const DbC
 // Opens the central database of an installation for the admin tool.
 Result<Db> openCentral(const DbConfig &config, const QString &connectionName);
 
+// A demo student with a given name and ID number.
+struct DemoPerson {
+    QString name, idNumber;  // an 18-character ID number with its birth date and sex
+};
+
 struct DemoOptions {
     int students = 1000;  // up to 200,000
+    // The first students enrolled carry these names and ID numbers (the students the
+    // shipped sample workbooks name, so the samples can be tried on the demo school).
+    std::vector<DemoPerson> named;
     unsigned seed = 20240305;
     QDate today;  // the day the school's ten years end; invalid = the current date
     // How far the fill is: a step of the fill, and the students written of all of them.

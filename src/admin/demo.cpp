@@ -602,6 +602,10 @@ Status DemoGenerator::writeCoachesAndCars() {
 Status DemoGenerator::run(QString *report) {
     if (options_.students < 0 || options_.students > 200000)
         return Status::failure(QStringLiteral("学员人数应在 0 到 200000 之间"));
+    for (const DemoPerson &p : options_.named)
+        if (p.idNumber.size() != 18 || !birthOf(p.idNumber).isValid())
+            return Status::failure(QStringLiteral("示例学员%1的身份证号“%2”不是18位的身份证号")
+                                       .arg(p.name, p.idNumber));
     QElapsedTimer timer;
     timer.start();
     if (auto s = checkEmpty(); !s) return s;

@@ -140,6 +140,20 @@ QString PeopleFactory::idNumber(const QDate &birth, bool male, bool local) {
     }
 }
 
+void PeopleFactory::reserve(const QString &idNumber) {
+    bool ok = false;
+    const qint64 key = idNumber.left(17).toLongLong(&ok);
+    if (ok) ids_.insert(key);
+}
+
+QDate birthOf(const QString &idNumber) {
+    return QDate::fromString(idNumber.mid(6, 8), QStringLiteral("yyyyMMdd"));
+}
+
+bool isMale(const QString &idNumber) {
+    return idNumber.size() >= 17 && idNumber.at(16).digitValue() % 2 == 1;
+}
+
 QString PeopleFactory::address(const QString &idNumber) {
     const Region *r = findRegion(idNumber.left(6));
     if (!r || r->code[3] == '3') {

@@ -14,6 +14,9 @@ namespace qv::admin {
 // Check character of an 18-digit ID number from its first 17 digits
 // (ISO 7064 MOD 11-2): '0'-'9' or 'X'. Returns '\0' when the input is not 17 digits.
 QChar idNumberCheckCharacter(const QString &first17);
+// Birth date and sex an 18-digit ID number carries (invalid date when it carries none).
+QDate birthOf(const QString &idNumber);
+bool isMale(const QString &idNumber);
 
 class PeopleFactory {
 public:
@@ -28,6 +31,8 @@ public:
     // An ID number not handed out before by this factory. local chooses a district of
     // the school's own city; otherwise a place elsewhere in the country.
     QString idNumber(const QDate &birth, bool male, bool local);
+    // Keeps an ID number given elsewhere from being handed out.
+    void reserve(const QString &idNumber);
     // Region code (first 6 digits) -> address of that place, with street and number.
     QString address(const QString &idNumber);
     QString postcode(const QString &idNumber);

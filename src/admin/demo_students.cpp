@@ -449,19 +449,29 @@ Status DemoGenerator::writeStudents() {
     QSet<QPair<QString, QString>> remembered;
     std::map<int, int> filesPerYear;
 
+    for (const DemoPerson &p : options_.named) people_.reserve(p.idNumber);
     int enrolled = 0;
     for (const Enrolment &e : planEnrolments()) {
         if (enrolled++ % 5000 == 0) progress(QStringLiteral("学员及其收款"), enrolled - 1);
         const QDate bmrq = e.date;
-        // The person.
-        const bool male = chance(0.62);
+        // The person; a named one takes what his ID number says, the draws are made all
+        // the same so that the rest of the school is the seed's.
+        bool male = chance(0.62);
         const bool studentTrainee = chance(0.18);
         const int age =
             studentTrainee ? uniform(18, 23) : (chance(0.8) ? uniform(18, 35) : uniform(36, 58));
-        const QDate birth = bmrq.addYears(-age).addDays(-uniform(0, 364));
-        const bool local = chance(0.55);
-        const QString sfzh = people_.idNumber(birth, male, local);
-        const QString name = people_.name(male);
+        QDate birth = bmrq.addYears(-age).addDays(-uniform(0, 364));
+        bool local = chance(0.55);
+        QString sfzh = people_.idNumber(birth, male, local);
+        QString name = people_.name(male);
+        if (size_t(enrolled) <= options_.named.size()) {
+            const DemoPerson &p = options_.named[size_t(enrolled - 1)];
+            name = p.name;
+            sfzh = p.idNumber;
+            birth = birthOf(sfzh);
+            male = isMale(sfzh);
+            local = sfzh.startsWith(QLatin1String("4403"));
+        }
         const QString phone = people_.mobile();
 
         // Branch, licence class, class type and tuition, the registering operator.

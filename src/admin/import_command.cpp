@@ -33,6 +33,18 @@ const QStringList &valueOptions() {
 
 }  // namespace
 
+std::vector<DemoPerson> sampleStudents() {
+    std::vector<DemoPerson> people;
+    QStringList seen;
+    for (const auto &row : imports::sheetImport(ImportKind::ExamResults).samples) {
+        const QString id = row.at(0).toString();
+        if (seen.contains(id)) continue;
+        seen << id;
+        people.push_back({row.at(1).toString(), id});
+    }
+    return people;
+}
+
 int runImportCommand(const QStringList &args, const DbConfig &central, QTextStream &out,
                      QTextStream &err) {
     QString kindName, file, branch = QStringLiteral("所有分校"), operatorCode;
@@ -84,6 +96,11 @@ int runImportCommand(const QStringList &args, const DbConfig &central, QTextStre
         out << QStringLiteral("以下数据有错误，没有导入任何数据：") << "\n";
         for (const sheets::ImportProblem &p : report.problems)
             out << QStringLiteral("第%1行：%2").arg(p.row).arg(p.reason) << "\n";
+        return kRowsRefused;
+    }
+    // A file of captions only is no file to import, checked or not.
+    if ((check ? report.valid : report.imported) == 0) {
+        out << sheets::kNothingToImport << "\n";
         return kRowsRefused;
     }
     if (check)

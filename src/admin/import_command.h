@@ -6,11 +6,16 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "admin/admin_ops.h"
 #include "app/db.h"
 
 namespace qv::admin {
 
-// Exit codes of the command.
+// The students the shipped sample workbooks name (the examination results of two
+// students): a demo school registers them, so every sample can be tried on it.
+std::vector<DemoPerson> sampleStudents();
+
+// Exit codes of the command; a file without data rows counts as refused.
 enum ImportExit { kImported = 0, kRowsRefused = 1, kUnreadable = 2 };
 
 // args: the command line after "import": --kind students|vehicles|results|classes,

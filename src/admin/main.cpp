@@ -261,6 +261,7 @@ int main(int argc, char *argv[]) {
         admin::DemoOptions d;
         d.students = n;
         d.seed = option(args, "--seed", "20240305").toUInt();
+        d.named = admin::sampleStudents();
         // One line every tenth of the students; Ctrl-C stops the fill and writes nothing.
         d.progress = [tenth = -1](const QString &step, int done, int total) mutable {
             const int now = total > 0 ? done * 10 / total : 10;

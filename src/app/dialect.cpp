@@ -343,9 +343,17 @@ QStringList Dialect::beforeBulkFill() const {
 }
 
 QStringList Dialect::afterBulkFill() const {
-    // Fresh statistics, so the server plans the first queries on the new rows well.
+    // Fresh statistics, so the server plans the first queries on the new rows well. Only
+    // the tables of the program's own schema that the operator may analyse: a plain
+    // "analyze" run by a database owner who is no superuser warns once for every system
+    // catalogue it skips.
     if (embedded()) return {kPageCache};
-    return {QStringLiteral("analyze")};
+    return {QStringLiteral(
+        "do $$ declare t text; begin "
+        "for t in select c.relname from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+        "where n.nspname=current_schema() and c.relkind in ('r','p') "
+        "and pg_has_role(c.relowner,'USAGE') order by c.relname "
+        "loop execute format('analyze %I', t); end loop; end $$")};
 }
 
 QString Dialect::liveWorkstationsStatement() const {

@@ -69,7 +69,11 @@ const QList<GridColumn> &systemCodeColumns() {
     return columns;
 }
 
-Status addSystemCode(const Db &db, const SystemCode &code) {
+Status addSystemCode(const Db &db, const SystemCode &typed) {
+    // A name is what it says without the blanks around it; blanks alone name nothing.
+    SystemCode code = typed;
+    code.bmmc = code.bmmc.trimmed();
+    code.bz = code.bz.trimmed();
     if (code.bmmc.isEmpty()) return Status::failure(codes::kNameEmpty, QStringLiteral("Edit2"));
     if (code.bz.isEmpty()) return Status::failure(codes::kKindEmpty, QStringLiteral("ComboBox1"));
     return inTransaction(db, [&](Transaction &tx) -> Status {
@@ -136,7 +140,9 @@ Status checkServiceType(const ServiceType &t) {
 }
 }  // namespace
 
-Status addServiceType(const Db &db, const ServiceType &t) {
+Status addServiceType(const Db &db, const ServiceType &typed) {
+    ServiceType t = typed;
+    t.lxmc = t.lxmc.trimmed();
     if (auto s = checkServiceType(t); !s) return s;
     auto charge = parseAmount(t.sfbz, QStringLiteral("Edit4"));
     if (!charge) return charge.status();
@@ -158,7 +164,9 @@ Status addServiceType(const Db &db, const ServiceType &t) {
     });
 }
 
-Status changeServiceType(const Db &db, qint64 iid, const ServiceType &t) {
+Status changeServiceType(const Db &db, qint64 iid, const ServiceType &typed) {
+    ServiceType t = typed;
+    t.lxmc = t.lxmc.trimmed();
     if (auto s = checkServiceType(t); !s) return s;
     auto charge = parseAmount(t.sfbz, QStringLiteral("Edit4"));
     if (!charge) return charge.status();
@@ -187,7 +195,8 @@ const QList<GridColumn> &licenceClassColumns() {
     return columns;
 }
 
-Status addLicenceClass(const Db &db, const QString &bkcx) {
+Status addLicenceClass(const Db &db, const QString &typed) {
+    const QString bkcx = typed.trimmed();
     if (bkcx.isEmpty()) return Status::failure(codes::kLicenceEmpty, QStringLiteral("Edit1"));
     return execOne(db, QStringLiteral("insert into x_bkcxb(bkcx ) values(:bkcx)"),
                    {bindOf(":bkcx", bkcx)});
@@ -212,7 +221,9 @@ const QList<GridColumn> &classTypeColumns() {
     return columns;
 }
 
-Status saveClassType(const Db &db, const QString &bjmc, const QString &amount) {
+Status saveClassType(const Db &db, const QString &typed, const QString &amount) {
+    // "A " is the class type "A": saved again, it changes that one's price.
+    const QString bjmc = typed.trimmed();
     if (bjmc.isEmpty()) return Status::failure(codes::kClassNameEmpty, QStringLiteral("Edit1"));
     auto price =
         parseAmount(amount.isEmpty() ? QStringLiteral("0") : amount, QStringLiteral("Edit2"));

@@ -157,7 +157,7 @@ Result<int> buildCommissionList(const Db &central, const Db &local, const Commis
 
 Result<std::vector<CommissionRow>> readCommissionList(const Db &local) {
     Query q(local, QStringLiteral("select iid,jlxm,xyxm,kmmc,tcje,sfxz,tcjs,sfzh from x_jltcb "
-                                  "order by jlxm collate pinyin ,kmmc ,iid"));
+                                  "order by jlxm collate pinyin ,kmmc collate pinyin ,iid"));
     if (!q.exec()) return q.status();
     std::vector<CommissionRow> rows;
     while (q.next()) {

@@ -78,7 +78,7 @@ Result<Condition> formStudentQuery(const FormFilter &f) {
     Condition c;
     c.where = QStringLiteral("(xyxm like :xyxm or pyzjh like :pyzjh )");
     c.binds << qMakePair(QStringLiteral(":xyxm"), QVariant(f.name + QLatin1Char('%')))
-            << qMakePair(QStringLiteral(":pyzjh"), QVariant(f.name + QLatin1Char('%')));
+            << qMakePair(QStringLiteral(":pyzjh"), QVariant(f.name.toLower() + QLatin1Char('%')));
     if (!f.from.trimmed().isEmpty()) {
         const auto d = parseDateText(f.from);
         if (!d) return Status::failure(forms::kBadDate, QStringLiteral("Edit2"));

@@ -213,11 +213,11 @@ const SheetImport &examResultImport() {
         importExamResults,
         QStringLiteral("导入完毕！共导入%1条考试成绩。"),
         {
-            {QStringLiteral("440106199001011234"), QStringLiteral("张三"), QStringLiteral("科目1"),
+            {QStringLiteral("440106199001011235"), QStringLiteral("张三"), QStringLiteral("科目1"),
              QStringLiteral("预约考试"), QStringLiteral("2024-05-10"), QStringLiteral("是")},
-            {QStringLiteral("44010619920303567X"), QStringLiteral("李四"), QStringLiteral("科目2"),
+            {QStringLiteral("44010619920303067X"), QStringLiteral("李四"), QStringLiteral("科目2"),
              QStringLiteral("预约考试"), QStringLiteral("2024-05-12"), QStringLiteral("否")},
-            {QStringLiteral("44010619920303567X"), QStringLiteral("李四"), QStringLiteral("科目2"),
+            {QStringLiteral("44010619920303067X"), QStringLiteral("李四"), QStringLiteral("科目2"),
              QStringLiteral("补考1"), QStringLiteral("2024-05-26"), QStringLiteral("是")},
         }};
     return import;

@@ -296,7 +296,7 @@ const SheetImport &studentImport() {
         QStringLiteral("成功导入%1条学员记录！"),
         {
             {QStringLiteral("王小明"), QStringLiteral("440106199806152315"), QString(), QString(),
-             QStringLiteral("13800138000"), QStringLiteral("C1"), QStringLiteral("普通班"), 3800,
+             QStringLiteral("13800138000"), QStringLiteral("C1"), QStringLiteral("C1普通班"), 3800,
              QStringLiteral("2024-06-01"), QStringLiteral("总校区"),
              QStringLiteral("广州市天河区体育西路1号"), QStringLiteral("DA2024001"), QString()},
             {QStringLiteral("陈丽"), QStringLiteral("440111200001018826"), QString(), QString(),

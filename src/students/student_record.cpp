@@ -322,6 +322,20 @@ Status StudentRecord::check() const {
     const std::optional<Money> m = Money::parse(tuition);
     if (!m) return Status::failure(QStringLiteral("“%1”不是正确的金额").arg(tuition), "Edit8");
     if (*m == Money()) return Status::failure(QStringLiteral("学费不能为0"), "Edit8");
+    // The yes/no boxes take their own values only (or none); typed text is refused.
+    const struct {
+        const char *column, *control, *caption;
+        QString first, second;
+    } choices[] = {{"xb", "ComboBox1", "性别", QStringLiteral("男"), QStringLiteral("女")},
+                   {"sfwd", "ComboBox3", "是否外地", kYes, kNo},
+                   {"sftj", "cbtj", "是否已体检", kYes, kNo}};
+    for (const auto &c : choices) {
+        const QString v = value(QLatin1String(c.column));
+        if (!v.isEmpty() && v != c.first && v != c.second)
+            return Status::failure(QStringLiteral("%1只能是“%2”或“%3”！")
+                                       .arg(QString::fromUtf8(c.caption), c.first, c.second),
+                                   QString::fromLatin1(c.control));
+    }
     // A filled date box holds a real date, whatever its column keeps.
     for (const EditorField &f : editorFields()) {
         const QString column = QString::fromLatin1(f.column);

@@ -49,6 +49,31 @@ QString flag(bool on) {
     return on ? kYes : kNo;
 }
 
+// The student who already holds a card number, other than the card row iid and its
+// student; empty when the number is free. The number's lock keeps two workstations from
+// issuing it at once; the embedded database's write transaction already does.
+Result<QString> holderOf(Transaction &tx, const QString &cardNumber, qint64 iid,
+                         const QString &xybh) {
+    if (const QString lock = tx.db().dialect().namedLockStatement(); !lock.isEmpty()) {
+        Query q(tx, lock);
+        q.bind(QStringLiteral(":key1"), 8101);
+        q.bind(QStringLiteral(":key2"), cardNumber);
+        if (!q.exec()) return q.status();
+    }
+    Query q(tx, QStringLiteral("select xyxm from jx_fkb where xskh= :k1 and iid<> :iid and "
+                               "xybh<> :b1 union select xyxm from jx_xyb where xskh= :k2 and "
+                               "xybh<> :b2"));
+    q.bind(QStringLiteral(":k1"), cardNumber);
+    q.bind(QStringLiteral(":iid"), iid);
+    q.bind(QStringLiteral(":b1"), xybh);
+    q.bind(QStringLiteral(":k2"), cardNumber);
+    q.bind(QStringLiteral(":b2"), xybh);
+    if (!q.exec()) return q.status();
+    if (!q.next()) return QString();
+    const QString name = q.value(0).toString();
+    return name.isEmpty() ? QStringLiteral("?") : name;
+}
+
 }  // namespace
 
 Condition cardsWhenOpened(const QDate &from, const QDate &to) {
@@ -129,6 +154,13 @@ Status issueCard(const Db &db, qint64 iid, const QString &xybh, const QString &c
         auto refunded = isRefunded(db, xybh);
         if (!refunded) return refunded.status();
         if (*refunded) return Status::failure(texts::kCardRefunded);
+        if (!cardNumber.isEmpty()) {
+            auto holder = holderOf(tx, cardNumber, iid, xybh);
+            if (!holder) return holder.status();
+            if (!holder->isEmpty())
+                return Status::failure(texts::cardTaken(cardNumber, *holder),
+                                       QStringLiteral("Edit2"));
+        }
         Query card(tx, QStringLiteral("update jx_fkb set xskh= :xskh ,jdy= :jdy where iid= :iid "));
         card.bind(QStringLiteral(":xskh"), cardNumber.isNull() ? kEmpty : cardNumber);
         card.bind(QStringLiteral(":jdy"), supervisor.isNull() ? kEmpty : supervisor);

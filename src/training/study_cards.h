@@ -17,6 +17,9 @@ namespace qv::training {
 
 namespace texts {
 inline const QString kCardRefunded = QStringLiteral("此学员已退费，不能发卡！");
+inline QString cardTaken(const QString &number, const QString &holder) {
+    return QStringLiteral("学时卡号%1已发给学员%2，不能重复发卡！").arg(number, holder);
+}
 inline const QString kCardIssued = QStringLiteral("发卡成功！");
 inline const QString kCardSaved = QStringLiteral("数据保存成功！");
 inline const QString kHoursWrong = QStringLiteral("学时必须是数字！");
@@ -41,7 +44,8 @@ Result<QStringList> supervisors(const Db &db);
 Result<QString> supervisorOf(const Db &db, const QString &xybh, const QString &cardSupervisor);
 
 // Issues the card of row iid to the student xybh, on the card row and the student row,
-// in one transaction; a refunded student is refused.
+// in one transaction; a refunded student is refused, and so is a card number another
+// student already holds.
 Status issueCard(const Db &db, qint64 iid, const QString &xybh, const QString &cardNumber,
                  const QString &supervisor);
 

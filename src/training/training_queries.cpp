@@ -111,7 +111,9 @@ Result<Condition> coachStudents(const CoachStudentsFilter &f) {
     Condition c;
     addName(c, f.name);
     if (auto s = addDates(c, f.from, f.to); !s) return s;
-    if (!f.branch.isEmpty() && f.branch != QStringLiteral("所有分校"))
+    // A box without its branch never stands for every branch: it would widen the list.
+    if (f.branch.isEmpty()) return Status::failure(texts::kNoBranch, QStringLiteral("ComboBox8"));
+    if (f.branch != QStringLiteral("所有分校"))
         add(c, QStringLiteral(" and fxmc= :fxmc "), QStringLiteral(":fxmc"), f.branch);
     if (f.subject3Too) {
         c.where += QStringLiteral(" and (jlxm= :jlxm  or jlxm3= :jlxm3 )");

@@ -26,6 +26,7 @@ namespace texts {
 inline const QString kFromEmpty = QStringLiteral("报名日期从不能为空！");
 inline const QString kToEmpty = QStringLiteral("报名日期到不能为空！");
 inline const QString kRefunded = QStringLiteral("此学员已退费，不能再操作！");
+inline const QString kNoBranch = QStringLiteral("没有选择驾校名称，不能查询。");
 }  // namespace texts
 
 // A date box: empty is no condition; text that is no date refuses with the box named.
@@ -54,7 +55,8 @@ struct CoachStudentsFilter {
     QString name;
     DateBox from, to;
     QString coach;
-    QString branch;              // empty or "所有分校": every branch
+    // ComboBox8 ("查询" only); "所有分校" means every branch, an empty branch is refused
+    QString branch = QStringLiteral("所有分校");
     bool subject3Too = false;    // "查询" also lists him as the subject-3 coach
     bool datesRequired = false;  // "查询" refuses an empty date box
     LicenceState state = LicenceState::All;

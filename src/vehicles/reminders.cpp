@@ -29,6 +29,16 @@ int advanceDays(const QString &text) {
     return ok && n > 0 ? n : 0;
 }
 
+Result<int> typedAdvanceDays(const QString &text, const QString &control) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) return 0;
+    bool ok = false;
+    const int n = typed.toInt(&ok);
+    if (!ok || n < 0)
+        return Status::failure(QStringLiteral("提前天数“%1”不是整数天数！").arg(typed), control);
+    return n;
+}
+
 Condition insuranceDueQuery(const DueFilter &f) {
     Condition c;
     c.where = S("dqrq<= :dqrq and sfcl= :sfcl ");

@@ -22,9 +22,12 @@ inline constexpr int kVehicleNoticeDays = 30;
 // A registration is valid for three years.
 inline constexpr int kRegistrationDays = 1095;
 
-// Days typed into an advance-days field: empty or anything but a whole number of days
-// counts as 0.
+// Days of the stored advance-days setting: empty or anything but a whole number of days
+// counts as 0 (the login's reminder never stops on it).
 int advanceDays(const QString &text);
+// Days typed into an advance-days field (control): empty counts as 0; anything but a
+// whole number of days is refused with the field named, rather than taken as 0.
+Result<int> typedAdvanceDays(const QString &text, const QString &control);
 
 struct DueFilter {
     int days = 0;

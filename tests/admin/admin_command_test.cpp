@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +119,33 @@ TEST_P(AdminCommand, DemoDataChecksCleanAndADamagedBalanceIsRepaired) {
     EXPECT_EQ(run({"check", "--repair-balances"}, &out), 1);  // found, then repaired
     EXPECT_TRUE(out.contains("balances repaired: 1 students")) << out.toStdString();
     EXPECT_EQ(run({"check"}, &out), 0) << out.toStdString();
+}
+
+// The fresh statistics after a demo fill cover the program's own tables: a database owner
+// who is no superuser is not warned once for every system catalogue the server skips.
+TEST_P(AdminCommand, DemoRunByAnOwnerWhoIsNoSuperuserAnalysesWithoutWarnings) {
+    if (GetParam() != Backend::Postgres) GTEST_SKIP() << "statistics are the server's";
+    const QString role = QStringLiteral("qv_owner_%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(execSql(env->db(), QStringLiteral("create role %1 login createrole").arg(role)));
+    ASSERT_TRUE(
+        execSql(env->db(), QStringLiteral("do $$ declare t text; begin for t in select tablename "
+                                          "from pg_tables where schemaname=current_schema() loop "
+                                          "execute format('alter table %I owner to %1', t); "
+                                          "end loop; end $$")
+                               .arg(role)));
+    QString out;
+    const int code = run({"demo", "--students", "20", "--user", role}, &out);
+    const auto analysed =
+        test::count(env->db(),
+                    "select count(*) from pg_stat_user_tables where relname='xjx_xyb' and "
+                    "last_analyze is not null");
+    // The role goes again; the database goes with the environment.
+    for (const char *sql :
+         {"reassign owned by %1 to current_user", "drop owned by %1", "drop role %1"})
+        EXPECT_TRUE(execSql(env->db(), QString::fromLatin1(sql).arg(role)));
+    ASSERT_EQ(code, 0) << out.toStdString();
+    EXPECT_FALSE(out.contains("WARNING")) << out.toStdString();
+    EXPECT_EQ(analysed, 1);
 }
 
 // A database made before an index was added to the program lacks it: the check names

@@ -43,14 +43,14 @@ protected:
         BackendTest::SetUp();
         // The exam sample names two students; the student sample a class type.
         for (auto [name, id] :
-             {std::pair{"张三", "440106199001011234"}, std::pair{"李四", "44010619920303567X"}}) {
+             {std::pair{"张三", "440106199001011235"}, std::pair{"李四", "44010619920303067X"}}) {
             Query q(env->db(), "insert into xjx_xyb(xyxm,sfzh,fxmc) values(:n,:s,:f)");
             q.bind(":n", QString::fromUtf8(name)).bind(":s", QString::fromUtf8(id));
             q.bind(":f", QStringLiteral("总校区"));
             ASSERT_TRUE(q.exec());
         }
         Query classType(env->db(), "insert into jx_bjb(bjmc,dj) values(:b,:d)");
-        classType.bind(":b", QStringLiteral("普通班")).bindMoney(":d", Money::fromCents(380000));
+        classType.bind(":b", QStringLiteral("C1普通班")).bindMoney(":d", Money::fromCents(380000));
         ASSERT_TRUE(classType.exec());
     }
 
@@ -136,6 +136,18 @@ TEST_P(ImportCommand, OneBadRowAndNothingIsImportedWithEveryReasonListed) {
     }
 }
 
+TEST_P(ImportCommand, AFileOfCaptionsOnlyIsNothingToImportAndExitOne) {
+    const QString file = vehicleFile({});
+    for (const QStringList &extra : {QStringList{"--check"}, QStringList{}}) {
+        QString out;
+        EXPECT_EQ(run(QStringList{"--kind", "vehicles"} + extra + QStringList{file}, &out), 1)
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(kNothingToImport)) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("全部正确"))) << out.toStdString();
+        EXPECT_EQ(rows("jx_clb"), 0);
+    }
+}
+
 TEST_P(ImportCommand, UnreadableFileOrCommandIsExitTwoAndWritesNothing) {
     const QString text = QDir(env->home()).filePath("学员.xls");
     QFile f(text);
@@ -160,3 +172,29 @@ TEST_P(ImportCommand, UnreadableFileOrCommandIsExitTwoAndWritesNothing) {
 }
 
 QV_BOTH_BACKENDS(ImportCommand);
+
+// A new user tries the shipped samples on the demo school first: each of them checks
+// clean there as it stands.
+class ImportIntoDemo : public BackendTest {
+protected:
+    int admin(const QString &command, const QStringList &args, QString *output) {
+        QProcess p;
+        p.start(QStringLiteral(QV_ADMIN_BIN), QStringList{command, "--home", env->home()} + args);
+        p.waitForFinished(-1);
+        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+};
+
+TEST_P(ImportIntoDemo, EveryShippedSampleChecksCleanOnTheDemoSchool) {
+    QString out;
+    ASSERT_EQ(admin("demo", {"--students", "60"}, &out), 0) << out.toStdString();
+    for (const KindCase &k : kKinds) {
+        EXPECT_EQ(admin("import", {"--kind", k.option, "--check", shipped(k.kind)}, &out), 0)
+            << k.option << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("%1行数据全部正确").arg(k.rows)))
+            << out.toStdString();
+    }
+}
+
+QV_BOTH_BACKENDS(ImportIntoDemo);

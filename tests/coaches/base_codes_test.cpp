@@ -118,6 +118,39 @@ TEST_P(BaseCodes, ClassTypeSaveReplacesByName) {
     EXPECT_EQ(count(db(), "select count(*) from jx_bjb"), 0);
 }
 
+TEST_P(BaseCodes, NamesAreStoredWithoutTheBlanksAroundThemAndBlanksAloneAreNoName) {
+    const qint64 codesBefore = count(db(), "select count(*) from jx_xtbmb");
+    const qint64 licencesBefore = count(db(), "select count(*) from x_bkcxb");
+    const struct {
+        const char *what;
+        Status refused;
+        QString message;
+    } blanks[] = {
+        {"system code", addSystemCode(db(), {"", "   ", "", "职称"}), codes::kNameEmpty},
+        {"system code kind", addSystemCode(db(), {"", "金牌", "jp", "  "}), codes::kKindEmpty},
+        {"service type", addServiceType(db(), {"  ", "", "1", "", ""}), codes::kTypeNameEmpty},
+        {"licence class", addLicenceClass(db(), " "), codes::kLicenceEmpty},
+        {"class type", saveClassType(db(), "  ", "100"), codes::kClassNameEmpty},
+    };
+    for (const auto &b : blanks) EXPECT_EQ(b.refused.message, b.message) << b.what;
+    EXPECT_EQ(count(db(), "select count(*) from jx_xtbmb"), codesBefore);
+    EXPECT_EQ(count(db(), "select count(*) from jx_fwlxb"), 0);
+    EXPECT_EQ(count(db(), "select count(*) from x_bkcxb"), licencesBefore);
+    EXPECT_EQ(count(db(), "select count(*) from jx_bjb"), 0);
+
+    // "A " is the class type "A": the second save changes its price.
+    ASSERT_TRUE(saveClassType(db(), "A", "3000").ok);
+    ASSERT_TRUE(saveClassType(db(), "A ", "3200").ok);
+    EXPECT_EQ(count(db(), "select count(*) from jx_bjb"), 1);
+    EXPECT_EQ(column(db(), "select dj from jx_bjb where bjmc='A'").toDouble(), 3200.0);
+    ASSERT_TRUE(addSystemCode(db(), {"", "金牌教练", "jpjl", "职称"}).ok);
+    EXPECT_EQ(addSystemCode(db(), {"", " 金牌教练 ", "jpjl", "职称"}).message, codes::kDuplicate);
+    ASSERT_TRUE(addServiceType(db(), {"陪练 ", "pl", "100", "", ""}).ok);
+    EXPECT_EQ(addServiceType(db(), {"陪练", "pl", "1", "", ""}).message, codes::kDuplicate);
+    ASSERT_TRUE(addLicenceClass(db(), " Z9 ").ok);
+    EXPECT_EQ(count(db(), "select count(*) from x_bkcxb where bkcx='Z9'"), 1);
+}
+
 TEST_P(BaseCodes, UsageCountsTheRecordsThatNameTheEntry) {
     exec(db(), "insert into jx_jlb(jlxm,mz,zc,jzlx) values('王一','回族','中级教练员','C1')");
     exec(db(), "insert into jx_jlb(jlxm,mz,zc,jzlx) values('王二','回族','初级教练员','B2')");

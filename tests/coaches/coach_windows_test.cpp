@@ -214,4 +214,27 @@ TEST_P(CoachWindows, BoardWithoutCoachesInServiceIsEmpty) {
     EXPECT_EQ(board.pendingThumbnails(), 0);
 }
 
+// A list that cannot be filled is told, not left empty without a word.
+TEST_P(CoachWindows, ListsThatCannotBeFilledAreTold) {
+    // The system codes gone: the board's titles and the coach dialog's lists.
+    ASSERT_TRUE(execSql(db(), "drop table jx_xtbmb").ok);
+    {
+        TFormftgl board(env->ctx());
+        EXPECT_EQ(env->ui().messages.size(), 1u) << env->ui().texts().join('|').toStdString();
+    }
+    env->ui().messages.clear();
+    TFormjlcx w(env->ctx());
+    EXPECT_TRUE(env->ui().messages.empty()) << env->ui().texts().join('|').toStdString();
+    env->ui().onExec = [](QDialog *) { return int(QDialog::Rejected); };
+    click(&w, "spSkinButton3");  // 新增
+    EXPECT_EQ(env->ui().execed, QStringList{"TFormxzjl"});
+    EXPECT_EQ(env->ui().messages.size(), 1u) << env->ui().texts().join('|').toStdString();
+
+    // The branches gone: the list's branch box.
+    ASSERT_TRUE(execSql(db(), "drop table jx_dwmcb").ok);
+    env->ui().messages.clear();
+    TFormjlcx again(env->ctx());
+    EXPECT_EQ(env->ui().messages.size(), 1u) << env->ui().texts().join('|').toStdString();
+}
+
 QV_BOTH_BACKENDS(CoachWindows);

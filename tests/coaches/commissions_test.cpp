@@ -72,9 +72,9 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
     addPassedStudent(db(), unset);
 
     ASSERT_EQ(*buildCommissionList(db(), local(), {}), 4);
-    // By coach in pinyin order, subject as the database orders the text (三 before 二), then
-    // student in pinyin order (李 li before 张 zhang).
-    EXPECT_EQ(list(), "钱六/科目二/300/|张三/科目三/200/否|李四/科目二/300/否|张三/科目二/300/否");
+    // By coach in pinyin order, subject in pinyin order (二 er before 三 san), then student in
+    // pinyin order (李 li before 张 zhang).
+    EXPECT_EQ(list(), "钱六/科目二/300/|李四/科目二/300/否|张三/科目二/300/否|张三/科目三/200/否");
     EXPECT_EQ(commissionTotal(local())->toText(), "1100");
 
     const struct {
@@ -82,7 +82,7 @@ TEST_P(Commissions, EveryPassedSubjectGivesItsFlatAmount) {
         QString rows;
     } cases[] = {
         {{"", "", "科目三", "所有"}, "张三/科目三/200/否"},
-        {{"", "", "所有", "否"}, "张三/科目三/200/否|李四/科目二/300/否|张三/科目二/300/否"},
+        {{"", "", "所有", "否"}, "李四/科目二/300/否|张三/科目二/300/否|张三/科目三/200/否"},
         {{"刘", "", "所有", "所有"}, "钱六/科目二/300/"},
         {{"", "张", "科目二", "所有"}, "张三/科目二/300/否"},
     };
@@ -105,7 +105,7 @@ TEST_P(Commissions, TheSubject3CommissionGoesToTheSubject3Coach) {
     QStringList rows;
     for (const CommissionRow &r : *list) rows << r.jlxm + "/" + r.xyxm + "/" + r.kmmc;
     EXPECT_EQ(rows.join('|'),
-              "李教练/张三/科目三|刘教练/赵五/科目三|刘教练/赵五/科目二|"
+              "李教练/张三/科目三|刘教练/赵五/科目二|刘教练/赵五/科目三|"
               "王教练/张三/科目二");
 }
 
@@ -165,7 +165,7 @@ TEST_P(Commissions, AClickOnAColumnTitleSortsTheRowsShown) {
         for (const CommissionRow &r : w.model().rows()) out << r.xyxm + r.tcje.toText();
         return out.join('|');
     };
-    EXPECT_EQ(students(), "甲300|乙200|乙300");              // by coach, then subject
+    EXPECT_EQ(students(), "甲300|乙300|乙200");              // by coach, then subject
     Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);  // 提成金额
     EXPECT_EQ(students(), "乙200|甲300|乙300");
     Q_EMIT w.grid()->horizontalHeader()->sectionClicked(5);
@@ -316,6 +316,17 @@ TEST_P(Commissions, CommissionAndWageListsFollowThePinyinOrderOfNames) {
     QStringList coaches;
     for (const WageRow &r : *wages) coaches << r.jlxm;
     EXPECT_EQ(coaches.join('|'), "安教练|李教练|张教练");
+
+    // The wage window shows them in the same order.
+    env->settings().setValue("strfgs", "所有分校");
+    exec(db(), "insert into jx_dwmcb(dwmc) values('总校区')");
+    TFormjlgzcx w(env->ctx());
+    w.findChild<QLineEdit *>("Edit2")->setText("2024-03-01");
+    w.findChild<QLineEdit *>("Edit3")->setText("2024-03-31");
+    click(&w, "spSkinButton1");
+    QStringList shown;
+    for (int r = 0; r < w.wages().rowCount(); ++r) shown << w.wages().text(r, "jlxm");
+    EXPECT_EQ(shown.join('|'), "安教练|李教练|张教练");
 }
 
 TEST_P(Commissions, WageWindowKeepsTheRatioInTheSettings) {

@@ -219,4 +219,17 @@ TEST_P(Purchases, DialogSellsTwiceInARowAndPrintsTheReceipt) {
     EXPECT_EQ(env->ui().texts(), QStringList{"报表模板没有找到！"});
 }
 
+// A list that cannot be filled is told, not left empty without a word.
+TEST_P(Purchases, ACoachListThatCannotBeFilledIsTold) {
+    exec(db(), "insert into jx_dwmcb(dwmc) values('总校区')");
+    env->settings().setValue("strfgs", "所有分校");
+    ASSERT_TRUE(execSql(db(), "drop table jx_jlb").ok);
+    TFormgmjscx w(env->ctx());
+    EXPECT_EQ(env->ui().messages.size(), 1u) << env->ui().texts().join('|').toStdString();
+    env->ui().messages.clear();
+    TFormxzjs dialog(env->ctx(), [] {});
+    dialog.ini();
+    EXPECT_EQ(env->ui().messages.size(), 1u) << env->ui().texts().join('|').toStdString();
+}
+
 QV_BOTH_BACKENDS(Purchases);

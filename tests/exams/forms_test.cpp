@@ -162,8 +162,11 @@ TEST_P(FormPrinting, PrintTableTakesEachStudentWithIdBoxesAndPhoto) {
 TEST_P(FormPrinting, QueryFiltersAndRefusesADateThatIsNoDate) {
     addStudents(env->db());
     FormFilter f;
-    f.name = QStringLiteral("w");
-    EXPECT_EQ(listed(f).size(), 1);
+    // Initials are stored in lower case: typed in capitals they find the same student.
+    for (const QString typed : {QStringLiteral("w"), QStringLiteral("W")}) {
+        f.name = typed;
+        EXPECT_EQ(listed(f).size(), 1) << typed.toStdString();
+    }
     f.name = {};
     f.sfzh = kId18;
     EXPECT_EQ(listed(f).size(), 1);
@@ -329,9 +332,9 @@ TEST_P(FormPrintWindow, BatchPrintsEveryListedStudentAndSinglePrintsTheCurrentOn
     EXPECT_TRUE(one[0].startsWith("王五|"));
 }
 
-// Each student's form comes out front then back, from the delivered templates, in the
-// preview of a batch and of a single print alike.
-TEST_P(FormPrintWindow, PreviewHoldsFrontAndBackOfEachStudentInTurn) {
+// The print entries show the fronts from the delivered templates; the backs have an entry
+// of their own, for every listed student.
+TEST_P(FormPrintWindow, PrintsShowTheFrontsAndTheBackEntriesTheBacks) {
     TFormxyzlsl w(env->ctx());
     w.findChild<QPushButton *>("spSkinButton1")->click();
     ASSERT_EQ(w.rows().rowCount(), 3);
@@ -359,10 +362,18 @@ TEST_P(FormPrintWindow, PreviewHoldsFrontAndBackOfEachStudentInTurn) {
     } cases[] = {
         {"N8",
          0,
-         {"机动车驾驶人身体条件证明|李四", "机动车驾驶人身体条件证明（反面）|李四",
-          "机动车驾驶人身体条件证明|王五", "机动车驾驶人身体条件证明（反面）|王五",
-          "机动车驾驶人身体条件证明|赵六", "机动车驾驶人身体条件证明（反面）|赵六"}},
-        {"N3", 1, {"机动车驾驶证申请表|王五", "机动车驾驶证申请表（反面）|王五"}},
+         {"机动车驾驶人身体条件证明|李四", "机动车驾驶人身体条件证明|王五",
+          "机动车驾驶人身体条件证明|赵六"}},
+        {"N7", 2, {"机动车驾驶人身体条件证明|赵六"}},
+        {"N3", 1, {"机动车驾驶证申请表|王五"}},
+        {"N13",
+         1,
+         {"机动车驾驶人身体条件证明（反面）|李四", "机动车驾驶人身体条件证明（反面）|王五",
+          "机动车驾驶人身体条件证明（反面）|赵六"}},
+        {"N14",
+         1,
+         {"机动车驾驶证申请表（反面）|李四", "机动车驾驶证申请表（反面）|王五",
+          "机动车驾驶证申请表（反面）|赵六"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action);
@@ -372,14 +383,7 @@ TEST_P(FormPrintWindow, PreviewHoldsFrontAndBackOfEachStudentInTurn) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0], c.pages);
     }
-    // A school without the back template still gets the fronts.
-    ASSERT_TRUE(QFile::remove(QDir(env->home()).filePath("report/stzmfm.qvr")));
-    shown.clear();
-    trigger(w, "N8");
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0],
-              (QStringList{"机动车驾驶人身体条件证明|李四", "机动车驾驶人身体条件证明|王五",
-                           "机动车驾驶人身体条件证明|赵六"}));
+    EXPECT_TRUE(env->ui().messages.empty());
 }
 
 TEST_P(FormPrintWindow, WorkbookIsKeptAndReportedWhenNoSpreadsheetProgramOpensIt) {

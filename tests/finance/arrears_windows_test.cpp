@@ -57,13 +57,19 @@ TEST_P(ArrearsWindows, RegisterRepayInTwoPartsDeleteOneAndSeeItOpenAgain) {
     EXPECT_EQ(w.windowTitle(), "欠款还款管理");
     EXPECT_EQ(w.debts().rowCount(), 0);
 
-    // 新增欠款: two debts in a row; the dialog stays open with a fresh number.
+    // 新增欠款: two debts in a row; the dialog stays open with a fresh number and nothing
+    // of the debtor before.
     QStringList numbers;
     env->ui().onExec = [&](QDialog *d) {
         EXPECT_EQ(d->objectName(), "TFormqkdj");
         for (const auto &[name, amount] : {std::pair{"王五", "1000"}, std::pair{"赵六", "80"}}) {
             numbers << edit(d, "Edit1")->text();
             EXPECT_EQ(edit(d, "Edit7")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+            for (const char *empty :
+                 {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit8", "Edit9"})
+                EXPECT_EQ(edit(d, empty)->text(), "") << empty;
+            edit(d, "Edit8")->setText(QString::fromUtf8(name) + "的电话");
+            edit(d, "Edit9")->setText(QString::fromUtf8(name) + "的证件");
             edit(d, "Edit3")->setText(name);
             edit(d, "Edit5")->setText(amount);
             edit(d, "Edit6")->setText("2030-01-31");

@@ -268,6 +268,38 @@ TEST_P(StudentEditor, AnAddedStudentIsSavedAndTheFormStartsAgain) {
     EXPECT_EQ(countWhere(env->db(), "select count(*) from xjx_bkyyb where bkyy='倒库压线'"), 1);
 }
 
+// The class type stays for the next student, and so does its tuition; the branch box
+// shows the branch the student was stored with.
+TEST_P(StudentEditor, AfterAnAddTheKeptClassKeepsItsTuitionAndTheBranchIsTheOneStored) {
+    run(env->db(), "insert into jx_bjb(bjmc,dj) values('标准班',3800.5)");
+    run(env->db(), "insert into jx_dwmcb(dwmc) values('宝安分校')");
+    TFormxyzlx list(env->ctx());
+    whileOpen([this](TFormxzxyqk &e) {
+        fillRequired(e);
+        box(e, "ComboBox31")->setCurrentText("标准班");
+        box(e, "ComboBox29")->setCurrentText("宝安分校");
+        click(e, "BitBtn16");
+        ASSERT_EQ(env->ui().lastText(), "新增成功！");
+        EXPECT_EQ(box(e, "ComboBox31")->currentText(), "标准班");
+        EXPECT_EQ(line(e, "Edit8")->text(), "3800.5");
+        EXPECT_EQ(box(e, "ComboBox29")->currentText(), "宝安分校");
+        // The next student needs no class chosen again, nor the branch.
+        line(e, "Edit1")->setText("李四");
+        line(e, "Edit4")->setText("11010119900307125X");
+        box(e, "ComboBox2")->setCurrentText("C1");
+        line(e, "Edit5")->setText("13900000000");
+        click(e, "BitBtn16");
+        EXPECT_EQ(env->ui().lastText(), "新增成功！");
+    });
+    list.addStudent();
+    for (const char *id : {"110101199003071233", "11010119900307125X"}) {
+        const QVariantMap row = storedRow(env->db(), id);
+        EXPECT_EQ(row.value("fxmc").toString(), "宝安分校") << id;
+        EXPECT_EQ(row.value("bjmc").toString(), "标准班") << id;
+        EXPECT_EQ(row.value("xfje").toDouble(), 3800.5) << id;
+    }
+}
+
 // A new registration under a registered ID number would replace that student,
 // examination progress and all: the editor asks first, naming him, and No writes nothing.
 TEST_P(StudentEditor, RegisteringARegisteredIdNumberAsksBeforeReplacingTheStudent) {

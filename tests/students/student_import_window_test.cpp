@@ -195,7 +195,7 @@ TEST_P(StudentImportWindow, SampleOpensAndImports) {
     EXPECT_EQ(env->ui().opened, QStringList({installed}));
 
     Query classType(env->db(), "insert into jx_bjb(bjmc,dj) values(:b,:d)");
-    classType.bind(":b", QStringLiteral("普通班")).bindMoney(":d", Money::fromCents(380000));
+    classType.bind(":b", QStringLiteral("C1普通班")).bindMoney(":d", Money::fromCents(380000));
     ASSERT_TRUE(classType.exec());
     env->ui().files.push_back(installed);
     click(w, "spSkinButton12");

@@ -98,6 +98,33 @@ TEST(StudentRecordRules, ResetKeepsTheBoxesThatAreNotReset) {
     }
 }
 
+TEST(StudentRecordRules, YesNoBoxesTakeTheirOwnValuesOnly) {
+    const struct {
+        const char *column, *value;
+        QString message, control;  // empty message: accepted
+    } cases[] = {
+        {"xb", "男", {}, {}},
+        {"xb", "女", {}, {}},
+        {"xb", "", {}, {}},
+        {"xb", "男生", "性别只能是“男”或“女”！", "ComboBox1"},
+        {"xb", "M", "性别只能是“男”或“女”！", "ComboBox1"},
+        {"sfwd", "是", {}, {}},
+        {"sfwd", "否", {}, {}},
+        {"sfwd", "", {}, {}},
+        {"sfwd", "外地", "是否外地只能是“是”或“否”！", "ComboBox3"},
+        {"sftj", "否", {}, {}},
+        {"sftj", "已体检", "是否已体检只能是“是”或“否”！", "cbtj"},
+    };
+    for (const auto &c : cases) {
+        StudentRecord r = test::validStudent();
+        r.set(c.column, QString::fromUtf8(c.value));
+        const Status s = r.check();
+        EXPECT_EQ(s.ok, c.message.isEmpty()) << c.column << " " << c.value;
+        EXPECT_EQ(s.message, c.message) << c.column << " " << c.value;
+        EXPECT_EQ(s.control, c.control) << c.column << " " << c.value;
+    }
+}
+
 class StudentRecordDb : public BackendTest {
 protected:
     void SetUp() override {
@@ -163,6 +190,11 @@ TEST_P(StudentRecordDb, EveryBoxComesBackAsItWasSaved) {
                 // Boxes with a date picker keep a date as typed.
                 if (QStringList{"csrq", "crsj", "qcsj", "jszcbrq"}.contains(column))
                     r.set(column, QDate(2020, 1, 1).addDays(i).toString("yyyy/M/d"));
+                // The yes/no boxes take their own values only.
+                else if (column == "xb")
+                    r.set(column, QStringLiteral("女"));
+                else if (column == "sfwd" || column == "sftj")
+                    r.set(column, QStringLiteral("否"));
                 else if (column != "sfzh" && column != "fxmc" && column != "xyxm")
                     r.set(column, QStringLiteral("t%1").arg(i));
                 break;

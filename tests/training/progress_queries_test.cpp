@@ -71,6 +71,12 @@ TEST_P(ProgressQueries, CoachListShowsSubject2StudentsAndTheQueryAddsHisSubject3
     f.branch = "总校区";
     EXPECT_EQ(sorted(listed(db, "xjx_xyb", *coachStudents(f), "xyxm")),
               sorted({"学员甲", "学员乙"}));
+    // A box without its branch lists nothing rather than every branch.
+    f.branch.clear();
+    const auto noBranch = coachStudents(f);
+    EXPECT_FALSE(noBranch.ok());
+    EXPECT_EQ(noBranch.message(), texts::kNoBranch);
+    f.branch = "总校区";
 
     // "查询" wants both dates.
     f.from.text.clear();

@@ -96,6 +96,30 @@ TEST_P(StudyCards, IssuingWritesCardAndStudentAndRefusesARefundedStudent) {
     EXPECT_EQ(xy("xskh"), "K100");
 }
 
+TEST_P(StudyCards, ACardNumberIsIssuedToOneStudentOnly) {
+    addOlder(env->db(), "X2", "李四", daysAgo(5), "否");
+    addCard("X2", "李四", "否");
+    const qint64 first = cell(env->db(), "select iid from jx_fkb where xybh='X1'").toLongLong();
+    const qint64 second = cell(env->db(), "select iid from jx_fkb where xybh='X2'").toLongLong();
+    ASSERT_TRUE(issueCard(env->db(), first, "X1", "K7", "王教练").ok);
+
+    const Status taken = issueCard(env->db(), second, "X2", "K7", "王教练");
+    EXPECT_EQ(taken.message, texts::cardTaken("K7", "张三"));
+    EXPECT_EQ(taken.control, "Edit2");
+    EXPECT_EQ(cell(env->db(), "select count(*) from jx_fkb where xskh='K7'"), "1");
+    EXPECT_EQ(cell(env->db(), "select count(*) from jx_xyb where xskh='K7'"), "1");
+
+    // The holder keeps the number when the card is issued again (another supervisor); a
+    // number held only on a student row counts too; no number is no number to share.
+    EXPECT_TRUE(issueCard(env->db(), first, "X1", "K7", "李教练").ok);
+    run(env->db(), "update jx_xyb set xskh='K8' where xybh='X1'");
+    EXPECT_EQ(issueCard(env->db(), second, "X2", "K8", "王教练").message,
+              texts::cardTaken("K8", "张三"));
+    run(env->db(), "update jx_fkb set xskh='' where xybh='X1'");
+    EXPECT_TRUE(issueCard(env->db(), second, "X2", "", "王教练").ok);
+    EXPECT_EQ(fk("jdy"), "李教练");
+}
+
 TEST_P(StudyCards, HoursAreAddedToTheCardAndStoredAsTypedOnTheStudent) {
     ASSERT_TRUE(addHours(env->db(), "X1", {"2", "", "1.5"}).ok);
     ASSERT_TRUE(addHours(env->db(), "X1", {"2", "", "1.5"}).ok);

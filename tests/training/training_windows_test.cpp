@@ -1,6 +1,7 @@
 // The training windows driven by their controls, offscreen.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,6 +192,49 @@ TEST_P(TrainingWindows, TheOverviewOpensTheStudentsResultsAndTheMakeUpList) {
     click(overview, "spSkinButton4");  // 补考查询
     EXPECT_EQ(env->ui().execed, QStringList({"TFormxykscj", "TFormbkcx"}));
     EXPECT_EQ(shownNumber, "X1");
+}
+
+TEST_P(TrainingWindows, TheOverviewShowsTheResultsJustSavedOnTheSameStudent) {
+    addOlder(env->db(), "X1", "张三", daysAgo(6), "在训");
+    addOlder(env->db(), "X2", "李四", daysAgo(5), "在训");
+    auto w = openEntry(env->ctx(), "s_xygl");
+    auto *overview = qobject_cast<TFormxyzhglcx *>(w.get());
+    ASSERT_NE(overview, nullptr);
+    ASSERT_EQ(overview->students().rowCount(), 2);
+    overview->grid()->setCurrentIndex(overview->grid()->model()->index(1, 1));
+    env->ui().onExec = [&](QDialog *d) {
+        child<QComboBox>(d, "ComboBox1")->setCurrentText("不及格");
+        child(d, "Edit3")->setText(daysAgo(1).toString("yyyy-MM-dd"));
+        click(d, "spSkinButton2");  // 确定
+        return d->result();
+    };
+    click(overview, "spSkinButton2");  // 考试状况
+    ASSERT_EQ(env->ui().execed, QStringList{"TFormxykscj"});
+    EXPECT_EQ(overview->grid()->currentIndex().row(), 1);
+    EXPECT_EQ(overview->students().text(1, "xybh"), "X2");
+    EXPECT_EQ(overview->students().text(1, "Ykkscj"), "不及格");
+}
+
+// A list that cannot be filled is told, not left empty without a word.
+TEST_P(TrainingWindows, ListsThatCannotBeFilledAreTold) {
+    addOlder(env->db(), "X1", "张三", daysAgo(5), "否");
+    const struct {
+        const char *table;  // what the window's lists read, gone
+        std::function<void()> open;
+    } cases[] = {
+        {"jx_jlb",
+         [this] {
+             TFormxzfk dialog(env->ctx(), 1, {{"xybh", "X1"}, {"xyxm", "张三"}});
+         }},
+        {"jx_fwlxb", [this] { TFormxyhzcx summary(env->ctx()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        ASSERT_TRUE(execSql(env->db(), QStringLiteral("drop table %1").arg(c.table)).ok);
+        env->ui().messages.clear();
+        c.open();
+        EXPECT_EQ(env->ui().messages.size(), 1u) << env->ui().texts().join('|').toStdString();
+    }
 }
 
 TEST_P(TrainingWindows, ARefundedStudentIsRefusedLicenceAndCard) {

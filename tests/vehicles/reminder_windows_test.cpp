@@ -95,6 +95,11 @@ TEST_P(ReminderWindows, EmptyDaysCountAsNoneAndABranchOperatorIsHeldToItsBranch)
     click(&w, "spSkinButton1");
     EXPECT_EQ(w.findChild<QLineEdit *>("Edit1")->text(), "0");
     EXPECT_EQ(plates(grid), QStringList{"粤A过期"});
+    // Part of a day is not taken as none: the window says so and the list stays.
+    w.findChild<QLineEdit *>("Edit1")->setText("30.5");
+    click(&w, "spSkinButton1");
+    EXPECT_EQ(env->ui().lastText(), "提前天数“30.5”不是整数天数！");
+    EXPECT_EQ(plates(grid), QStringList{"粤A过期"});
 }
 
 TEST_P(ReminderWindows, ThreeYearListOpensTheStudentEditorOnTheChosenStudent) {
@@ -168,6 +173,10 @@ TEST_P(ReminderWindows, LoginSaysWhatIsDueAndOneClickOpensTheList) {
     auto *dqts = main.openWindow("TFormdqts");
     ASSERT_NE(dqts, nullptr);
     EXPECT_EQ(plates(dqts->findChild<QTableView *>("DBGrid1")), QStringList{"粤A0001学"});
+    // The three-year list opens beside it: the vehicle list stays open.
+    Q_EMIT notice->linkActivated("spSkinSpeedButton12");
+    EXPECT_NE(main.openWindow("TFormlnts"), nullptr);
+    EXPECT_EQ(main.openWindow("TFormdqts"), dqts);
 
     // Marked processed, nothing is due at the next login.
     env->ui().answers = {true};

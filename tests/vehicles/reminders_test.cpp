@@ -125,4 +125,23 @@ TEST(AdvanceDays, AnythingButAWholeNumberIsNoNotice) {
         EXPECT_EQ(advanceDays(QString::fromUtf8(c.typed)), c.days) << c.typed;
 }
 
+TEST(AdvanceDays, ATypedFieldRefusesWhatIsNoWholeNumberOfDays) {
+    const struct {
+        const char *typed;
+        int days;  // -1: refused
+    } cases[] = {{"", 0}, {"0", 0}, {" 30 ", 30}, {"30.5", -1}, {"abc", -1}, {"-3", -1}};
+    for (const auto &c : cases) {
+        const auto days = typedAdvanceDays(QString::fromUtf8(c.typed), "Edit5");
+        if (c.days < 0) {
+            ASSERT_FALSE(days) << c.typed;
+            EXPECT_EQ(days.message(), QStringLiteral("提前天数“%1”不是整数天数！")
+                                          .arg(QString::fromUtf8(c.typed).trimmed()));
+            EXPECT_EQ(days.status().control, "Edit5");
+        } else {
+            ASSERT_TRUE(days) << c.typed;
+            EXPECT_EQ(*days, c.days) << c.typed;
+        }
+    }
+}
+
 QV_BOTH_BACKENDS(Reminders);

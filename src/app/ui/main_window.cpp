@@ -310,12 +310,11 @@ void TFormmainjx::performEntry(const QString &entryName) {
         ctx_.ui.inform(this, QStringLiteral("“%1”功能尚未开通。").arg(caption));
         return;
     }
-    showWindow(entryName, *win);
+    showWindow(*win);
 }
 
-void TFormmainjx::showWindow(const QString &entryName, const WindowEntry &win) {
-    Q_UNUSED(entryName);
-    closeOthers();
+void TFormmainjx::showWindow(const WindowEntry &win, bool keepOthers) {
+    if (!keepOthers) closeOthers();
     if (win.modal) {
         QWidget *w = win.create(ctx_, this);
         if (auto *dialog = qobject_cast<QDialog *>(w)) ctx_.ui.exec(dialog);
@@ -379,10 +378,10 @@ void TFormmainjx::buttonClicked(const QString &button) {
     if (const WindowEntry *win = registry_.find(button)) {
         if (button == QLatin1String("spSkinSpeedButton12")) {
             // The reminder opens beside whatever is open, and never stops the program.
-            if (!open_.value(win->className)) showWindow(button, *win);
+            if (!open_.value(win->className)) showWindow(*win, true);
             return;
         }
-        showWindow(button, *win);
+        showWindow(*win);
         return;
     }
     const QToolButton *b = findChild<QToolButton *>(button);

@@ -69,7 +69,8 @@ private:
     void buttonClicked(const QString &button);
     void performEntry(const QString &entryName);  // the click of an enabled entry
     bool isChecked(const QString &entryName) const;
-    void showWindow(const QString &entryName, const WindowEntry &win);
+    // Opening a window closes the other work windows first, unless told to keep them.
+    void showWindow(const WindowEntry &win, bool keepOthers = false);
     void logLogout();
 
     AppContext &ctx_;

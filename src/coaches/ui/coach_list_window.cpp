@@ -27,10 +27,11 @@ QPushButton *button(QWidget *parent, QLayout *layout, const char *name, const ch
     layout->addWidget(b);
     return b;
 }
-void fillBox(QComboBox *box, const Result<QStringList> &items) {
+Status fillBox(QComboBox *box, const Result<QStringList> &items) {
     box->clear();
     if (items) box->addItems(*items);
     box->setCurrentIndex(-1);
+    return items ? Status::success() : items.status();
 }
 }  // namespace
 
@@ -73,7 +74,7 @@ TFormjlcx::TFormjlcx(AppContext &context, QWidget *parent)
     // Every branch's coaches first, whatever the branch box will say.
     if (Status s = coaches_.setQuery(coachesOnShow()); !s) ctx_.ui.warn(this, s.message);
     updateRecordCount();
-    branchBox_->fill();
+    if (Status s = branchBox_->fill(); !s) ctx_.ui.warn(this, s.message);
 }
 
 int TFormjlcx::currentRow() const {
@@ -258,7 +259,7 @@ CoachDialog::CoachDialog(AppContext &context, qint64 changing, std::function<voi
                                  remarkEdit_};
     for (QWidget *w : order)
         if (w) w->installEventFilter(this);
-    fillLists();
+    // The lists are filled by prepareNew or load, whichever the opener calls.
 }
 
 CoachDialog::~CoachDialog() {
@@ -272,11 +273,16 @@ void CoachDialog::giveBackNumber() {
 }
 
 void CoachDialog::fillLists() {
-    fillBox(nationBox_, systemCodeValues(ctx_.central(), QStringLiteral("民族")));
-    fillBox(positionBox_, systemCodeValues(ctx_.central(), QStringLiteral("职务")));
-    fillBox(titleBox_, systemCodeValues(ctx_.central(), QStringLiteral("职称")));
-    fillBox(licenceTypeBox_, licenceTypes(ctx_.central()));
-    branchBox_->fill();
+    const Db &db = ctx_.central();
+    // Every list is filled that can be; the first failure is told.
+    for (const Status &s : {fillBox(nationBox_, systemCodeValues(db, QStringLiteral("民族"))),
+                            fillBox(positionBox_, systemCodeValues(db, QStringLiteral("职务"))),
+                            fillBox(titleBox_, systemCodeValues(db, QStringLiteral("职称"))),
+                            fillBox(licenceTypeBox_, licenceTypes(db)), branchBox_->fill()})
+        if (!s) {
+            ctx_.ui.warn(this, s.message);
+            break;
+        }
 }
 
 void CoachDialog::prepareNew() {
@@ -304,6 +310,7 @@ void CoachDialog::prepareNew() {
 Status CoachDialog::load() {
     auto r = readCoach(ctx_.central(), changing_);
     if (!r) return r.status();
+    fillLists();
     numberEdit_->setText(r->jlbh);
     nameEdit_->setText(r->jlxm);
     sexBox_->setCurrentText(r->xb);
@@ -324,7 +331,7 @@ Status CoachDialog::load() {
     remarkEdit_->setText(r->bz);
     coachBox_->setChecked(r->sfjl == QStringLiteral("是"));
     cardEdit_->setText(r->jlzh);
-    branchBox_->fill(r->fxmc);
+    if (Status s = branchBox_->fill(r->fxmc); !s) ctx_.ui.warn(this, s.message);
     branchBox_->setEnabled(ctx_.allBranches());
     pathEdit_->clear();
     picture_.reset();

@@ -371,10 +371,13 @@ TFormjlgzcx::TFormjlgzcx(AppContext &context, QWidget *parent)
     statusPanel(0)->setText(QStringLiteral("总提成金额："));
     setModel(&wages_, {}, false);
 
-    if (auto names = lookups::coachNames(ctx_.central())) coachBox_->addItems(*names);
+    if (auto names = lookups::coachNames(ctx_.central()))
+        coachBox_->addItems(*names);
+    else
+        ctx_.ui.warn(this, names.message());
     coachBox_->setCurrentIndex(-1);
     coachBox_->setEditText(QString());
-    branchBox_->fill();
+    if (Status s = branchBox_->fill(); !s) ctx_.ui.warn(this, s.message);
     fromField_->setDate(QDate::currentDate().addDays(-30));
     toField_->setDate(QDate::currentDate());
     ratioEdit_->setText(ctx_.settings.str("strjlbl"));
@@ -404,7 +407,7 @@ void TFormjlgzcx::runQuery() {
         reportRefusal(ctx_, this, built.status());
         return;
     }
-    if (Status s = wages_.setQuery({QString(), {}, QStringLiteral("jlxm")}); !s)
+    if (Status s = wages_.setQuery({QString(), {}, QStringLiteral("jlxm collate pinyin")}); !s)
         ctx_.ui.warn(this, s.message);
     auto total = wageTotal(ctx_.local());
     statusPanel(1)->setText(total ? *total : QString());

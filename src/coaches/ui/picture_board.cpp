@@ -144,7 +144,9 @@ TFormftgl::TFormftgl(AppContext &context, QWidget *parent) : QWidget(parent), ct
     titleBox_->addItem(kAll);
     if (auto titles = systemCodeValues(ctx_.central(), QStringLiteral("职称")))
         titleBox_->addItems(*titles);
-    branchBox_->fill();
+    else
+        ctx_.ui.warn(this, titles.message());
+    if (Status s = branchBox_->fill(); !s) ctx_.ui.warn(this, s.message);
     showInService();
     titleBox_->setCurrentText(kAll);
     stateBox_->setCurrentText(kAll);

@@ -30,14 +30,13 @@ QPushButton *button(QWidget *parent, QLayout *layout, const char *name, const ch
     layout->addWidget(b);
     return b;
 }
-void refill(QComboBox *box, const Result<QStringList> &items, bool leadingEmpty = false) {
-    const QString kept = box->currentText();
+Status refill(QComboBox *box, const Result<QStringList> &items, bool leadingEmpty = false) {
     box->clear();
     if (leadingEmpty) box->addItem(QString());
     if (items) box->addItems(*items);
     box->setCurrentIndex(-1);
     box->setEditText(QString());
-    Q_UNUSED(kept);
+    return items ? Status::success() : items.status();
 }
 }  // namespace
 
@@ -111,10 +110,11 @@ TFormgmjscx::TFormgmjscx(AppContext &context, QWidget *parent)
     connect(grid(), &QTableView::clicked, this,
             [this](const QModelIndex &i) { lastClicked_ = purchases_.iidAt(i.row()); });
 
-    refill(coachBox_, lookups::coachNames(ctx_.central()), true);
+    if (Status s = refill(coachBox_, lookups::coachNames(ctx_.central()), true); !s)
+        ctx_.ui.warn(this, s.message);
     fromField_->setDate(QDate::currentDate().addDays(-30));
     toField_->setDate(QDate::currentDate());
-    branchBox_->fill();
+    if (Status s = branchBox_->fill(); !s) ctx_.ui.warn(this, s.message);
     runQuery();
 }
 
@@ -296,10 +296,15 @@ void TFormxzjs::giveBackNumber() {
 }
 
 void TFormxzjs::fillLists() {
-    refill(coachBox_, lookups::coachNames(ctx_.central()));
-    refill(subjectBox_, purchaseSubjects(ctx_.central()));
-    refill(reasonBox_, purchaseReasons(ctx_.central()));
-    branchBox_->fill();
+    const Db &db = ctx_.central();
+    // Every list is filled that can be; the first failure is told.
+    for (const Status &s :
+         {refill(coachBox_, lookups::coachNames(db)), refill(subjectBox_, purchaseSubjects(db)),
+          refill(reasonBox_, purchaseReasons(db)), branchBox_->fill()})
+        if (!s) {
+            ctx_.ui.warn(this, s.message);
+            break;
+        }
 }
 
 void TFormxzjs::ini() {
@@ -333,7 +338,7 @@ void TFormxzjs::load(const Purchase &p) {
     kindBox_->setCurrentText(p.fylx);
     amountEdit_->setText(p.je);
     remarkEdit_->setText(p.qtsm);
-    branchBox_->fill(p.fxmc);
+    if (Status s = branchBox_->fill(p.fxmc); !s) ctx_.ui.warn(this, s.message);
 }
 
 Purchase TFormxzjs::purchase() const {
@@ -410,7 +415,8 @@ void TFormxzjs::forgetReason() {
         ctx_.ui.warn(this, s.message);
         return;
     }
-    refill(reasonBox_, purchaseReasons(ctx_.central()));
+    if (Status s = refill(reasonBox_, purchaseReasons(ctx_.central())); !s)
+        ctx_.ui.warn(this, s.message);
 }
 
 void TFormxzjs::forgetSubject() {
@@ -419,7 +425,8 @@ void TFormxzjs::forgetSubject() {
         ctx_.ui.warn(this, s.message);
         return;
     }
-    refill(subjectBox_, purchaseSubjects(ctx_.central()));
+    if (Status s = refill(subjectBox_, purchaseSubjects(ctx_.central())); !s)
+        ctx_.ui.warn(this, s.message);
 }
 
 }  // namespace qv::coaches

@@ -16,40 +16,11 @@
 #include "app/ui/date_field.h"
 #include "app/ui/fit_columns.h"
 #include "app/ui/named_button.h"
-#include "printing/report/preview_window.h"
 #include "printing/report/report_printing.h"
 #include "students/student_record.h"
 #include "students/ui/image_view.h"
 
 namespace qv::exams {
-
-Result<report::PreparedReport> prepareFormSides(const QString &homeDir, const Db &local,
-                                                bool medical) {
-    auto front = report::loadTemplateReport(
-        homeDir, medical ? forms::kMedicalTemplate : forms::kApplicationTemplate, local,
-        report::IfMissing::EmptyReport);
-    if (!front) return front.status();
-    auto back = report::loadTemplateReport(
-        homeDir, medical ? forms::kMedicalBackTemplate : forms::kApplicationBackTemplate, local,
-        report::IfMissing::EmptyReport);
-    if (!back) return back.status();
-    const report::DataTable *rows = front->data.table(QStringLiteral("tb_sqb"));
-    if (!front->found || !rows) return front->prepare();
-    report::PreparedReport out;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        report::DataTable one(rows->columns());
-        one.addRow(rows->row(r));
-        report::ReportData data;
-        data.set(QStringLiteral("tb_sqb"), std::move(one));
-        for (const report::TemplateReport *side : {&front.value(), &back.value()}) {
-            if (!side->found) continue;
-            report::PreparedReport pages = report::prepare(side->tmpl, data);
-            for (report::Page &p : pages.pages) out.pages.push_back(std::move(p));
-        }
-    }
-    if (out.pages.empty()) return front->prepare();
-    return out;
-}
 
 namespace {
 
@@ -120,6 +91,8 @@ TFormxyzlsl::TFormxyzlsl(AppContext &context, QWidget *parent)
             [this] { printReport(true, false); });
     connect(entry(medical, "N8", QStringLiteral("批量打印")), &QAction::triggered, this,
             [this] { printReport(true, true); });
+    connect(entry(medical, "N13", QStringLiteral("反面报表打印")), &QAction::triggered, this,
+            [this] { printBacks(true); });
     connect(entry(medical, "N1", QStringLiteral("体检办理正面打印")), &QAction::triggered, this,
             [this] { printWorkbook(FormSheet::MedicalFront); });
     connect(entry(medical, "N2", QStringLiteral("体检办理反面打印")), &QAction::triggered, this,
@@ -135,6 +108,8 @@ TFormxyzlsl::TFormxyzlsl(AppContext &context, QWidget *parent)
             [this] { printReport(false, false); });
     connect(entry(application, "N4", QStringLiteral("批量打印")), &QAction::triggered, this,
             [this] { printReport(false, true); });
+    connect(entry(application, "N14", QStringLiteral("申请单反面报表打印")), &QAction::triggered,
+            this, [this] { printBacks(false); });
     connect(entry(application, "MenuItem2", QStringLiteral("申请办理反面打印")),
             &QAction::triggered, this, [this] { printWorkbook(FormSheet::ApplicationBack); });
     connect(entry(application, "MenuItem1", QStringLiteral("申请办理正面打印")),
@@ -223,15 +198,20 @@ void TFormxyzlsl::printReport(bool medical, bool batch) {
     }
     // A batch leaves the list on its first row.
     if (batch) grid()->setCurrentIndex(grid()->model()->index(0, 1));
-    auto prepared = prepareFormSides(ctx_.dbhouse.homeDir(), ctx_.local(), medical);
-    if (!prepared) {
-        ctx_.ui.inform(this, prepared.message());
+    report::previewTemplate(ctx_, this,
+                            medical ? forms::kMedicalTemplate : forms::kApplicationTemplate);
+}
+
+void TFormxyzlsl::printBacks(bool medical) {
+    // The backs of every listed student, as the workbook backs are printed.
+    const QList<QVariantMap> students = taken(true);
+    if (students.isEmpty()) return;
+    if (auto s = fillFormTable(ctx_.central(), ctx_.local(), students); !s) {
+        ctx_.ui.warn(this, s.message);
         return;
     }
-    report::PreviewWindow preview(ctx_, std::move(prepared.value()),
-                                  medical ? forms::kMedicalTemplate : forms::kApplicationTemplate,
-                                  this);
-    ctx_.ui.exec(&preview);
+    report::previewTemplate(
+        ctx_, this, medical ? forms::kMedicalBackTemplate : forms::kApplicationBackTemplate);
 }
 
 void TFormxyzlsl::designReport(bool medical, bool back) {

@@ -471,12 +471,8 @@ void TFormqkdj::save() {
         accept();
         return;
     }
-    // Ready for the next debt, without a message.
-    drawNumber();
-    for (QLineEdit *e : {typedNumberEdit_, nameEdit_, summaryEdit_, amountEdit_, idEdit_})
-        e->clear();
-    dueField_->setText(QString());
-    dateField_->setText(today());
+    // Ready for the next debt, without a message; nothing of this debtor stays.
+    prepareNew();
     typedNumberEdit_->setFocus();
 }
 

@@ -150,7 +150,7 @@ QString importMessage(const SheetImport &import, const ImportReport &report) {
         }
         return lines.join(QLatin1Char('\n'));
     }
-    if (report.imported == 0) return QStringLiteral("文件中没有可导入的数据！");
+    if (report.imported == 0) return kNothingToImport;
     return import.done.contains(QLatin1String("%1")) ? import.done.arg(report.imported)
                                                      : import.done;
 }

@@ -65,6 +65,7 @@ ImportReport importSheet(const SheetImport &import, const Db &db, const Sheet &s
                          const ImportScope &scope);
 
 // What the operator is told afterwards.
+inline const QString kNothingToImport = QStringLiteral("文件中没有可导入的数据！");
 QString importMessage(const SheetImport &import, const ImportReport &report);
 
 // A date typed into a cell: a date cell, or text yyyy-MM-dd (also with "/" or "." and

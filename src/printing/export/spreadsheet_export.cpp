@@ -61,14 +61,19 @@ sheets::GridExportOptions withProgress(AppContext &ctx, QWidget *owner,
 void fileExport(AppContext &ctx, QWidget *owner, const QAbstractItemModel &grid,
                 const sheets::GridExportOptions &options) {
     if (grid.rowCount() == 0) return;
-    QString path =
-        ctx.ui.saveFileName(owner, QString(), QString(), QStringLiteral("Excel文件(*.xls)"));
+    QString path = ctx.ui.saveFileName(owner, QString(), QString(),
+                                       QStringLiteral("Excel文件(*.xls);;Excel文件(*.xlsx)"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    // A name ending in ".xlsx" gets the workbook its name promises, not the old format.
+    const bool workbook =
+        QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
     Status written;
     {
         WaitCursor wait;
-        written = sheets::writeBiff2(grid, withProgress(ctx, owner, grid, options), path);
+        const auto shown = withProgress(ctx, owner, grid, options);
+        written =
+            workbook ? sheets::writeXlsx(grid, shown, path) : sheets::writeBiff2(grid, shown, path);
     }
     if (!written) {
         ctx.ui.warn(owner, written.message);

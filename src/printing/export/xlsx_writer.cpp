@@ -48,6 +48,11 @@ Status writeXlsx(const QAbstractItemModel &grid, const GridExportOptions &option
             const auto col = lxw_col_t(c.packedPosition);
             if (cell.kind == FieldKind::Null) {
                 err = worksheet_write_blank(ws, lxw_row_t(r + 1), col, textFormat);
+            } else if (cell.kind == FieldKind::Integer) {
+                err = worksheet_write_number(ws, lxw_row_t(r + 1), col, double(cell.integer),
+                                             nullptr);
+            } else if (cell.kind == FieldKind::Real) {
+                err = worksheet_write_number(ws, lxw_row_t(r + 1), col, cell.real, nullptr);
             } else {
                 const QByteArray text = cellText(cell.text);
                 err =

@@ -1,7 +1,9 @@
 #pragma once
-// The automation export's workbook: an .xlsx written with libxlsxwriter in place of
-// driving a spreadsheet program. Every cell is in the text format "@", so codes and ID
-// numbers keep their leading zeros and digits.
+// The automation export's workbook (and the file export's, for a name ending in
+// ".xlsx"): an .xlsx written with libxlsxwriter in place of driving a spreadsheet
+// program. Numbers of number fields (amounts, counts) are number cells, so a spreadsheet
+// sums them; every other cell is in the text format "@", so codes and ID numbers keep
+// their leading zeros and digits.
 
 #include <QString>
 

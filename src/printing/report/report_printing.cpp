@@ -1,5 +1,6 @@
 #include "printing/report/report_printing.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -44,15 +45,22 @@ std::optional<PreparedReport> layOut(AppContext &ctx, QWidget *parent, const Rep
     return report;
 }
 
+// A missing template that stands as an empty report is named first.
+void sayIfMissing(AppContext &ctx, QWidget *parent, const TemplateReport &r) {
+    if (!r.found) ctx.ui.inform(parent, templateMissing(QDir::toNativeSeparators(r.path)));
+}
+
 Status previewTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
     if (!r) return shown(ctx, parent, r.status());
+    sayIfMissing(ctx, parent, *r);
     return preview(ctx, parent, name, std::move(r.value().tmpl), std::move(r.value().data));
 }
 
 Status printTemplate(AppContext &ctx, QWidget *parent, const QString &name, IfMissing ifMissing) {
     auto r = loadTemplateReport(ctx.dbhouse.homeDir(), name, ctx.local(), ifMissing);
     if (!r) return shown(ctx, parent, r.status());
+    sayIfMissing(ctx, parent, *r);
     const auto report = layOut(ctx, parent, r->tmpl, r->data);
     if (!report) return Status::success();
     return shown(ctx, parent, printWithDialog(ctx, parent, *report, name));

@@ -18,6 +18,10 @@ namespace qv::report {
 enum class IfMissing { Refuse, EmptyReport };
 
 inline const QString kTemplateNotFound = QStringLiteral("报表模板没有找到！");
+// What the operator is told before the empty report of a missing template.
+inline QString templateMissing(const QString &path) {
+    return QStringLiteral("报表模板“%1”没有找到，只能打印空白报表！").arg(path);
+}
 
 struct TemplateReport {
     QString path;

@@ -572,7 +572,11 @@ void TFormxzxyqk::loadPickLists() {
         }
         fillCodeBox(qobject_cast<QComboBox *>(boxes_.value(cat.control)), *values, true);
     }
-    if (Status s = branchBox_->fill(QStringLiteral("总校区")); !s) failure = s;
+    // The branch on show stays, as the other boxes keep their texts: after a save the
+    // form shows the branch the student was stored with. An empty box takes "总校区".
+    const QString branch = branchBox_->currentText();
+    if (Status s = branchBox_->fill(branch.isEmpty() ? QStringLiteral("总校区") : branch); !s)
+        failure = s;
     loading_ = false;
     if (!failure) ctx_.ui.warn(this, failure.message);
 }
@@ -677,6 +681,9 @@ void TFormxzxyqk::save() {
     }
     ctx_.ui.inform(this, QStringLiteral("新增成功！"));
     reset();
+    // The class type is kept for the next student, and so is its tuition: the save
+    // would otherwise refuse until the class was chosen again.
+    if (const QString kept = classTypeBox_->currentText(); !kept.isEmpty()) classTypeChosen(kept);
     setText(QStringLiteral("Edit69"), QStringLiteral("0"));
     setText(QStringLiteral("Edit70"), QStringLiteral("0"));
     if (cursor_) cursor_->moveLast();

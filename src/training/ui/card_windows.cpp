@@ -174,9 +174,14 @@ TFormxzfk::TFormxzfk(AppContext &context, qint64 iid, const QVariantMap &card, Q
     supervisor_->setObjectName(QStringLiteral("ComboBox1"));
     supervisor_->setEditable(true);
     supervisor_->setMinimumWidth(180);
-    if (auto names = supervisors(ctx_.central())) supervisor_->addItems(*names);
+    if (auto names = supervisors(ctx_.central()))
+        supervisor_->addItems(*names);
+    else
+        ctx_.ui.warn(this, names.message());
     if (auto who = supervisorOf(ctx_.central(), v("xybh"), v("jdy")))
         supervisor_->setCurrentText(*who);
+    else
+        ctx_.ui.warn(this, who.message());
     for (QWidget *w : {static_cast<QWidget *>(nameEdit_), static_cast<QWidget *>(cardEdit_),
                        static_cast<QWidget *>(numberEdit_)})
         w->installEventFilter(this);

@@ -216,7 +216,7 @@ CoachStudentList::CoachStudentList(AppContext &context, const QString &coach, QW
 
     from_->setText(daysAgo(180));
     to_->setText(daysAgo(0));
-    branchBox_->fill();
+    if (Status s = branchBox_->fill(); !s) ctx_.ui.warn(this, s.message);
 }
 
 void CoachStudentList::list(bool byQuery) {
@@ -227,7 +227,14 @@ void CoachStudentList::list(bool byQuery) {
     f.coach = coachEdit_->text();
     f.subject3Too = byQuery;
     f.datesRequired = byQuery;
-    if (byQuery) f.branch = branchBox_->branch();
+    if (byQuery) {
+        if (Status s = branchBox_->check(); !s) {
+            students_.clear();
+            reportRefusal(ctx_, this, s);
+            return;
+        }
+        f.branch = branchBox_->branch();
+    }
     f.state = finished_->isChecked()     ? LicenceState::Finished
               : unfinished_->isChecked() ? LicenceState::NotFinished
                                          : LicenceState::All;
@@ -443,7 +450,12 @@ void TFormxyzhglcx::examResults() {
     const int row = ui::currentRow(grid());
     if (!students_.isOpen() || students_.rowCount() == 0 || row < 0) return;
     if (refusedRefunded(row)) return;
+    const qint64 iid = students_.iidAt(row);
     Q_EMIT examResultsRequested(students_.rowValues(row));
+    // The results window has closed: the list shows what it saved, on the same student.
+    if (Status s = students_.refresh(); !s) ctx_.ui.warn(this, s.message);
+    ui::rememberedIid() = iid;
+    ui::selectIid(grid(), students_, iid);
 }
 
 void TFormxyzhglcx::licence() {
@@ -527,8 +539,14 @@ TFormxyhzcx::TFormxyhzcx(AppContext &context, QWidget *parent)
     cls_ = combo("ComboBox2");
     licence_ = combo("ComboBox3");
     licence_->addItems({QStringLiteral("是"), QStringLiteral("否")});
-    if (auto kinds = serviceKinds(ctx_.central())) kind_->addItems(*kinds);
-    if (auto classes = learningClasses(ctx_.central())) cls_->addItems(*classes);
+    if (auto kinds = serviceKinds(ctx_.central()))
+        kind_->addItems(*kinds);
+    else
+        ctx_.ui.warn(this, kinds.message());
+    if (auto classes = learningClasses(ctx_.central()))
+        cls_->addItems(*classes);
+    else
+        ctx_.ui.warn(this, classes.message());
     const char *captions[3] = {"已合格学员", "未学完学员", "所有学员"};
     auto *panel = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *g = new QGridLayout(panel);

@@ -11,12 +11,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
 #include "app/app_context.h"
 #include "app/ui/branch_combo.h"
 #include "app/ui/grid.h"
 #include "app/ui/named_button.h"
 #include "app/ui/numeric_keys.h"
+#include "app/ui/refusal.h"
 #include "students/student_cursor.h"
 #include "students/ui/student_editor_launch.h"
 #include "vehicles/ui/form_helpers.h"
@@ -65,10 +67,16 @@ int currentRow(const QTableView *grid) {
     return i.isValid() ? i.row() : -1;
 }
 
-// An empty days field counts as 0, and shows it.
-int daysOf(QLineEdit *edit) {
+// An empty days field counts as 0, and shows it; other text than a whole number of days
+// is refused with the field's word (nullopt: nothing is queried).
+std::optional<int> daysOf(AppContext &ctx, QWidget *window, QLineEdit *edit) {
     if (edit->text().trimmed().isEmpty()) edit->setText(QStringLiteral("0"));
-    return advanceDays(edit->text());
+    const auto days = typedAdvanceDays(edit->text(), edit->objectName());
+    if (!days) {
+        reportRefusal(ctx, window, days.status());
+        return std::nullopt;
+    }
+    return *days;
 }
 
 }  // namespace
@@ -156,8 +164,10 @@ void TFormdqts::runQuery(DueTable table) {
         ctx_.ui.warn(this, s.message);
         return;
     }
+    const auto days = daysOf(ctx_, this, p.days);
+    if (!days) return;
     DueFilter f;
-    f.days = daysOf(p.days);
+    f.days = *days;
     f.processed = p.processed->currentText();
     f.branch = p.branch->branch();
     f.today = QDate::currentDate();
@@ -275,8 +285,9 @@ TFormlnts::TFormlnts(AppContext &context, QWidget *parent)
 TFormlnts::~TFormlnts() = default;
 
 void TFormlnts::runQuery() {
-    const int days = daysOf(daysEdit_);
-    if (auto s = students_.setQuery(threeYearQuery(days, QDate::currentDate())); !s) {
+    const auto days = daysOf(ctx_, this, daysEdit_);
+    if (!days) return;
+    if (auto s = students_.setQuery(threeYearQuery(*days, QDate::currentDate())); !s) {
         ctx_.ui.warn(this, s.message);
         return;
     }

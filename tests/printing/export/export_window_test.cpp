@@ -111,6 +111,19 @@ TEST_F(SpreadsheetExportWindow, FileExportWritesTheGridAndShowsTheFolder) {
     EXPECT_EQ(local.ui.opened, QStringList({QFileInfo(file).absolutePath()}));
 }
 
+TEST_F(SpreadsheetExportWindow, FileExportToANameEndingInXlsxWritesAWorkbook) {
+    local.ui.files.push_back(path("车辆.XLSX"));
+    exportSpreadsheet(local.ctx, &owner->widget, *model, {SpreadsheetKind::File, false, {}});
+    const QString file = path("车辆.XLSX");
+    ASSERT_TRUE(fileBytes(file).startsWith("PK"));  // a zip package, not a BIFF record
+    auto sheet = sheets::readFirstWorksheet(file);
+    ASSERT_TRUE(sheet.ok()) << sheet.message().toStdString();
+    EXPECT_EQ(sheet->cell(0, 1).text, "车牌号码");
+    EXPECT_EQ(sheet->cell(1, 1).text, "粤A1234学");
+    EXPECT_EQ(sheet->cell(1, 0).kind, sheets::SheetCell::Kind::Number);
+    EXPECT_EQ(local.ui.texts(), QStringList({"数据导出完毕！"}));
+}
+
 TEST_F(SpreadsheetExportWindow, FileExportWithoutTheFirstColumnAndExplicitHiddenColumns) {
     local.ui.files.push_back(path("b.xls"));
     exportSpreadsheet(local.ctx, &owner->widget, *model,

@@ -81,7 +81,7 @@ class ImportSamplesDb : public qv::test::BackendTest {};
 TEST_P(ImportSamplesDb, EverySampleImportsAsItIs) {
     // The exam sample names two students; they have to be registered first.
     for (auto [name, id] :
-         {std::pair{"张三", "440106199001011234"}, std::pair{"李四", "44010619920303567X"}}) {
+         {std::pair{"张三", "440106199001011235"}, std::pair{"李四", "44010619920303067X"}}) {
         Query q(env->db(), "insert into xjx_xyb(xyxm,sfzh,fxmc) values(:n,:s,:f)");
         q.bind(":n", QString::fromUtf8(name)).bind(":s", QString::fromUtf8(id));
         q.bind(":f", QStringLiteral("总校区"));
@@ -89,7 +89,7 @@ TEST_P(ImportSamplesDb, EverySampleImportsAsItIs) {
     }
     // The student sample names a class type.
     Query classType(env->db(), "insert into jx_bjb(bjmc,dj) values(:b,:d)");
-    classType.bind(":b", QStringLiteral("普通班")).bindMoney(":d", Money::fromCents(380000));
+    classType.bind(":b", QStringLiteral("C1普通班")).bindMoney(":d", Money::fromCents(380000));
     ASSERT_TRUE(classType.exec());
     const int expected[] = {2, 3, 2, 3};
     for (size_t i = 0; i < std::size(kKinds); ++i) {
@@ -100,7 +100,7 @@ TEST_P(ImportSamplesDb, EverySampleImportsAsItIs) {
         EXPECT_EQ(r.imported, expected[i]);
     }
     Query q(env->db(), "select km2bkksrq1,km2hgsj from xjx_xyb where sfzh= :s");
-    q.bind(":s", QStringLiteral("44010619920303567X"));
+    q.bind(":s", QStringLiteral("44010619920303067X"));
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.date("km2bkksrq1"), QStringLiteral("2024-05-26"));
     EXPECT_EQ(q.text("km2hgsj"), QStringLiteral("2024-05-26"));

@@ -34,7 +34,7 @@ QStringList rowTexts(const Sheet &s, int row) {
 
 }  // namespace
 
-TEST_F(XlsxFiles, AutomationExportWritesCaptionsThenTextCellsWithoutGaps) {
+TEST_F(XlsxFiles, AutomationExportWritesCaptionsThenCellsWithoutGaps) {
     auto *m = test::gridModel(
         {"序号", "身份证号", "隐藏", "金额", "报名日期", "备注"},
         {{1, QStringLiteral("0440106199001011234"), "x", 12.5, QDate(2024, 3, 6),
@@ -47,18 +47,27 @@ TEST_F(XlsxFiles, AutomationExportWritesCaptionsThenTextCellsWithoutGaps) {
     const Sheet s = readBack(file);
     ASSERT_EQ(s.rowCount(), 3);
     EXPECT_EQ(rowTexts(s, 0), QStringList({"序号", "身份证号", "金额", "报名日期", "备注"}));
-    EXPECT_EQ(rowTexts(s, 1),
+    QStringList first;
+    for (int c = 0; c < s.columnCount(1); ++c) first << s.cell(1, c).toText();
+    EXPECT_EQ(first,
               QStringList({"1", "0440106199001011234", "12.5", "2024-03-06", "科目二：补考"}));
-    // NULL fields leave their cells empty; every written cell is text, numbers included.
+    // NULL fields leave their cells empty; numbers are number cells, so a spreadsheet sums
+    // them; everything else is text, an ID number with its leading zero included.
     EXPECT_EQ(s.cell(2, 3).kind, SheetCell::Kind::Empty);
     EXPECT_EQ(s.cell(2, 4).kind, SheetCell::Kind::Empty);
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < s.columnCount(r); ++c)
-            EXPECT_EQ(s.cell(r, c).kind, SheetCell::Kind::Text) << r << "," << c;
-    EXPECT_EQ(s.cell(2, 2).text, QStringLiteral("3"));
+    for (int c = 0; c < s.columnCount(0); ++c)
+        EXPECT_EQ(s.cell(0, c).kind, SheetCell::Kind::Text) << "caption " << c;
+    for (int r = 1; r < 3; ++r) {
+        EXPECT_EQ(s.cell(r, 0).kind, SheetCell::Kind::Number) << r;
+        EXPECT_EQ(s.cell(r, 1).kind, SheetCell::Kind::Text) << r;
+        EXPECT_EQ(s.cell(r, 2).kind, SheetCell::Kind::Number) << r;
+    }
+    EXPECT_EQ(s.cell(1, 2).number, 12.5);
+    EXPECT_EQ(s.cell(2, 2).number, 3.0);
+    EXPECT_EQ(s.cell(1, 3).kind, SheetCell::Kind::Text);
 }
 
-TEST_F(XlsxFiles, EveryCellCarriesTheTextFormat) {
+TEST_F(XlsxFiles, TextAndEmptyCellsCarryTheTextFormatNumbersNone) {
     auto *m = test::gridModel({"a", "b"}, {{1, QVariant()}, {QStringLiteral("x"), 2.25}});
     const QString file = path("fmt.xlsx");
     ASSERT_TRUE(writeXlsx(*m, {}, file).ok);
@@ -84,10 +93,12 @@ TEST_F(XlsxFiles, EveryCellCarriesTheTextFormat) {
     const QString cells = QString::fromUtf8(*sheet);
     QRegularExpression cell(R"re(<c r="([A-Z]+\d+)"([^>]*)/?>)re");
     int seen = 0;
+    const QStringList numbers{"A2", "B3"};  // 1 and 2.25
     for (auto it = cell.globalMatch(cells); it.hasNext();) {
         const auto c = it.next();
         ++seen;
-        EXPECT_TRUE(c.captured(2).contains(QStringLiteral("s=\"%1\"").arg(textStyle)))
+        EXPECT_EQ(c.captured(2).contains(QStringLiteral("s=\"%1\"").arg(textStyle)),
+                  !numbers.contains(c.captured(1)))
             << c.captured(1).toStdString();
     }
     EXPECT_EQ(seen, 6);  // 2 captions + 2 x 2 cells, the NULL one included
@@ -100,7 +111,7 @@ TEST_F(XlsxFiles, StopsAfterRow65536) {
     const Sheet s = readBack(file);
     EXPECT_EQ(s.rowCount(), 65536);
     EXPECT_EQ(s.cell(65535, 0).text, QStringLiteral("65534:0"));
-    EXPECT_EQ(s.cell(65535, 1).text, QStringLiteral("65534"));
+    EXPECT_EQ(s.cell(65535, 1).toText(), QStringLiteral("65534"));
 }
 
 TEST_F(XlsxFiles, UnwritableFileGivesTheReason) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -187,7 +188,9 @@ TEST_F(TemplatePrint, MissingTemplatesRefuseOrPrintEmptyAsTheirDocumentsRequire)
             EXPECT_EQ(env->ui().texts(), (QStringList{kTemplateNotFound, kTemplateNotFound}));
             EXPECT_TRUE(env->ui().execed.isEmpty());
         } else {
-            EXPECT_TRUE(env->ui().messages.empty());
+            // The operator is told which template is missing before the empty page.
+            EXPECT_EQ(env->ui().texts(), QStringList{templateMissing(QDir::toNativeSeparators(
+                                             templatePath(env->home(), c.name)))});
             EXPECT_EQ(env->ui().execed, QStringList{"ReportPreview"});
             ASSERT_EQ(shown.pageCount(), 1);
             EXPECT_TRUE(shown.pages[0].items.empty());
