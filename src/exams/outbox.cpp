@@ -38,7 +38,8 @@ const QStringList &kinds() {
 
 QString defaultTemplate(const QString &kind) {
     if (kind == kExamTomorrow)
-        return QStringLiteral("{姓名}您好，您的{科目}考试在{日期}，请带好身份证，提前到达考场。{驾校}");
+        return QStringLiteral(
+            "{姓名}您好，您的{科目}考试在{日期}，请带好身份证，提前到达考场。{驾校}");
     if (kind == kOwing)
         return QStringLiteral("{姓名}您好，您还有学费{金额}元未交，请尽快到驾校办理。{驾校}");
     if (kind == kPermit)

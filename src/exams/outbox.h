@@ -36,10 +36,10 @@ struct Message {
 
 struct Options {
     QDate day = QDate::currentDate();
-    Money owedAbove;             // money owed above this is reminded
-    int permitDays = 30;         // permits expiring within this many days
-    QString schoolName;          // {驾校}
-    bool record = true;          // false: a look only, nothing recorded
+    Money owedAbove;      // money owed above this is reminded
+    int permitDays = 30;  // permits expiring within this many days
+    QString schoolName;   // {驾校}
+    bool record = true;   // false: a look only, nothing recorded
 };
 
 // The day's new messages (those not produced before for the same day), recorded in one

@@ -31,17 +31,15 @@ QString inTheWay(const Db &db, const Lesson &l, int exceptIid) {
     q.bind(QStringLiteral(":j"), l.jlxm).bind(QStringLiteral(":p"), l.cphm);
     q.bind(QStringLiteral(":t"), l.sfzh);
     if (!q.exec() || !q.next()) return QStringLiteral("这个时段已有别的课，不能预约。");
-    const QString who = q.text(QStringLiteral("jlxm")) == l.jlxm
-                            ? QStringLiteral("教练%1").arg(l.jlxm)
-                        : q.text(QStringLiteral("cphm")) == l.cphm
-                            ? QStringLiteral("车辆%1").arg(l.cphm)
-                            : QStringLiteral("学员%1").arg(l.sfzh);
+    const QString who =
+        q.text(QStringLiteral("jlxm")) == l.jlxm   ? QStringLiteral("教练%1").arg(l.jlxm)
+        : q.text(QStringLiteral("cphm")) == l.cphm ? QStringLiteral("车辆%1").arg(l.cphm)
+                                                   : QStringLiteral("学员%1").arg(l.sfzh);
     const QDateTime from = readDateTime(q.value(QStringLiteral("kssj")));
     const QDateTime to = readDateTime(q.value(QStringLiteral("jssj")));
     return QStringLiteral("%1在%2至%3已有学员%4（教练%5，车辆%6）的课，不能预约。")
-        .arg(who, hhmm(from), to.toString(QStringLiteral("HH:mm")),
-             q.text(QStringLiteral("xyxm")), q.text(QStringLiteral("jlxm")),
-             q.text(QStringLiteral("cphm")));
+        .arg(who, hhmm(from), to.toString(QStringLiteral("HH:mm")), q.text(QStringLiteral("xyxm")),
+             q.text(QStringLiteral("jlxm")), q.text(QStringLiteral("cphm")));
 }
 
 bool isOverlap(const QString &error) {
@@ -77,9 +75,10 @@ Result<int> trainingSubject(const Db &db, const QString &sfzh) {
 }
 
 Result<std::vector<Trainee>> traineesOf(const Db &db, const QString &coach) {
-    Query q(db, QStringLiteral("select sfzh,xyxm,jlcph from xjx_xyb where (jlxm= :c or jlxm3= :c3) "
-                               "and sflq= :n and coalesce(sftx,'')<> :y and (km1yyksjgf= :y1 or "
-                               "km1bkksjgf1= :y2 or km1bkksjgf2= :y3) order by xyxm collate pinyin"));
+    Query q(db,
+            QStringLiteral("select sfzh,xyxm,jlcph from xjx_xyb where (jlxm= :c or jlxm3= :c3) "
+                           "and sflq= :n and coalesce(sftx,'')<> :y and (km1yyksjgf= :y1 or "
+                           "km1bkksjgf1= :y2 or km1bkksjgf2= :y3) order by xyxm collate pinyin"));
     q.bind(QStringLiteral(":c"), coach).bind(QStringLiteral(":c3"), coach);
     q.bind(QStringLiteral(":n"), QStringLiteral("否")).bind(QStringLiteral(":y"), kYes);
     q.bind(QStringLiteral(":y1"), kYes).bind(QStringLiteral(":y2"), kYes);
@@ -106,8 +105,11 @@ Status checkLesson(const Db &db, const Lesson &l) {
         return Status::failure(
             QStringLiteral("学员正在学科目%1，不能预约科目%2的课！").arg(training).arg(l.km));
     // The car's latest inspection and insurance must still run on the lesson's day.
-    for (const auto &[table, what] : {std::pair{"cl_yjjlb", "年检"}, std::pair{"cl_bxjlb", "保险"}}) {
-        Query c(db, QStringLiteral("select max(dqrq) from %1 where cphm= :p").arg(QLatin1String(table)));
+    for (const auto &[table, what] :
+         {std::pair{"cl_yjjlb", "年检"}, std::pair{"cl_bxjlb", "保险"}}) {
+        Query c(
+            db,
+            QStringLiteral("select max(dqrq) from %1 where cphm= :p").arg(QLatin1String(table)));
         c.bind(QStringLiteral(":p"), l.cphm);
         if (!c.exec()) return c.status();
         if (!c.next() || c.value(0).isNull()) continue;
@@ -136,7 +138,8 @@ Result<int> bookLesson(const Db &db, const Lesson &l, const QString &operatorCod
         ins.bind(QStringLiteral(":f"), branch);
         if (!ins.exec()) return ins.status();
         Query id(tx, QStringLiteral("select max(iid) from jx_ycb where jlxm= :j and kssj= :b"));
-        id.bind(QStringLiteral(":j"), l.jlxm).bind(QStringLiteral(":b"), db.dialect().dateTime(l.start));
+        id.bind(QStringLiteral(":j"), l.jlxm)
+            .bind(QStringLiteral(":b"), db.dialect().dateTime(l.start));
         if (!id.exec() || !id.next()) return id.status();
         iid = id.value(0).toInt();
         return Status::success();

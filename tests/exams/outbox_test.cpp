@@ -17,9 +17,10 @@ TEST_P(Outbox, TheDaysMessagesAreProducedOnceAndOnlyMobileNumbersGoToTheGateway)
     const QDate today(2026, 6, 1);
     test::exams::addStudent(env->db(), QStringLiteral("110101199001011234"),
                             {{"km2yyksrq", today.addDays(1)}, {"qkje", QStringLiteral("0")}});
-    test::exams::addStudent(env->db(), QStringLiteral("110101199202022345"),
-                            {{"qkje", QStringLiteral("800")}, {"lxdh", QStringLiteral("0755-1234567")}},
-                            QStringLiteral("李四"));
+    test::exams::addStudent(
+        env->db(), QStringLiteral("110101199202022345"),
+        {{"qkje", QStringLiteral("800")}, {"lxdh", QStringLiteral("0755-1234567")}},
+        QStringLiteral("李四"));
     test::exams::addStudent(env->db(), QStringLiteral("110101199303033456"),
                             {{"km1slrq", today.addYears(-3).addDays(10)},
                              {"qkje", QStringLiteral("0")},

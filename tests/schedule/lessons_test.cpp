@@ -44,10 +44,10 @@ protected:
         if (!env) return;
         test::exams::addStudent(env->db(), kZhang);
         test::exams::addStudent(env->db(), kLi, {}, QStringLiteral("李四"));
-        test::exams::addStudent(env->db(), kWang,
-                                {{"km2yyksrq", QDate(2026, 5, 1)},
-                                 {"km2yyksjgf", QStringLiteral("是")}},
-                                QStringLiteral("王五"));
+        test::exams::addStudent(
+            env->db(), kWang,
+            {{"km2yyksrq", QDate(2026, 5, 1)}, {"km2yyksjgf", QStringLiteral("是")}},
+            QStringLiteral("王五"));
     }
 };
 
@@ -62,7 +62,8 @@ TEST_P(Lessons, OverlapsOfACoachACarOrATraineeAreRefusedNamingTheLessonInTheWay)
         {"same coach, overlapping", lesson(kLi, coach, QStringLiteral("粤B9999学"), 9, 11),
          "教练刘教练在06-03 09:00至10:00已有学员张三"},
         {"same car", lesson(kLi, QStringLiteral("陈教练"), car, 9, 10), "车辆粤B1234学在"},
-        {"same trainee", lesson(kZhang, QStringLiteral("陈教练"), QStringLiteral("粤B8888学"), 9, 10),
+        {"same trainee",
+         lesson(kZhang, QStringLiteral("陈教练"), QStringLiteral("粤B8888学"), 9, 10),
          "学员110101199001011234在"},
         {"back to back", lesson(kLi, coach, car, 10, 11), ""},
     };
@@ -85,7 +86,8 @@ TEST_P(Lessons, OverlapsOfACoachACarOrATraineeAreRefusedNamingTheLessonInTheWay)
                            "总校区"));
     const Status moved = moveLesson(env->db(), first->back().iid, at(9, 30), at(10, 30));
     EXPECT_FALSE(moved.ok);
-    EXPECT_TRUE(moved.message.contains(QStringLiteral("车辆粤B1234学"))) << moved.message.toStdString();
+    EXPECT_TRUE(moved.message.contains(QStringLiteral("车辆粤B1234学")))
+        << moved.message.toStdString();
 }
 
 TEST_P(Lessons, TheBookingRulesComeFirst) {
@@ -114,8 +116,7 @@ TEST_P(Lessons, TheBookingRulesComeFirst) {
          QStringLiteral("车辆粤B0001学的保险已于2026-06-01到期，不能排课！")},
         {"subject 3 after subject 2 is passed", wangThree, QString()},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(checkLesson(env->db(), c.l).message, c.message) << c.what;
+    for (const auto &c : cases) EXPECT_EQ(checkLesson(env->db(), c.l).message, c.message) << c.what;
 }
 
 TEST_P(Lessons, TwoWorkstationsBookingOneCoachAtOnceOneSucceeds) {
@@ -142,22 +143,23 @@ TEST_P(Lessons, TwoWorkstationsBookingOneCoachAtOnceOneSucceeds) {
         delete b;
         EXPECT_EQ(booked.load(), 1) << "round " << round;
     }
-    EXPECT_EQ(test::exams::count(env->db(), QStringLiteral("select count(*) from jx_ycb")), kRounds);
+    EXPECT_EQ(test::exams::count(env->db(), QStringLiteral("select count(*) from jx_ycb")),
+              kRounds);
 }
 
 TEST_P(Lessons, TheServerRefusesAnOverlapWrittenAroundTheProgram) {
     ASSERT_TRUE(bookLesson(env->db(), lesson(kZhang, "刘教练", "粤B1234学", 9, 10), "a", "b"));
     // A row of the five columns alone is a lesson, and the database refuses the overlap.
-    const Status s = execSql(env->db(), QStringLiteral(
-                                            "insert into jx_ycb(sfzh,jlxm,cphm,kssj,jssj) values("
-                                            "'110101199202022345','刘教练','粤B7777学',"
-                                            "'2026-06-03 09:30:00','2026-06-03 10:30:00')"));
+    const Status s =
+        execSql(env->db(), QStringLiteral("insert into jx_ycb(sfzh,jlxm,cphm,kssj,jssj) values("
+                                          "'110101199202022345','刘教练','粤B7777学',"
+                                          "'2026-06-03 09:30:00','2026-06-03 10:30:00')"));
     EXPECT_FALSE(s.ok);
-    EXPECT_TRUE(execSql(env->db(), QStringLiteral(
-                                       "insert into jx_ycb(sfzh,jlxm,cphm,kssj,jssj) values("
-                                       "'110101199202022345','刘教练','粤B7777学',"
-                                       "'2026-06-03 10:00:00','2026-06-03 11:00:00')"))
-                    .ok);
+    EXPECT_TRUE(
+        execSql(env->db(), QStringLiteral("insert into jx_ycb(sfzh,jlxm,cphm,kssj,jssj) values("
+                                          "'110101199202022345','刘教练','粤B7777学',"
+                                          "'2026-06-03 10:00:00','2026-06-03 11:00:00')"))
+            .ok);
 }
 
 TEST_P(Lessons, TheWeekBoardBooksAndCancelsByKeys) {

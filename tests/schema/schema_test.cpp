@@ -112,11 +112,24 @@ TEST(SchemaDdl, BothBackendsGetTheSameTablesAndIndexes) {
         // The indexes for searches of a part anywhere are one index on the server, a
         // trigram table with its triggers on the file database; the server alone needs the
         // indexes that carry the identity.
-        const QRegularExpression plain(QStringLiteral("^(?!.*\\b(tx|ox)_)"));
+        // The lessons' overlap guards are the server's exclusion constraints and the
+        // file's triggers (checked below).
+        const QRegularExpression plain(
+            QStringLiteral("^(?!.*\\b(tx|ox|qv_ycb)_)(?!create extension)"));
         const auto lite = schema::createStatements(t, Backend::Sqlite).filter(plain);
         const auto pg = schema::createStatements(t, Backend::Postgres).filter(plain);
         EXPECT_EQ(lite.size(), pg.size()) << t.name;
     }
+    const schema::Table *lessons = schema::findTable(schema::centralTables(), "jx_ycb");
+    ASSERT_NE(lessons, nullptr);
+    EXPECT_EQ(schema::createStatements(*lessons, Backend::Postgres)
+                  .filter(QRegularExpression(QStringLiteral("exclude using gist")))
+                  .size(),
+              3);
+    EXPECT_EQ(schema::createStatements(*lessons, Backend::Sqlite)
+                  .filter(QRegularExpression(QStringLiteral("raise\\(abort")))
+                  .size(),
+              2);
     const schema::Table *students = schema::findTable(schema::centralTables(), "xjx_xyb");
     ASSERT_NE(students, nullptr);
     const QString pg = schema::createStatements(*students, Backend::Postgres).first();

@@ -73,11 +73,13 @@ void TFormxsbz::save() {
     for (int r = 0; r < grid_->rowCount(); ++r) {
         board::RequiredHours h{grid_->item(r, 0)->text()};
         for (int c : {1, 2}) {
-            const QString text = grid_->item(r, c) ? grid_->item(r, c)->text().trimmed() : QString();
+            const QString text =
+                grid_->item(r, c) ? grid_->item(r, c)->text().trimmed() : QString();
             bool ok = text.isEmpty();
             const double v = ok ? 0 : text.toDouble(&ok);
             if (!ok || v < 0 || v > 1000) {
-                ctx_.ui.warn(this, QStringLiteral("%1的学时“%2”不是数字！").arg(h.licenceClass, text));
+                ctx_.ui.warn(this,
+                             QStringLiteral("%1的学时“%2”不是数字！").arg(h.licenceClass, text));
                 grid_->setCurrentCell(r, c);
                 return;
             }

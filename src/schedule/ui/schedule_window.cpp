@@ -72,17 +72,20 @@ TFormpkb::TFormpkb(AppContext &context, QWidget *parent) : QWidget(parent), ctx_
     connect(back, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton *b : {prev, next, ics, back}) row->addWidget(b);
     row->addStretch(1);
-    auto *hint = new QLabel(QStringLiteral("方向键选时段，回车排入所选学员（一小时），Delete 取消该课，"
-                                           "PageUp/PageDown 换周。"),
-                            this);
+    auto *hint =
+        new QLabel(QStringLiteral("方向键选时段，回车排入所选学员（一小时），Delete 取消该课，"
+                                  "PageUp/PageDown 换周。"),
+                   this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(weekLabel_);
     layout->addWidget(grid_, 1);
     layout->addWidget(hint);
 
-    if (auto names = lookups::coachNames(ctx_.central())) coachBox_->addItems(*names);
-    else ctx_.ui.warn(this, names.message());
+    if (auto names = lookups::coachNames(ctx_.central()))
+        coachBox_->addItems(*names);
+    else
+        ctx_.ui.warn(this, names.message());
     connect(coachBox_, &QComboBox::currentIndexChanged, this, &TFormpkb::coachChanged);
     const QDate today = QDate::currentDate();
     monday_ = today.addDays(1 - today.dayOfWeek());
@@ -97,18 +100,21 @@ void TFormpkb::coachChanged() {
         return;
     }
     trainees_ = *list;
-    for (const Trainee &t : trainees_) traineeBox_->addItem(QStringLiteral("%1 %2").arg(t.name, t.sfzh), t.sfzh);
+    for (const Trainee &t : trainees_)
+        traineeBox_->addItem(QStringLiteral("%1 %2").arg(t.name, t.sfzh), t.sfzh);
     if (!trainees_.empty()) carEdit_->setText(trainees_.front().car);
     showWeek(monday_);
 }
 
 void TFormpkb::showWeek(const QDate &monday) {
     monday_ = monday;
-    weekLabel_->setText(QStringLiteral("%1 至 %2").arg(monday.toString(QStringLiteral("yyyy-MM-dd")),
-                                                      monday.addDays(6).toString(QStringLiteral("yyyy-MM-dd"))));
+    weekLabel_->setText(QStringLiteral("%1 至 %2")
+                            .arg(monday.toString(QStringLiteral("yyyy-MM-dd")),
+                                 monday.addDays(6).toString(QStringLiteral("yyyy-MM-dd"))));
     QStringList days;
     for (int d = 0; d < 7; ++d)
-        days << QStringLiteral("周%1 %2").arg(kDays[d], monday.addDays(d).toString(QStringLiteral("MM-dd")));
+        days << QStringLiteral("周%1 %2").arg(kDays[d],
+                                              monday.addDays(d).toString(QStringLiteral("MM-dd")));
     grid_->setHorizontalHeaderLabels(days);
     auto found = week(ctx_.central(), coachBox_->currentText(), monday);
     if (!found) {
@@ -120,10 +126,12 @@ void TFormpkb::showWeek(const QDate &monday) {
         for (int c = 0; c < 7; ++c) grid_->setItem(r, c, new QTableWidgetItem);
     for (const Lesson &l : lessons_) {
         const int c = int(monday.daysTo(l.start.date()));
-        for (int h = l.start.time().hour(); h < l.end.time().hour() + (l.end.time().minute() ? 1 : 0); ++h) {
+        for (int h = l.start.time().hour();
+             h < l.end.time().hour() + (l.end.time().minute() ? 1 : 0); ++h) {
             const int r = h - kFirstHour;
             if (r < 0 || r >= kHours || c < 0 || c >= 7) continue;
-            grid_->item(r, c)->setText(QStringLiteral("%1 科目%2 %3").arg(l.name).arg(l.km).arg(l.cphm));
+            grid_->item(r, c)->setText(
+                QStringLiteral("%1 科目%2 %3").arg(l.name).arg(l.km).arg(l.cphm));
             grid_->item(r, c)->setBackground(QColor(0xdd, 0xee, 0xff));
         }
     }
@@ -155,8 +163,8 @@ void TFormpkb::bookAtCurrent() {
     l.end = l.start.addSecs(3600);
     if (auto subject = trainingSubject(ctx_.central(), l.sfzh); subject && *subject > 0)
         l.km = *subject;
-    auto booked = bookLesson(ctx_.central(), l, ctx_.dbhouse.login.operatorCode,
-                             ctx_.settings.str("strfgs"));
+    auto booked =
+        bookLesson(ctx_.central(), l, ctx_.dbhouse.login.operatorCode, ctx_.settings.str("strfgs"));
     if (!booked) {
         ctx_.ui.warn(this, booked.message());
         return;
@@ -168,7 +176,8 @@ void TFormpkb::bookAtCurrent() {
 void TFormpkb::cancelAtCurrent() {
     const Lesson *l = lessonAt(grid_->currentRow(), grid_->currentColumn());
     if (!l) return;
-    if (!ctx_.ui.ask(this, QStringLiteral("取消%1 %2的课吗？").arg(l->name, l->start.toString(QStringLiteral("MM-dd HH:mm")))))
+    if (!ctx_.ui.ask(this, QStringLiteral("取消%1 %2的课吗？")
+                               .arg(l->name, l->start.toString(QStringLiteral("MM-dd HH:mm")))))
         return;
     const int r = grid_->currentRow(), c = grid_->currentColumn();
     if (Status s = cancelLesson(ctx_.central(), l->iid); !s) {
@@ -185,7 +194,8 @@ void TFormpkb::exportCalendar() {
                                               QStringLiteral("日历文件 (*.ics)"));
     if (file.isEmpty()) return;
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(icsOf(lessons_, coachBox_->currentText())) < 0) {
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(icsOf(lessons_, coachBox_->currentText())) < 0) {
         ctx_.ui.warn(this, QStringLiteral("无法写入：%1（%2）").arg(file, out.errorString()));
         return;
     }
