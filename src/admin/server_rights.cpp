@@ -130,12 +130,17 @@ QStringList functionStatements(const ServerGroups &g) {
              "exception when duplicate_object then null; end; "
              "execute format('comment on role %I is %L', p_code, 'quorvel operator'); "
              "end if; "
+             // Roles are the whole server's: another database's set-up may change the same
+             // role at the same moment ("tuple concurrently updated"); a few tries.
+             "for attempt in 1..8 loop begin "
              "if p_verifier is not null then "
              "execute format('alter role %I login password %L', p_code, p_verifier); end if; "
              "execute format('grant %I, %I to %I', %3, %4, p_code); "
              "if p_admin then execute format('grant %I to %I', %5, p_code); "
              "elsif pg_has_role(p_code, %5, 'member') then "
              "execute format('revoke %I from %I', %5, p_code); end if; "
+             "exit; exception when internal_error then "
+             "if attempt = 8 then raise; end if; perform pg_sleep(0.05 * attempt); end; end loop; "
              "end $f$")
              .arg(checkName, checkOperator, op, clerk, admin);
     s << QStringLiteral(
