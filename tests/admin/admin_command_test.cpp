@@ -126,15 +126,28 @@ TEST_P(AdminCommand, DemoDataChecksCleanAndADamagedBalanceIsRepaired) {
 TEST_P(AdminCommand, DemoRunByAnOwnerWhoIsNoSuperuserAnalysesWithoutWarnings) {
     if (GetParam() != Backend::Postgres) GTEST_SKIP() << "statistics are the server's";
     const QString role = QStringLiteral("qv_owner_%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(execSql(env->db(), QStringLiteral("create role %1 login createrole").arg(role)));
+    ASSERT_TRUE(
+        execSql(env->db(),
+                QStringLiteral("create role %1 login createrole password 'owner-pw'").arg(role)));
     ASSERT_TRUE(
         execSql(env->db(), QStringLiteral("do $$ declare t text; begin for t in select tablename "
                                           "from pg_tables where schemaname=current_schema() loop "
                                           "execute format('alter table %I owner to %1', t); "
                                           "end loop; end $$")
                                .arg(role)));
+    // The owner of the database as a school has it: the database and the operators' role
+    // functions are its own too.
+    ASSERT_TRUE(execSql(env->db(), QStringLiteral("do $$ begin execute format('alter database %I "
+                                                  "owner to %s', current_database(), '%1'); end $$")
+                                       .arg(role)));
+    for (const char *fn : {"qv_operator_set(text, text, boolean)", "qv_operator_rename(text, text)",
+                           "qv_operator_disable(text)", "qv_operator_drop(text)"})
+        ASSERT_TRUE(
+            execSql(env->db(),
+                    QStringLiteral("alter function %1 owner to %2").arg(QLatin1String(fn), role)));
     QString out;
-    const int code = run({"demo", "--students", "20", "--user", role}, &out);
+    const int code =
+        run({"demo", "--students", "20", "--user", role, "--password", "owner-pw"}, &out);
     const auto analysed =
         test::count(env->db(),
                     "select count(*) from pg_stat_user_tables where relname='xjx_xyb' and "
