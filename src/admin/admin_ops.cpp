@@ -107,6 +107,11 @@ Status seedHome(const QString &programDir, const QString &home, QString *report)
     return Status::success();
 }
 
+QString commandOption(const QStringList &args, const QString &name, const QString &fallback) {
+    const int i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
 Result<Db> openCentral(const DbConfig &config, const QString &connectionName) {
     return Db::open(config, connectionName);
 }

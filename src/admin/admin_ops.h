@@ -47,6 +47,9 @@ Status joinWorkstation(const QString &home, const QString &programDir, const DbC
                        bool force, QString *report = nullptr);
 
 // Opens the central database of an installation for the admin tool.
+// The value after a command-line option ("--to FILE"), or fallback when it is not given.
+QString commandOption(const QStringList &args, const QString &name, const QString &fallback = {});
+
 Result<Db> openCentral(const DbConfig &config, const QString &connectionName);
 
 // A demo student with a given name and ID number.

@@ -8,30 +8,15 @@
 
 namespace qv::admin {
 
-namespace {
-QString option(const QStringList &args, const QString &name, const QString &fallback = {}) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-}
-
-// A CSV field: quoted when it holds a separator, a quote or a line break.
-QString csvField(const QString &v) {
-    if (!v.contains(QLatin1Char(',')) && !v.contains(QLatin1Char('"')) &&
-        !v.contains(QLatin1Char('\n')))
-        return v;
-    QString q = v;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-}  // namespace
+namespace {}  // namespace
 
 int runEligibilityCommand(const QStringList &args, const DbConfig &central, QTextStream &out,
                           QTextStream &err) {
     exams::board::Filter f;
-    f.subject = option(args, "--subject").toInt();
-    f.branch = option(args, "--branch", QStringLiteral("所有分校"));
+    f.subject = commandOption(args, "--subject").toInt();
+    f.branch = commandOption(args, "--branch", QStringLiteral("所有分校"));
     bool daysOk = true;
-    f.days = option(args, "--days", QStringLiteral("10")).toDouble(&daysOk);
+    f.days = commandOption(args, "--days", QStringLiteral("10")).toDouble(&daysOk);
     if ((f.subject != 2 && f.subject != 3) || !daysOk || f.days < 0) {
         err << "usage: quorvel-admin eligibility --subject 2|3 [--branch NAME] [--days N] "
                "[--csv FILE]\n";
@@ -54,11 +39,11 @@ int runEligibilityCommand(const QStringList &args, const DbConfig &central, QTex
     }
     QStringList lines{QStringLiteral("身份证号,姓名,科目,状态,原因")};
     for (const exams::board::Row &r : *rows)
-        lines << QStringList{csvField(r.sfzh), csvField(r.name),
+        lines << QStringList{exams::csvField(r.sfzh), exams::csvField(r.name),
                              QStringLiteral("科目%1").arg(r.subject), r.status,
-                             csvField(exams::board::reasonText(r))}
+                             exams::csvField(exams::board::reasonText(r))}
                      .join(QLatin1Char(','));
-    const QString csv = option(args, "--csv");
+    const QString csv = commandOption(args, "--csv");
     if (csv.isEmpty()) {
         for (const QString &l : lines) out << l << "\n";
         return 0;

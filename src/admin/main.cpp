@@ -45,11 +45,6 @@ QTextStream &err() {
     return s;
 }
 
-QString option(const QStringList &args, const QString &name, const QString &fallback = {}) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-}
-
 int usage() {
     err() << "usage: quorvel-admin init|join|demo|repinyin|backup|restore|check|indexes|upgrade|"
              "operators|import|eligibility|outbox "
@@ -123,7 +118,7 @@ int saveWorkstationSettings(TGlobal &settings, const QString &report) {
 
 int backupCommand(const QStringList &args, const QString &home, const TGlobal &settings,
                   const DbConfig &config) {
-    QString target = option(args, "--to");
+    QString target = admin::commandOption(args, "--to");
     const bool dated = target.isEmpty();
     QString folder;
     if (dated) {
@@ -147,7 +142,7 @@ int backupCommand(const QStringList &args, const QString &home, const TGlobal &s
     out() << "backup written: " << QFileInfo(target).absoluteFilePath() << "\n";
     if (dated) {
         bool ok = false;
-        int keep = option(args, "--keep", settings.str("backup_keep")).toInt(&ok);
+        int keep = admin::commandOption(args, "--keep", settings.str("backup_keep")).toInt(&ok);
         if (!ok || keep < 1) keep = 10;
         for (const QString &old : admin::pruneBackups(folder, keep))
             out() << "removed old backup: " << old << "\n";
@@ -157,7 +152,7 @@ int backupCommand(const QStringList &args, const QString &home, const TGlobal &s
 
 int restoreCommand(const QStringList &args, const QString &home, const TGlobal &settings,
                    const DbConfig &config) {
-    const QString from = option(args, "--from");
+    const QString from = admin::commandOption(args, "--from");
     if (from.isEmpty()) return usage();
     if (!args.contains(QLatin1String("--force"))) {
         err() << "restore replaces every row of the central database; add --force to do it\n";
@@ -197,17 +192,18 @@ int main(int argc, char *argv[]) {
     // The options below are for this run; only init writes the settings file, on purpose.
     settings.setSaveOnExit(false);
     if (args.contains(QLatin1String("--backend")))
-        settings.setValue("db_type", option(args, "--backend"));
+        settings.setValue("db_type", admin::commandOption(args, "--backend"));
     for (const auto &[opt, key] : {std::pair{"--port", "db_port"},
                                    {"--user", "db_user"},
                                    {"--password", "db_password"},
                                    {"--database", "db_name"},
                                    {"--sslmode", "db_sslmode"},
                                    {"--sslrootcert", "db_sslrootcert"}})
-        if (args.contains(QLatin1String(opt))) settings.setValue(key, option(args, opt));
+        if (args.contains(QLatin1String(opt)))
+            settings.setValue(key, admin::commandOption(args, opt));
     Tdbhouse dbhouse(settings, home);
     const DbConfig config =
-        dbhouse.centralConfig(option(args, "--host", settings.str("str_server")));
+        dbhouse.centralConfig(admin::commandOption(args, "--host", settings.str("str_server")));
 
     if (command == QLatin1String("init")) {
         // The shipped files come from beside this program (build/bin in the build tree).
@@ -223,7 +219,7 @@ int main(int argc, char *argv[]) {
             return 0;
         }
         admin::InitOptions o{home, config, args.contains(QLatin1String("--force")), programDir};
-        o.confirmedName = option(args, "--confirm");
+        o.confirmedName = admin::commandOption(args, "--confirm");
         o.backupFolder = settings.str("backup_dir").trimmed();
         if (o.force && o.confirmedName.isEmpty() && !Dialect(config.backend).embedded() &&
             isatty(fileno(stdin))) {
@@ -256,11 +252,11 @@ int main(int argc, char *argv[]) {
         return admin::runOperatorsCommand(args.mid(2), config, out(), err());
     if (command == QLatin1String("demo")) {
         bool ok = false;
-        const int n = option(args, "--students", "1000").toInt(&ok);
+        const int n = admin::commandOption(args, "--students", "1000").toInt(&ok);
         if (!ok || n < 0 || n > 200000) return usage();
         admin::DemoOptions d;
         d.students = n;
-        d.seed = option(args, "--seed", "20240305").toUInt();
+        d.seed = admin::commandOption(args, "--seed", "20240305").toUInt();
         d.named = admin::sampleStudents();
         // One line every tenth of the students; Ctrl-C stops the fill and writes nothing.
         d.progress = [tenth = -1](const QString &step, int done, int total) mutable {

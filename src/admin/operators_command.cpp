@@ -9,11 +9,6 @@
 namespace qv::admin {
 
 namespace {
-QString option(const QStringList &args, const QString &name, const QString &fallback = {}) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-}
-
 int usage(QTextStream &err) {
     err << "usage: quorvel-admin operators add CODE --name NAME --number NNN [--branch B]\n"
            "                                 [--words 新增保存,修改] [--password P]\n"
@@ -51,14 +46,15 @@ int runOperatorsCommand(const QStringList &args, const DbConfig &central, QTextS
         audit::setOperator(*db, central.user.isEmpty() ? QStringLiteral("owner") : central.user);
         Status done;
         if (verb == QLatin1String("add")) {
-            QStringList words =
-                option(args, "--words", QStringLiteral("新增保存,修改")).split(QLatin1Char(','));
+            QStringList words = commandOption(args, "--words", QStringLiteral("新增保存,修改"))
+                                    .split(QLatin1Char(','));
             for (QString &w : words) w = w.trimmed();
-            const OperatorDraft draft{code, option(args, "--name"), option(args, "--number"),
-                                      option(args, "--branch", QStringLiteral("所有分校")), words};
-            done = saveOperator(*db, draft, option(args, "--password"), 0);
+            const OperatorDraft draft{
+                code, commandOption(args, "--name"), commandOption(args, "--number"),
+                commandOption(args, "--branch", QStringLiteral("所有分校")), words};
+            done = saveOperator(*db, draft, commandOption(args, "--password"), 0);
         } else if (verb == QLatin1String("passwd")) {
-            QString password = option(args, "--password");
+            QString password = commandOption(args, "--password");
             if (password.isEmpty()) password = QTextStream(stdin).readLine().trimmed();
             static const QRegularExpression digits(QStringLiteral("^[0-9]{1,7}$"));
             done = digits.match(password).hasMatch()

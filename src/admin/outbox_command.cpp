@@ -10,11 +10,6 @@
 namespace qv::admin {
 
 namespace {
-QString option(const QStringList &args, const QString &name, const QString &fallback = {}) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-}
-
 Status writeFile(const QString &path, const QByteArray &bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
@@ -26,13 +21,13 @@ Status writeFile(const QString &path, const QByteArray &bytes) {
 int runOutboxCommand(const QStringList &args, const DbConfig &central, QTextStream &out,
                      QTextStream &err) {
     exams::outbox::Options o;
-    const QString day = option(args, "--date");
+    const QString day = commandOption(args, "--date");
     if (!day.isEmpty()) o.day = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-    const auto owed = Money::parse(option(args, "--owed-above", QStringLiteral("0")));
+    const auto owed = Money::parse(commandOption(args, "--owed-above", QStringLiteral("0")));
     bool daysOk = false;
-    o.permitDays = option(args, "--permit-days", QStringLiteral("30")).toInt(&daysOk);
-    o.schoolName = option(args, "--school");
-    const QString csv = option(args, "--out");
+    o.permitDays = commandOption(args, "--permit-days", QStringLiteral("30")).toInt(&daysOk);
+    o.schoolName = commandOption(args, "--school");
+    const QString csv = commandOption(args, "--out");
     if (!o.day.isValid() || !owed || !daysOk || o.permitDays < 0 || csv.isEmpty()) {
         err << "usage: quorvel-admin outbox [--date YYYY-MM-DD] --out FILE.csv "
                "[--owed-above AMOUNT] [--permit-days N] [--school NAME]\n";

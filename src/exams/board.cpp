@@ -19,10 +19,14 @@ bool passed(const Attempt (&a)[5]) {
     return false;
 }
 
+}  // namespace
+
 QString hoursText(qint64 tenThousandths) {
     return QString::number(double(tenThousandths) / 10000.0, 'f', 4)
         .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
+
+namespace {
 
 QDate readDate(const Query &q, const QString &column) {
     return QDate::fromString(q.date(column), QStringLiteral("yyyy-MM-dd"));
@@ -238,3 +242,16 @@ QString reasonText(const Row &row) {
 }
 
 }  // namespace qv::exams::board
+
+namespace qv::exams {
+
+QString csvField(const QString &value) {
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\n')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace qv::exams

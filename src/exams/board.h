@@ -83,7 +83,15 @@ Result<std::vector<RequiredHours>> requiredHours(const Db &db);
 // the class needs no hours counted. Negative hours are refused.
 Status saveRequiredHours(const Db &db, const std::vector<RequiredHours> &rows);
 
+// Hours as shown: ten-thousandths of an hour as the shortest decimal ("10.5", "16").
+QString hoursText(qint64 tenThousandths);
+
 // "原因" as the command line and the export write it: the reasons joined by "；".
 QString reasonText(const Row &row);
 
 }  // namespace qv::exams::board
+
+namespace qv::exams {
+// A CSV field: quoted when it holds a separator, a quote or a line break.
+QString csvField(const QString &value);
+}  // namespace qv::exams

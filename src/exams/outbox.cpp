@@ -1,5 +1,7 @@
 #include "exams/outbox.h"
 
+#include "exams/board.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
@@ -164,20 +166,13 @@ Result<std::vector<Message>> produce(const Db &db, const Options &o) {
 }
 
 QByteArray gatewayCsv(const std::vector<Message> &messages) {
-    const auto field = [](QString v) {
-        if (!v.contains(QLatin1Char(',')) && !v.contains(QLatin1Char('"')) &&
-            !v.contains(QLatin1Char('\n')))
-            return v;
-        v.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QLatin1Char('"') + v + QLatin1Char('"');
-    };
     QStringList lines{QStringLiteral("手机号码,内容,类别")};
     for (const Message &m : messages)
         if (m.mobile) {
             QString phone = m.phone;
             phone.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
-            lines << field(phone) + QLatin1Char(',') + field(m.text) + QLatin1Char(',') +
-                         field(m.kind);
+            lines << csvField(phone) + QLatin1Char(',') + csvField(m.text) + QLatin1Char(',') +
+                         csvField(m.kind);
         }
     return "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }

@@ -13,16 +13,6 @@
 
 namespace qv::exams {
 
-namespace {
-QString hoursText(qint64 tenThousandths) {
-    if (tenThousandths == 0) return {};
-    QString t = QString::number(double(tenThousandths) / 10000.0, 'f', 4);
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    return t;
-}
-}  // namespace
-
 TFormxsbz::TFormxsbz(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context) {
     setObjectName(QStringLiteral("TFormxsbz"));
     setWindowTitle(QStringLiteral("培训学时要求设置"));
@@ -63,8 +53,10 @@ void TFormxsbz::load() {
         auto *cx = new QTableWidgetItem(h.licenceClass);
         cx->setFlags(cx->flags() & ~Qt::ItemIsEditable);
         grid_->setItem(r, 0, cx);
-        grid_->setItem(r, 1, new QTableWidgetItem(hoursText(h.subject2)));
-        grid_->setItem(r, 2, new QTableWidgetItem(hoursText(h.subject3)));
+        grid_->setItem(r, 1,
+                       new QTableWidgetItem(h.subject2 ? board::hoursText(h.subject2) : QString()));
+        grid_->setItem(r, 2,
+                       new QTableWidgetItem(h.subject3 ? board::hoursText(h.subject3) : QString()));
     }
 }
 
